@@ -1,0 +1,89 @@
+#include "app/game_app.hpp"
+
+#include <fstream>
+#include <memory>
+
+#include "backends/headless/runner.hpp"
+#include "game/registry.hpp"
+#include "platform/setup/setup.hpp"
+
+#ifndef TRINCHERA_SOURCE_ASSETS
+#define TRINCHERA_SOURCE_ASSETS "assets"
+#endif
+
+namespace app {
+namespace fs = std::filesystem;
+using namespace platform;
+
+fs::path find_assets(const Options& options) {
+    if (!options.assets.empty()) return options.assets;
+    std::error_code ec;
+    if (fs::is_directory("assets/scenes", ec)) return "assets";
+    return TRINCHERA_SOURCE_ASSETS;
+}
+
+namespace {
+
+bool is_build_index(const std::string& text) {
+    return !text.empty() && text.size() < 6 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Opens FILE for writing, or uses `standard` for "-".
+std::ostream* open_output(const std::string& name, std::ostream& standard,
+                          std::unique_ptr<std::ofstream>& holder, const char* what) {
+    if (name.empty()) return nullptr;
+    if (name == "-") return &standard;
+    holder = std::make_unique<std::ofstream>(name, std::ios::binary | std::ios::trunc);
+    if (!*holder) throw std::runtime_error(std::string("cannot write the ") + what + " file " + name);
+    return holder.get();
+}
+
+}  // namespace
+
+int run(const Options& options, std::ostream& out, std::ostream& err) {
+    try {
+        ComponentRegistry registry;
+        register_platform_components(registry);
+        game::register_game_components(registry);
+        game::restore_class_wide_state();
+
+        EngineConfig config;
+        config.assets_dir = find_assets(options);
+        config.frame_seconds = options.dt;
+        config.screen_width = options.screen_width;
+        config.screen_height = options.screen_height;
+        config.class_fields = &game::class_wide_state();
+        auto engine = create_engine(registry, config);
+
+        std::unique_ptr<std::ofstream> log_file, trace_file;
+        engine->log().set_sink(open_output(options.log, out, log_file, "log"));
+        std::ostream* trace = open_output(options.trace, out, trace_file, "trace");
+        headless::InputScript script =
+            options.input.empty() ? headless::InputScript{} : headless::InputScript::load(options.input);
+
+        if (is_build_index(options.scene))
+            engine->open_scene(std::stoi(options.scene));
+        else
+            engine->open_scene_file(options.scene);
+
+        headless::HeadlessRunner runner(*engine, std::move(script), trace);
+        const headless::RunResult result = runner.run(options.frames);
+        engine->log().flush();
+
+        // Say what happened, unless standard output carries the trace or the log.
+        if (options.trace != "-" && options.log != "-") {
+            out << "trinchera: ran " << result.frames << " frames (" << engine->time()
+                << " s of game time), ended in scene " << engine->scene_index();
+            if (!engine->scene_title().empty()) out << " \"" << engine->scene_title() << "\"";
+            out << " with " << engine->objects().size() << " objects"
+                << (result.quit ? "; the game quit" : "") << "\n";
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        err << "trinchera: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#include "app/options.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+
+#ifndef TRINCHERA_VERSION
+#define TRINCHERA_VERSION "dev"
+#endif
+
+namespace app {
+
+std::optional<int> parse_options(int argc, char** argv, Options& o) {
+    CLI::App cli{"Trinchera: a side-scrolling shooter for touch screens.", "trinchera"};
+    cli.set_version_flag("--version", std::string("trinchera ") + TRINCHERA_VERSION);
+    cli.add_flag("--headless", o.headless, "Run without a window: scripted input, trace output");
+    cli.add_option("--scene", o.scene, "Scene to start in: a build index or a scene file path")
+        ->capture_default_str();
+    cli.add_option("--frames", o.frames, "Logic frames to run (default: until the game quits)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--input", o.input, "Input script (JSON Lines) for the headless runner")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--trace", o.trace, "Write a per-frame trace (JSON Lines) to FILE, or - for standard output");
+    cli.add_option("--log", o.log, "Write the game log to FILE, or - for standard output");
+    std::string screen;
+    cli.add_option("--screen", screen, "Screen size in pixels, WxH (default 1280x720)");
+    cli.add_option("--dt", o.dt, "Length of a logic frame in seconds (default 1/60)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--assets", o.assets, "Assets folder (default: the game's own)")
+        ->check(CLI::ExistingDirectory);
+    try {
+        cli.parse(argc, argv);
+        if (!screen.empty()) {
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(screen.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+                w <= 0 || h <= 0 || w > 16384 || h > 16384)
+                throw CLI::ValidationError("--screen", "expected WxH in pixels, such as 1280x720, got \"" + screen + "\"");
+            o.screen_width = w;
+            o.screen_height = h;
+        }
+        if (!std::isfinite(o.dt)) throw CLI::ValidationError("--dt", "must be a finite number of seconds");
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    return std::nullopt;
+}
+
+}  // namespace app

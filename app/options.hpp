@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string scene = "0";  // a build index or a scene file path
+    std::optional<std::uint64_t> frames;
+    std::string input;
+    std::string trace;
+    std::string log;
+    int screen_width = 1280;
+    int screen_height = 720;
+    float dt = 1.0f / 60.0f;
+    std::string assets;
+};
+
+// Parses the command line. Returns an exit code when the program should stop at once
+// (--help, --version, or a usage error, already reported).
+std::optional<int> parse_options(int argc, char** argv, Options& options);
+
+}  // namespace app

@@ -1,0 +1,146 @@
+#include "backends/headless/input_script.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace headless {
+using nlohmann::json;
+
+namespace {
+
+struct LineParser {
+    const json& j;
+    std::string where;
+
+    [[noreturn]] void fail(const std::string& what) const { throw InputScriptError(where + ": " + what); }
+
+    void only(std::initializer_list<const char*> keys) const {
+        for (const auto& [k, v] : j.items()) {
+            bool known = false;
+            for (const char* key : keys) known = known || k == key;
+            if (!known) fail("unknown key \"" + k + "\"");
+        }
+    }
+    float number(const char* key) const {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_number() || !std::isfinite(it->get<double>()))
+            fail(std::string("\"") + key + "\" must be a number");
+        return it->get<float>();
+    }
+    bool boolean(const char* key) const {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_boolean()) fail(std::string("\"") + key + "\" must be true or false");
+        return it->get<bool>();
+    }
+    std::string text(const char* key) const {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_string() || it->get<std::string>().empty())
+            fail(std::string("\"") + key + "\" must be a non-empty text");
+        return it->get<std::string>();
+    }
+    int integer(const char* key) const {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_number_integer()) fail(std::string("\"") + key + "\" must be an integer");
+        const auto v = it->get<std::int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX) fail(std::string("\"") + key + "\" is out of range");
+        return static_cast<int>(v);
+    }
+};
+
+Action parse_action(const LineParser& p) {
+    const json& j = p.j;
+    if (j.contains("dt")) {
+        p.only({"frame", "dt"});
+        const float dt = p.number("dt");
+        if (dt < 0.0f) p.fail("\"dt\" must not be negative");
+        return SetFrameLength{dt};
+    }
+    if (j.contains("key")) {
+        p.only({"frame", "key", "down"});
+        return KeyAction{p.integer("key"), p.boolean("down")};
+    }
+    if (j.contains("pointer")) {
+        p.only({"frame", "pointer", "phase", "x", "y"});
+        platform::PointerEvent e;
+        e.pointer = p.integer("pointer");
+        const std::string phase = p.text("phase");
+        if (phase == "down") e.phase = platform::PointerPhase::down;
+        else if (phase == "move") e.phase = platform::PointerPhase::move;
+        else if (phase == "up") e.phase = platform::PointerPhase::up;
+        else if (phase == "cancel") e.phase = platform::PointerPhase::cancel;
+        else p.fail("\"phase\" must be \"down\", \"move\", \"up\" or \"cancel\"");
+        e.x = p.number("x");
+        e.y = p.number("y");
+        return PointerAction{e};
+    }
+    if (j.contains("stick")) {
+        if (j.contains("release")) {
+            p.only({"frame", "stick", "release"});
+            if (!p.boolean("release")) p.fail("\"release\" can only be true");
+            return StickAction{p.text("stick"), 0, 0, true};
+        }
+        p.only({"frame", "stick", "x", "y"});
+        StickAction a{p.text("stick"), p.number("x"), p.number("y"), false};
+        if (std::fabs(a.x) > 1.0f || std::fabs(a.y) > 1.0f)
+            p.fail("\"x\" and \"y\" of a stick are fractions of its travel, from -1 to 1");
+        return a;
+    }
+    if (j.contains("button")) {
+        p.only({"frame", "button", "held"});
+        return ButtonAction{p.text("button"), p.boolean("held")};
+    }
+    if (j.contains("click")) {
+        p.only({"frame", "click"});
+        return ClickAction{p.text("click")};
+    }
+    p.fail("expected one of \"dt\", \"key\", \"pointer\", \"stick\", \"button\", \"click\"");
+}
+
+}  // namespace
+
+InputScript InputScript::parse(std::string_view text, const std::string& source) {
+    InputScript script;
+    script.source_ = source;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        const std::string where = source + ":" + std::to_string(number);
+        json j;
+        try {
+            j = json::parse(line);
+        } catch (const json::parse_error& e) {
+            throw InputScriptError(where + ": not a JSON object: " + line);
+        }
+        if (!j.is_object()) throw InputScriptError(where + ": not a JSON object: " + line);
+        LineParser p{j, where};
+        auto frame = j.find("frame");
+        if (frame == j.end() || !frame->is_number_integer() || frame->get<std::int64_t>() < 1)
+            p.fail("\"frame\" must be an integer from 1 on");
+        script.add(ScriptLine{frame->get<std::uint64_t>(), number, parse_action(p)});
+    }
+    return script;
+}
+
+InputScript InputScript::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputScriptError(path + ": cannot open the input script");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), path);
+}
+
+void InputScript::add(ScriptLine line) { by_frame_[line.frame].push_back(std::move(line)); }
+
+const std::vector<ScriptLine>& InputScript::actions_for(std::uint64_t frame) const {
+    static const std::vector<ScriptLine> none;
+    auto it = by_frame_.find(frame);
+    return it == by_frame_.end() ? none : it->second;
+}
+
+}  // namespace headless

@@ -1,0 +1,77 @@
+#include "backends/headless/trace.hpp"
+
+namespace headless {
+using namespace platform;
+
+namespace {
+void append_vec(std::string& out, Vec3 v) {
+    out += '[';
+    append_json_number(out, v.x);
+    out += ',';
+    append_json_number(out, v.y);
+    out += ',';
+    append_json_number(out, v.z);
+    out += ']';
+}
+}  // namespace
+
+std::string trace_line(const Engine& engine, std::uint64_t frame) {
+    std::string state = "{";
+    if (const ClassFieldRegistry* fields = engine.class_fields()) {
+        bool first = true;
+        for (const auto& e : fields->entries()) {
+            if (!first) state += ',';
+            first = false;
+            append_json_string(state, e.name);
+            state += ':';
+            std::visit(
+                [&](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, bool>) state += v ? "true" : "false";
+                    else if constexpr (std::is_same_v<T, std::string>) append_json_string(state, v);
+                    else if constexpr (std::is_same_v<T, float>) append_json_number(state, v);
+                    else state += std::to_string(v);
+                },
+                ClassFieldRegistry::read(e));
+        }
+    }
+    state += '}';
+
+    std::string objects = "[";
+    bool first = true;
+    for (const Object* o : engine.objects()) {
+        if (!first) objects += ',';
+        first = false;
+        objects += "{\"id\":" + std::to_string(o->id()) + ",\"name\":";
+        append_json_string(objects, o->name());
+        objects += o->active_self() ? ",\"active\":true" : ",\"active\":false";
+        objects += ",\"position\":";
+        append_vec(objects, o->world_position());
+        objects += ",\"forward\":";
+        append_vec(objects, o->forward());
+        objects += ",\"up\":";
+        append_vec(objects, o->up());
+        objects += '}';
+    }
+    objects += ']';
+
+    std::string events = "[";
+    first = true;
+    for (const auto& e : engine.events().frame_events()) {
+        if (!first) events += ',';
+        first = false;
+        events += e;
+    }
+    events += ']';
+
+    return JsonLine()
+        .field("frame", static_cast<std::uint64_t>(frame))
+        .field("scene", engine.scene_index())
+        .field("dt", engine.delta_time())
+        .raw("state", state)
+        .raw("objects", objects)
+        .raw("events", events)
+        .str();
+}
+
+}  // namespace headless

@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/core/registry.hpp"
+
+namespace game {
+
+// Every script class of the game, registered under its class name for the scene loader.
+void register_game_components(platform::ComponentRegistry& registry);
+
+// Every class-wide field as "class.field", in declaration order; built on first use, which
+// records the initial values.
+const platform::ClassFieldRegistry& class_wide_state();
+
+// Restores every class-wide field to its initial value (start-up, and before each test).
+void restore_class_wide_state();
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+
+namespace platform {
+
+class Engine;
+class Object;
+struct ComponentType;
+
+// Base of every script and platform component. The engine calls the hooks below; a
+// component overrides the ones it needs.
+class Component {
+public:
+    virtual ~Component() = default;
+
+    // Once, right after every object of the scene (or the spawned template) has its fields set.
+    virtual void on_create() {}
+    // Each time the component becomes active, the first time right after on_create.
+    virtual void on_enable() {}
+    // Once, at the start of the first frame in which the component is updated.
+    virtual void on_start() {}
+    // Once per logic frame while enabled.
+    virtual void on_update() {}
+    // Once per frame in the GUI pass, after the collision step.
+    virtual void on_gui() {}
+    // Each time the component stops being active, also right before its object is removed.
+    virtual void on_disable() {}
+    // In the collision step, when a solid contact of this object with `other` begins.
+    virtual void on_collision_begin(Object& /*other*/) {}
+    // In the collision step, when this object begins to overlap the trigger `other`
+    // (or `other` begins to overlap this trigger).
+    virtual void on_trigger_enter(Object& /*other*/) {}
+
+    Object& object() const { return *object_; }
+    Engine& engine() const;
+    const ComponentType& type() const { return *type_; }
+
+private:
+    friend class Engine;
+    friend class SceneBuilder;
+    Object* object_ = nullptr;
+    const ComponentType* type_ = nullptr;
+    bool created_ = false;
+    bool enabled_ = false;
+    bool started_ = false;
+};
+
+}  // namespace platform

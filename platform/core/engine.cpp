@@ -1,0 +1,386 @@
+#include "platform/core/engine.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace platform {
+namespace fs = std::filesystem;
+
+Engine::Engine(const ComponentRegistry& registry, EngineConfig config)
+    : registry_(registry),
+      config_(std::move(config)),
+      log_(events_),
+      gui_(events_),
+      frame_seconds_(config_.frame_seconds),
+      screen_width_(config_.screen_width),
+      screen_height_(config_.screen_height),
+      pixels_per_unit_(config_.pixels_per_unit) {
+    templates_.load_folder(config_.assets_dir / "templates", registry_, config_.assets_dir);
+}
+
+Engine::~Engine() { clear_scene(); }
+
+LoadContext Engine::load_context() const {
+    return LoadContext{registry_, templates_, config_.assets_dir};
+}
+
+const Template* Engine::find_template(std::string_view name) const {
+    if (scene_spec_)
+        for (const auto& t : scene_spec_->local_templates)
+            if (t->name() == name) return t.get();
+    return templates_.find(name);
+}
+
+std::optional<fs::path> Engine::scene_file(int build_index) const {
+    const fs::path folder = config_.assets_dir / "scenes";
+    std::error_code ec;
+    if (build_index < 0 || !fs::is_directory(folder, ec)) return std::nullopt;
+    const std::string prefix = std::to_string(build_index) + "-";
+    std::optional<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".json" && name.rfind(prefix, 0) == 0) {
+            if (found)
+                throw SceneError(folder.string() + ": two scene files for build index " +
+                                 std::to_string(build_index) + ": " +
+                                 found->filename().string() + " and " + name);
+            found = entry.path();
+        }
+    }
+    return found;
+}
+
+void Engine::open_scene(int build_index) {
+    const auto file = scene_file(build_index);
+    if (!file)
+        throw SceneError((config_.assets_dir / "scenes").string() +
+                         ": no scene file for build index " + std::to_string(build_index) +
+                         " (expected " + std::to_string(build_index) + "-<name>.json)");
+    open_scene_spec(parse_scene_file(*file, load_context()), build_index);
+}
+
+void Engine::open_scene_file(const fs::path& file) {
+    open_scene_spec(parse_scene_file(file, load_context()), -1);
+}
+
+void Engine::open_scene_spec(std::unique_ptr<SceneSpec> spec, int build_index) {
+    clear_scene();
+    scene_spec_ = std::move(spec);
+    scene_index_ = build_index;
+    ++scene_generation_;
+    std::vector<const ObjectSpec*> roots;
+    for (const auto& o : scene_spec_->objects) roots.push_back(&o);
+    instantiate(roots, nullptr, "", std::nullopt);
+}
+
+const std::string& Engine::scene_title() const {
+    static const std::string none;
+    return scene_spec_ ? scene_spec_->title : none;
+}
+
+void Engine::load_scene(int build_index) { pending_load_ = build_index; }
+
+void Engine::clear_scene() {
+    // The load event stands for the old scene's removal; no remove event per object.
+    const bool recording = events_.enabled();
+    events_.set_enabled(false);
+    for (const auto& o : objects_)
+        if (!o->removed_ && !o->parent_) remove_now(*o);
+    events_.set_enabled(recording);
+    objects_.clear();
+    delayed_.clear();
+    gui_.reset();
+    scene_spec_.reset();
+}
+
+Object& Engine::new_object(std::string name) {
+    objects_.push_back(std::make_unique<Object>(*this, next_id_++, std::move(name)));
+    return *objects_.back();
+}
+
+std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& roots,
+                                         Object* parent, const std::string& root_suffix,
+                                         std::optional<std::pair<Vec3, Quat>> root_placement) {
+    std::map<const ObjectSpec*, Object*> built;
+    std::vector<std::pair<const ObjectSpec*, Object*>> order;
+    std::function<void(const ObjectSpec&, Object*, bool)> build = [&](const ObjectSpec& spec,
+                                                                      Object* into, bool root) {
+        Object& o = new_object(root ? spec.name + root_suffix : spec.name);
+        o.active_ = spec.active;
+        o.local_position_ = spec.position;
+        o.local_rotation_ = spec.rotation;
+        o.local_scale_ = spec.scale;
+        if (root && root_placement) {
+            o.local_position_ = root_placement->first;
+            o.local_rotation_ = root_placement->second;
+        }
+        if (into) {
+            o.parent_ = into;
+            into->children_.push_back(&o);
+        }
+        for (const auto& cs : spec.components) {
+            auto c = cs.type->create();
+            c->object_ = &o;
+            c->type_ = cs.type;
+            o.components_.push_back(std::move(c));
+        }
+        built[&spec] = &o;
+        order.emplace_back(&spec, &o);
+        for (const auto& child : spec.children) build(child, &o, false);
+    };
+    for (const ObjectSpec* r : roots) build(*r, parent, true);
+    if (!root_suffix.empty())
+        for (const ObjectSpec* r : roots) {
+            const Object& o = *built.at(r);
+            events_.add(JsonLine().field("type", "spawn").field("id", o.id()).field("name", o.name()));
+        }
+
+    // Every field of every new object is set before any of them hears of its creation.
+    for (auto& [spec, object] : order) {
+        for (std::size_t i = 0; i < spec->components.size(); ++i) {
+            Component& c = *object->components_[i];
+            for (const FieldSpec& f : spec->components[i].fields) {
+                if (f.target) {
+                    Object* target = built.at(f.target);
+                    if (f.desc->kind == FieldKind::object_ref)
+                        f.desc->assign(c, FieldValue{target});
+                    else
+                        f.desc->assign(c, FieldValue{target->get_component(*f.desc->component_type)});
+                } else {
+                    f.desc->assign(c, f.value);
+                }
+            }
+        }
+    }
+    for (auto& [spec, o] : order) {
+        for (std::size_t i = 0; i < o->components_.size() && !o->removed_; ++i) {
+            Component& c = *o->components_[i];
+            c.created_ = true;
+            c.on_create();
+            if (!o->removed_ && o->active_in_hierarchy() && !c.enabled_) {
+                c.enabled_ = true;
+                c.on_enable();
+            }
+        }
+    }
+    std::vector<Object*> new_roots;
+    for (const ObjectSpec* r : roots) new_roots.push_back(built.at(r));
+    return new_roots;
+}
+
+Object& Engine::spawn(const Template& t, Vec3 position, Quat rotation) {
+    return *instantiate({&t.root()}, nullptr, "(Clone)", std::make_pair(position, rotation)).front();
+}
+
+void Engine::enable_tree(Object& object) {
+    if (object.removed_ || !object.active_) return;
+    for (auto& c : object.components_) {
+        if (object.removed_ || !object.active_in_hierarchy()) return;
+        if (c->created_ && !c->enabled_) {
+            c->enabled_ = true;
+            c->on_enable();
+        }
+    }
+    const auto children = object.children_;
+    for (Object* child : children) enable_tree(*child);
+}
+
+void Engine::disable_tree(Object& object) {
+    for (auto& c : object.components_) {
+        if (c->enabled_) {
+            c->enabled_ = false;
+            c->on_disable();
+        }
+    }
+    const auto children = object.children_;
+    for (Object* child : children) disable_tree(*child);
+}
+
+void Engine::set_active(Object& object, bool active) {
+    if (object.removed_ || object.active_ == active) return;
+    if (!active) {
+        const bool was_live = object.active_in_hierarchy();
+        object.active_ = false;
+        if (was_live) disable_tree(object);
+    } else {
+        object.active_ = true;
+        if (object.active_in_hierarchy()) enable_tree(object);
+    }
+}
+
+void Engine::remove(Object& object) {
+    if (object.removed_) return;
+    remove_now(object);
+}
+
+void Engine::remove_now(Object& object) {
+    disable_tree(object);
+    std::function<void(Object&)> mark = [&](Object& o) {
+        o.removed_ = true;
+        for (auto& s : systems_) s->on_object_removed(o);
+        for (Object* child : o.children_) mark(*child);
+    };
+    mark(object);
+    if (object.parent_) {
+        auto& siblings = object.parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+    }
+    events_.add(JsonLine().field("type", "remove").field("id", object.id()));
+}
+
+void Engine::remove_after(Object& object, float seconds) {
+    if (object.removed_) return;
+    delayed_.push_back(DelayedRemoval{time_ + std::max(0.0f, seconds), delayed_order_++, object.id()});
+}
+
+std::vector<Object*> Engine::objects() const {
+    std::vector<Object*> out;
+    out.reserve(objects_.size());
+    for (const auto& o : objects_)
+        if (!o->removed_) out.push_back(o.get());
+    return out;
+}
+
+Object* Engine::find_object(ObjectId id) const {
+    auto it = std::lower_bound(objects_.begin(), objects_.end(), id,
+                               [](const std::unique_ptr<Object>& o, ObjectId i) { return o->id() < i; });
+    if (it == objects_.end() || (*it)->id() != id || (*it)->removed_) return nullptr;
+    return it->get();
+}
+
+Object* Engine::find_object(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (!o->removed_ && o->name() == name) return o.get();
+    return nullptr;
+}
+
+void Engine::set_screen(int width, int height, float pixels_per_unit) {
+    const bool changed = width != screen_width_ || height != screen_height_ ||
+                         pixels_per_unit != pixels_per_unit_;
+    screen_width_ = width;
+    screen_height_ = height;
+    pixels_per_unit_ = pixels_per_unit;
+    if (changed) {
+        input_.queue_cancel_all();
+        for (auto& s : systems_) s->on_screen_resized(*this);
+    }
+}
+
+void Engine::quit() {
+    if (!quit_requested_) events_.add(JsonLine().field("type", "quit"));
+    quit_requested_ = true;
+}
+
+static bool is_web_address(const std::string& url) {
+    std::string lower;
+    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::size_t rest;
+    if (lower.rfind("https://", 0) == 0)
+        rest = 8;
+    else if (lower.rfind("http://", 0) == 0)
+        rest = 7;
+    else
+        return false;
+    if (url.size() <= rest || url[rest] == '/') return false;  // no host
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f || c == '"' || c == '\\' || c == '<' || c == '>';
+    });
+}
+
+bool Engine::open_url(const std::string& url) {
+    if (!is_web_address(url)) {
+        log_.write("refused to open \"" + url + "\": only http and https addresses are opened");
+        return false;
+    }
+    events_.add(JsonLine().field("type", "open_url").field("url", url));
+    if (url_opener_) url_opener_(url);
+    return true;
+}
+
+void Engine::add_system(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+
+void Engine::release_removed() {
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [](const std::unique_ptr<Object>& o) { return o->removed_; }),
+                   objects_.end());
+}
+
+void Engine::step_frame() {
+    ++frame_count_;
+    delta_time_ = frame_seconds_;
+    time_ += static_cast<double>(delta_time_);
+
+    // 1. scene load requested in the previous frame
+    if (pending_load_) {
+        const int index = *pending_load_;
+        pending_load_.reset();
+        const auto file = scene_file(index);
+        if (!file)
+            throw SceneError((config_.assets_dir / "scenes").string() +
+                             ": no scene file for build index " + std::to_string(index));
+        auto spec = parse_scene_file(*file, load_context());
+        events_.add(JsonLine().field("type", "load").field("index", index));
+        open_scene_spec(std::move(spec), index);
+    }
+
+    // 2. input
+    for (auto& s : systems_) s->feed_input(*this);
+    input_.begin_frame();
+    for (auto& s : systems_) s->on_input(*this);
+
+    // 3. start, then update; objects created during this step wait for the next frame
+    const std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Object* o = objects_[i].get();
+        for (std::size_t k = 0; k < o->components_.size(); ++k) {
+            if (o->removed_ || !o->active_in_hierarchy()) break;
+            Component& c = *o->components_[k];
+            if (c.enabled_ && !c.started_) {
+                c.started_ = true;
+                c.on_start();
+            }
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Object* o = objects_[i].get();
+        for (std::size_t k = 0; k < o->components_.size(); ++k) {
+            if (o->removed_ || !o->active_in_hierarchy()) break;
+            Component& c = *o->components_[k];
+            if (c.enabled_ && c.started_) c.on_update();
+        }
+    }
+
+    // 4. collision step and other systems
+    for (auto& s : systems_) s->after_updates(*this);
+
+    // 5. GUI pass
+    gui_.begin_pass(input_);
+    const std::size_t gui_count = objects_.size();
+    for (std::size_t i = 0; i < gui_count; ++i) {
+        Object* o = objects_[i].get();
+        for (std::size_t k = 0; k < o->components_.size(); ++k) {
+            if (o->removed_ || !o->active_in_hierarchy()) break;
+            Component& c = *o->components_[k];
+            if (c.enabled_) c.on_gui();
+        }
+    }
+    gui_.end_pass();
+
+    // 6. end of frame
+    if (!delayed_.empty()) {
+        std::vector<DelayedRemoval> due;
+        std::vector<DelayedRemoval> later;
+        for (const auto& d : delayed_) (d.due <= time_ ? due : later).push_back(d);
+        delayed_.swap(later);
+        std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        for (const auto& d : due)
+            if (Object* o = find_object(d.id)) remove_now(*o);
+    }
+    release_removed();
+}
+
+}  // namespace platform

@@ -1,0 +1,191 @@
+#pragma once
+// The engine: owns the scene's objects, the clock, input, the GUI, the log and the systems
+// (collision, touch controls...). One logic frame runs in this order:
+//   1. a scene load requested in the previous frame takes effect
+//   2. input: queued backend events become this frame's input; systems route them
+//   3. pending components start; every enabled component updates, in object order
+//   4. systems run their after-update step (the collision step)
+//   5. GUI pass
+//   6. end of frame: delayed removals that are due; removed objects are released
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/events.hpp"
+#include "platform/core/gui.hpp"
+#include "platform/core/input.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/registry.hpp"
+#include "platform/core/scene_file.hpp"
+
+namespace platform {
+
+class Engine;
+
+// A service that takes part in the frame beside the components.
+class System {
+public:
+    virtual ~System() = default;
+    // Frame step 2, before the frame's input is taken: a backend queues its events here.
+    virtual void feed_input(Engine&) {}
+    // Frame step 2, after the frame's input is in place.
+    virtual void on_input(Engine&) {}
+    // Frame step 4, after every component has updated.
+    virtual void after_updates(Engine&) {}
+    // An object was removed; it must not be touched from now on.
+    virtual void on_object_removed(Object&) {}
+    // The screen changed size.
+    virtual void on_screen_resized(Engine&) {}
+};
+
+struct EngineConfig {
+    std::filesystem::path assets_dir = "assets";
+    float frame_seconds = 1.0f / 60.0f;
+    int screen_width = 1280;
+    int screen_height = 720;
+    float pixels_per_unit = 1.0f;  // screen density: pixels per density-independent unit
+    const ClassFieldRegistry* class_fields = nullptr;
+};
+
+class Engine {
+public:
+    Engine(const ComponentRegistry& registry, EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- scenes -----------------------------------------------------------------------
+    // Scene files are assets/scenes/<index>-<name>.json.
+    std::optional<std::filesystem::path> scene_file(int build_index) const;
+    // Loads at once (start-up, tests). Throws SceneError; the running scene is kept then.
+    void open_scene(int build_index);
+    void open_scene_file(const std::filesystem::path& file);
+    void open_scene_spec(std::unique_ptr<SceneSpec> spec, int build_index);
+    // A load requested during a frame takes effect at the start of the next frame.
+    void load_scene(int build_index);
+    int scene_index() const { return scene_index_; }
+    // Grows by one with every scene opened; lets input sources notice a scene change.
+    std::uint64_t scene_generation() const { return scene_generation_; }
+    const std::string& scene_title() const;
+    const TemplateLibrary& templates() const { return templates_; }
+    const Template* find_template(std::string_view name) const;
+    LoadContext load_context() const;
+
+    // --- the frame --------------------------------------------------------------------
+    void step_frame();
+    std::uint64_t frame_count() const { return frame_count_; }
+    // The current frame's elapsed time in seconds.
+    float delta_time() const { return delta_time_; }
+    // Length of the frames from the next one on (0 pauses the clock).
+    void set_frame_seconds(float seconds) { frame_seconds_ = seconds; }
+    float frame_seconds() const { return frame_seconds_; }
+    double time() const { return time_; }
+
+    // --- objects ----------------------------------------------------------------------
+    // A new object "<template>(Clone)", created and enabled at once, first updated next frame.
+    Object& spawn(const Template& t, Vec3 position, Quat rotation);
+    Object& spawn(const Template& t, Vec3 position) { return spawn(t, position, t.rotation()); }
+    // Gone from every query at once; memory released at the end of the frame.
+    void remove(Object& object);
+    void remove_after(Object& object, float seconds);
+    // Live objects (not removed) in creation order.
+    std::vector<Object*> objects() const;
+    Object* find_object(ObjectId id) const;
+    Object* find_object(std::string_view name) const;
+    template <class T>
+    std::vector<T*> find_components() const {
+        std::vector<T*> out;
+        for (const auto& o : objects_)
+            if (!o->removed_)
+                for (const auto& c : o->components_)
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+
+    // --- services ---------------------------------------------------------------------
+    Input& input() { return input_; }
+    Gui& gui() { return gui_; }
+    Log& log() { return log_; }
+    EventLog& events() { return events_; }
+    const EventLog& events() const { return events_; }
+    const ComponentRegistry& registry() const { return registry_; }
+    const ClassFieldRegistry* class_fields() const { return config_.class_fields; }
+    const EngineConfig& config() const { return config_; }
+
+    int screen_width() const { return screen_width_; }
+    int screen_height() const { return screen_height_; }
+    float pixels_per_unit() const { return pixels_per_unit_; }
+    void set_screen(int width, int height, float pixels_per_unit);
+
+    void quit();
+    bool quit_requested() const { return quit_requested_; }
+    // http and https only, and never through a shell; anything else is refused with a log line.
+    // Returns whether the address was handed to the opener.
+    bool open_url(const std::string& url);
+    void set_url_opener(std::function<void(const std::string&)> opener) {
+        url_opener_ = std::move(opener);
+    }
+
+    void add_system(std::unique_ptr<System> system);
+    template <class T>
+    T* system() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+private:
+    friend class Object;
+    void clear_scene();
+    Object& new_object(std::string name);
+    std::vector<Object*> instantiate(const std::vector<const ObjectSpec*>& roots,
+                                     Object* parent, const std::string& root_suffix,
+                                     std::optional<std::pair<Vec3, Quat>> root_placement);
+    void set_active(Object& object, bool active);
+    void enable_tree(Object& object);
+    void disable_tree(Object& object);
+    void remove_now(Object& object);
+    void release_removed();
+
+    const ComponentRegistry& registry_;
+    EngineConfig config_;
+    TemplateLibrary templates_;
+    EventLog events_;
+    Log log_;
+    Input input_;
+    Gui gui_;
+    std::vector<std::unique_ptr<System>> systems_;
+
+    std::vector<std::unique_ptr<Object>> objects_;  // creation order
+    std::unique_ptr<SceneSpec> scene_spec_;          // the scene's own templates live here
+    std::optional<int> pending_load_;
+    int scene_index_ = -1;
+    std::uint64_t scene_generation_ = 0;
+    ObjectId next_id_ = 1;
+
+    std::uint64_t frame_count_ = 0;
+    float frame_seconds_;
+    float delta_time_ = 0.0f;
+    double time_ = 0.0;
+    struct DelayedRemoval {
+        double due;
+        std::uint64_t order;
+        ObjectId id;
+    };
+    std::vector<DelayedRemoval> delayed_;
+    std::uint64_t delayed_order_ = 0;
+
+    int screen_width_;
+    int screen_height_;
+    float pixels_per_unit_;
+    bool quit_requested_ = false;
+    std::function<void(const std::string&)> url_opener_;
+};
+
+}  // namespace platform

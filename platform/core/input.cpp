@@ -1,0 +1,22 @@
+#include "platform/core/input.hpp"
+
+namespace platform {
+
+void Input::begin_frame() {
+    went_down_.clear();
+    for (const auto& k : pending_keys_) {
+        if (k.down) {
+            if (!held_.count(k.key)) went_down_.insert(k.key);  // key repeat is not a new press
+            held_.insert(k.key);
+        } else {
+            held_.erase(k.key);
+        }
+    }
+    pending_keys_.clear();
+    pointers_.swap(pending_pointers_);
+    pending_pointers_.clear();
+    cancel_ = pending_cancel_;
+    pending_cancel_ = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+// Keys and pointers for one logic frame. Backends queue events at any time; the engine moves
+// them into the frame at its input step, so every reader in the frame sees the same input.
+#include <set>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int kKeyEscape = 27;
+
+enum class PointerPhase { down, move, up, cancel };
+
+// A finger or the mouse, in screen pixels with the origin at the top-left corner.
+struct PointerEvent {
+    int pointer = 0;
+    PointerPhase phase = PointerPhase::down;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+class Input {
+public:
+    // Backend side.
+    void queue_key(int key, bool down) { pending_keys_.push_back({key, down}); }
+    void queue_pointer(const PointerEvent& e) { pending_pointers_.push_back(e); }
+    // Window focus lost, screen resized: every control returns to rest.
+    void queue_cancel_all() { pending_cancel_ = true; }
+
+    // Engine side: the frame's input step.
+    void begin_frame();
+
+    // Game side.
+    bool key_went_down(int key) const { return went_down_.count(key) > 0; }
+    bool key_held(int key) const { return held_.count(key) > 0; }
+    const std::vector<PointerEvent>& pointer_events() const { return pointers_; }
+    bool cancelled_all() const { return cancel_; }
+
+private:
+    struct KeyEvent {
+        int key;
+        bool down;
+    };
+    std::vector<KeyEvent> pending_keys_;
+    std::vector<PointerEvent> pending_pointers_;
+    bool pending_cancel_ = false;
+    std::set<int> held_;
+    std::set<int> went_down_;
+    std::vector<PointerEvent> pointers_;
+    bool cancel_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#include "platform/core/object.hpp"
+
+#include "platform/core/engine.hpp"
+
+namespace platform {
+
+Engine& Component::engine() const { return object_->engine(); }
+
+Object::Object(Engine& engine, ObjectId id, std::string name)
+    : engine_(&engine), id_(id), name_(std::move(name)) {}
+
+bool Object::active_in_hierarchy() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void Object::set_active(bool active) { engine_->set_active(*this, active); }
+
+Vec3 Object::world_position() const {
+    if (!parent_) return local_position_;
+    return parent_->world_position() +
+           rotate(parent_->world_rotation(), parent_->world_scale() * local_position_);
+}
+
+Quat Object::world_rotation() const {
+    if (!parent_) return local_rotation_;
+    return parent_->world_rotation() * local_rotation_;
+}
+
+Vec3 Object::world_scale() const {
+    if (!parent_) return local_scale_;
+    return parent_->world_scale() * local_scale_;
+}
+
+void Object::set_world_position(Vec3 p) {
+    if (!parent_) {
+        local_position_ = p;
+        return;
+    }
+    const Vec3 in_parent = rotate(glm::inverse(parent_->world_rotation()), p - parent_->world_position());
+    local_position_ = in_parent / parent_->world_scale();
+}
+
+void Object::set_world_rotation(Quat q) {
+    local_rotation_ = parent_ ? glm::inverse(parent_->world_rotation()) * q : q;
+}
+
+void Object::rotate_local(Vec3 local_axis, float degrees) {
+    local_rotation_ = local_rotation_ * angle_axis_degrees(degrees, local_axis);
+}
+
+Component* Object::get_component(const std::type_info& type) const {
+    for (const auto& c : components_)
+        if (typeid(*c) == type) return c.get();
+    return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+
+namespace platform {
+
+using ObjectId = std::uint32_t;
+
+// A scene object: a name, an active flag, a transform in its parent's space and components.
+// Ids are unique for the whole run and grow in creation order.
+class Object {
+public:
+    Object(Engine& engine, ObjectId id, std::string name);
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId id() const { return id_; }
+    const std::string& name() const { return name_; }
+    Engine& engine() const { return *engine_; }
+
+    // Active flag of the object itself; an object updates only while it and all its parents
+    // are active. Hiding and showing an object is setting this flag.
+    bool active_self() const { return active_; }
+    bool active_in_hierarchy() const;
+    void set_active(bool active);
+
+    // True from the moment the object is removed; it then gets no callbacks and is in no query.
+    bool removed() const { return removed_; }
+
+    Object* parent() const { return parent_; }
+    const std::vector<Object*>& children() const { return children_; }
+
+    Vec3 local_position() const { return local_position_; }
+    Quat local_rotation() const { return local_rotation_; }
+    Vec3 local_scale() const { return local_scale_; }
+    void set_local_position(Vec3 p) { local_position_ = p; }
+    void set_local_rotation(Quat q) { local_rotation_ = q; }
+    void set_local_scale(Vec3 s) { local_scale_ = s; }
+
+    Vec3 world_position() const;
+    Quat world_rotation() const;
+    Vec3 world_scale() const;
+    void set_world_position(Vec3 p);
+    void set_world_rotation(Quat q);
+    Vec3 forward() const { return rotate(world_rotation(), kWorldForward); }
+    Vec3 up() const { return rotate(world_rotation(), kWorldUp); }
+    Vec3 right() const { return rotate(world_rotation(), kWorldRight); }
+    // Turn about one of the object's own axes (local x, y or z), composed after its rotation.
+    void rotate_local(Vec3 local_axis, float degrees);
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    template <class T>
+    T* get_component() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    Component* get_component(const std::type_info& type) const;
+
+private:
+    friend class Engine;
+    friend class SceneBuilder;
+    Engine* engine_;
+    ObjectId id_;
+    std::string name_;
+    bool active_ = true;
+    bool removed_ = false;
+    Object* parent_ = nullptr;
+    std::vector<Object*> children_;
+    Vec3 local_position_{0.0f};
+    Quat local_rotation_ = identity_rotation();
+    Vec3 local_scale_{1.0f};
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace platform

@@ -1,0 +1,412 @@
+#include "platform/core/scene_file.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace platform {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string read_text_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SceneError(file.string() + ": cannot open the file");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) throw SceneError(file.string() + ": cannot read the file");
+    return ss.str();
+}
+
+json parse_json_text(std::string_view text, const std::string& source) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        // Turn the byte offset into a line and column (both from 1).
+        const std::size_t offset = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < offset; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string what = e.what();
+        // nlohmann prefixes "[json.exception.parse_error.101] parse error at line 1, column 2: ".
+        if (auto p = what.find(": "); p != std::string::npos && what.find("parse error") < p)
+            what = what.substr(p + 2);
+        throw SceneError(source + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                         ": invalid JSON: " + what);
+    }
+}
+
+namespace {
+
+struct PendingRef {
+    FieldSpec* field;
+    std::string key;
+    std::string where;
+    const std::vector<ObjectSpec>* scope;
+};
+
+class FileParser {
+public:
+    FileParser(std::string source, const LoadContext& context,
+               const std::vector<std::unique_ptr<Template>>* local_templates)
+        : source_(std::move(source)), context_(context), local_templates_(local_templates) {}
+
+    [[noreturn]] void fail(const std::string& where, const std::string& what) const {
+        throw SceneError(source_ + ": " + where + ": " + what);
+    }
+
+    ObjectSpec parse_object(const json& j, const std::string& where,
+                            const std::vector<ObjectSpec>* scope) {
+        if (!j.is_object()) fail(where, "an object must be a JSON object");
+        ObjectSpec spec;
+        for (const auto& [key, value] : j.items()) {
+            if (key == "id") {
+                if (!value.is_string() || value.get<std::string>().empty())
+                    fail(where, "\"id\" must be a non-empty text");
+                spec.id = value.get<std::string>();
+            } else if (key == "name") {
+                if (!value.is_string() || value.get<std::string>().empty())
+                    fail(where, "\"name\" must be a non-empty text");
+                spec.name = value.get<std::string>();
+            } else if (key == "active") {
+                if (!value.is_boolean()) fail(where, "\"active\" must be true or false");
+                spec.active = value.get<bool>();
+            } else if (key == "position") {
+                spec.position = vector_value(value, where, "position");
+            } else if (key == "rotation") {
+                spec.rotation = rotation_from_euler_degrees(vector_value(value, where, "rotation"));
+            } else if (key == "scale") {
+                spec.scale = vector_value(value, where, "scale");
+            } else if (key != "components" && key != "children") {
+                fail(where, "unknown key \"" + key +
+                                "\" (expected id, name, active, position, rotation, scale, "
+                                "components, children)");
+            }
+        }
+        if (spec.name.empty()) fail(where, "the object has no \"name\"");
+        const std::string here = where + " \"" + spec.name + "\"";
+        if (spec.id.empty()) spec.id = spec.name;
+        if (auto it = j.find("components"); it != j.end()) {
+            if (!it->is_array()) fail(here, "\"components\" must be a list");
+            for (std::size_t i = 0; i < it->size(); ++i)
+                spec.components.push_back(parse_component((*it)[i], here, scope));
+        }
+        if (auto it = j.find("children"); it != j.end()) {
+            if (!it->is_array()) fail(here, "\"children\" must be a list");
+            for (std::size_t i = 0; i < it->size(); ++i)
+                spec.children.push_back(
+                    parse_object((*it)[i], here + " child " + std::to_string(i), scope));
+        }
+        return spec;
+    }
+
+    ComponentSpec parse_component(const json& j, const std::string& where,
+                                  const std::vector<ObjectSpec>* scope) {
+        if (!j.is_object()) fail(where, "a component must be a JSON object with a \"type\"");
+        auto type_it = j.find("type");
+        if (type_it == j.end() || !type_it->is_string())
+            fail(where, "a component has no \"type\"");
+        const std::string type_name = type_it->get<std::string>();
+        const ComponentType* type = context_.registry.find(type_name);
+        if (!type) fail(where, "unknown component type \"" + type_name + "\"");
+        ComponentSpec spec;
+        spec.type = type;
+        const std::string here = where + ", component " + type_name;
+        std::set<std::string> seen;
+        for (const auto& [key, value] : j.items()) {
+            if (key == "type") continue;
+            const FieldDesc* desc = type->find_field(key);
+            if (!desc) fail(here, "unknown field \"" + key + "\"");
+            seen.insert(key);
+            spec.fields.push_back(FieldSpec{desc, {}, nullptr});
+        }
+        // Fields keep the order of the type's list, so assignment order never depends on the file.
+        std::stable_sort(spec.fields.begin(), spec.fields.end(),
+                         [&](const FieldSpec& a, const FieldSpec& b) { return a.desc < b.desc; });
+        for (auto& f : spec.fields)
+            parse_field(f, j.at(f.desc->name), here + ", field \"" + f.desc->name + "\"", scope);
+        for (const auto& f : type->fields)
+            if (f.need == Need::required && !seen.count(f.name))
+                fail(here + ", field \"" + f.name + "\"", "required field is missing");
+        return spec;
+    }
+
+    void parse_field(FieldSpec& f, const json& v, const std::string& where,
+                     const std::vector<ObjectSpec>* scope) {
+        const FieldDesc& d = *f.desc;
+        auto expect = [&](bool ok) {
+            if (!ok) fail(where, std::string("expected a ") + to_string(d.kind) + ", got " + v.dump());
+        };
+        switch (d.kind) {
+            case FieldKind::number:
+                expect(v.is_number() && std::isfinite(v.get<double>()));
+                f.value = v.get<float>();
+                break;
+            case FieldKind::integer: {
+                expect(v.is_number_integer());
+                const auto i = v.get<std::int64_t>();
+                if (i < INT32_MIN || i > INT32_MAX) fail(where, "integer out of range: " + v.dump());
+                f.value = static_cast<std::int32_t>(i);
+                break;
+            }
+            case FieldKind::boolean:
+                expect(v.is_boolean());
+                f.value = v.get<bool>();
+                break;
+            case FieldKind::text:
+                expect(v.is_string());
+                f.value = v.get<std::string>();
+                break;
+            case FieldKind::vector3:
+                f.value = vector_value(v, where, "");
+                break;
+            case FieldKind::asset_path:
+                expect(v.is_string());
+                f.value = checked_asset_path(v.get<std::string>(), where);
+                break;
+            case FieldKind::template_ref: {
+                expect(v.is_string());
+                pending_templates_.push_back(PendingTemplate{&f, v.get<std::string>(), where});
+                break;
+            }
+            case FieldKind::object_ref:
+            case FieldKind::component_ref:
+                expect(v.is_string());
+                pending_.push_back(PendingRef{&f, v.get<std::string>(), where, scope});
+                break;
+            case FieldKind::custom: {
+                const std::string problem = d.validate ? d.validate(v) : std::string();
+                if (!problem.empty()) fail(where, problem);
+                f.value = v;
+                break;
+            }
+        }
+    }
+
+    Vec3 vector_value(const json& v, const std::string& where, const std::string& key) {
+        const std::string at = key.empty() ? where : where + ", \"" + key + "\"";
+        if (!v.is_array() || v.size() != 3)
+            fail(at, "expected a vector [x, y, z], got " + v.dump());
+        Vec3 out;
+        for (int i = 0; i < 3; ++i) {
+            if (!v[i].is_number() || !std::isfinite(v[i].get<double>()))
+                fail(at, "expected a vector of three numbers, got " + v.dump());
+            out[i] = v[i].get<float>();
+        }
+        return out;
+    }
+
+    std::string checked_asset_path(const std::string& text, const std::string& where) {
+        const fs::path p(text);
+        if (text.empty() || p.is_absolute())
+            fail(where, "asset path \"" + text + "\" must be relative to the assets folder");
+        for (const auto& part : p)
+            if (part == "..")
+                fail(where, "asset path \"" + text + "\" leaves the assets folder");
+        const fs::path full = context_.assets_root / p;
+        std::error_code ec;
+        if (!fs::is_regular_file(full, ec))
+            fail(where, "asset \"" + text + "\" not found in " + context_.assets_root.string());
+        // A link inside assets/ may still point outside it.
+        const fs::path root = fs::weakly_canonical(context_.assets_root, ec);
+        const fs::path resolved = fs::weakly_canonical(full, ec);
+        const auto rel = resolved.lexically_relative(root);
+        if (rel.empty() || *rel.begin() == "..")
+            fail(where, "asset path \"" + text + "\" leaves the assets folder");
+        return text;
+    }
+
+    const Template* find_template(const std::string& name) const {
+        if (local_templates_)
+            for (const auto& t : *local_templates_)
+                if (t->name() == name) return t.get();
+        return context_.shared_templates.find(name);
+    }
+
+    // Resolves references once the spec trees no longer move.
+    void resolve(const std::vector<ObjectSpec>& roots) {
+        std::map<std::string, std::vector<const ObjectSpec*>> by_id;
+        std::function<void(const ObjectSpec&)> index = [&](const ObjectSpec& o) {
+            by_id[o.id].push_back(&o);
+            for (const auto& c : o.children) index(c);
+        };
+        for (const auto& r : roots) index(r);
+        for (auto& ref : pending_) {
+            if (ref.scope != &roots) continue;
+            auto it = by_id.find(ref.key);
+            if (it == by_id.end()) fail(ref.where, "unknown object id \"" + ref.key + "\"");
+            if (it->second.size() > 1)
+                fail(ref.where, "object id \"" + ref.key + "\" is ambiguous: " +
+                                    std::to_string(it->second.size()) +
+                                    " objects are named so; give the target an \"id\"");
+            const ObjectSpec* target = it->second.front();
+            if (ref.field->desc->kind == FieldKind::component_ref) {
+                const auto& wanted = *ref.field->desc->component_type;
+                const bool has = std::any_of(
+                    target->components.begin(), target->components.end(),
+                    [&](const ComponentSpec& c) { return *c.type->cpp_type == wanted; });
+                if (!has) {
+                    const ComponentType* t = context_.registry.find(wanted);
+                    fail(ref.where, "object \"" + ref.key + "\" has no " +
+                                        (t ? t->name : std::string("matching")) + " component");
+                }
+            }
+            ref.field->target = target;
+        }
+    }
+
+    void check_unique_explicit_ids(const std::vector<ObjectSpec>& roots, const std::string& where) {
+        // Explicit ids must be unique; names may repeat (many pits are all "suelo").
+        std::map<std::string, int> count;
+        std::function<void(const ObjectSpec&)> walk = [&](const ObjectSpec& o) {
+            ++count[o.id];
+            for (const auto& c : o.children) walk(c);
+        };
+        for (const auto& r : roots) walk(r);
+        std::function<void(const ObjectSpec&)> check = [&](const ObjectSpec& o) {
+            if (count[o.id] > 1 && o.id != o.name)
+                fail(where, "object id \"" + o.id + "\" is used more than once");
+            for (const auto& c : o.children) check(c);
+        };
+        for (const auto& r : roots) check(r);
+    }
+
+private:
+    std::string source_;
+    const LoadContext& context_;
+    const std::vector<std::unique_ptr<Template>>* local_templates_;
+    std::vector<PendingRef> pending_;
+    struct PendingTemplate {
+        FieldSpec* field;
+        std::string name;
+        std::string where;
+    };
+    std::vector<PendingTemplate> pending_templates_;
+
+public:
+    // Template names are resolved last, so templates may name templates defined after them.
+    void resolve_templates(const std::function<const Template*(const std::string&)>& find) {
+        for (const auto& p : pending_templates_) {
+            const Template* t = find(p.name);
+            if (!t) fail(p.where, "unknown template \"" + p.name + "\"");
+            p.field->value = t;
+        }
+        pending_templates_.clear();
+    }
+};
+
+std::unique_ptr<Template> parse_template(FileParser& parser, const json& j,
+                                         const std::string& source, const std::string& where) {
+    auto holder = std::make_unique<std::vector<ObjectSpec>>();
+    holder->push_back(parser.parse_object(j, where, holder.get()));
+    parser.check_unique_explicit_ids(*holder, where);
+    parser.resolve(*holder);
+    // The tree is complete and its references point into `holder`; the template takes the
+    // root by move, which keeps the child vectors (and so the targets) where they are.
+    // The root itself moves, so references to the root are re-pointed.
+    const ObjectSpec* old_root = &holder->front();
+    auto t = std::make_unique<Template>(source, std::move(holder->front()));
+    std::function<void(const ObjectSpec&)> repoint = [&](const ObjectSpec& o) {
+        for (const auto& c : o.components)
+            for (const auto& f : c.fields)
+                if (f.target == old_root) const_cast<FieldSpec&>(f).target = &t->root();
+        for (const auto& ch : o.children) repoint(ch);
+    };
+    repoint(t->root());
+    return t;
+}
+
+}  // namespace
+
+std::unique_ptr<SceneSpec> parse_scene_text(std::string_view text, const std::string& source,
+                                            const LoadContext& context) {
+    const json root = parse_json_text(text, source);
+    auto scene = std::make_unique<SceneSpec>();
+    scene->source = source;
+    if (!root.is_object()) throw SceneError(source + ": a scene file must be a JSON object");
+    for (const auto& [key, value] : root.items())
+        if (key != "objects" && key != "templates" && key != "title" && key != "$schema")
+            throw SceneError(source + ": unknown top-level key \"" + key +
+                             "\" (expected title, templates, objects)");
+    if (auto it = root.find("title"); it != root.end()) {
+        if (!it->is_string()) throw SceneError(source + ": \"title\" must be a text");
+        scene->title = it->get<std::string>();
+    }
+    FileParser parser(source, context, &scene->local_templates);
+    if (auto it = root.find("templates"); it != root.end()) {
+        if (!it->is_array()) throw SceneError(source + ": \"templates\" must be a list");
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const std::string where = "template " + std::to_string(i);
+            auto t = parse_template(parser, (*it)[i], source, where);
+            if (parser.find_template(t->name()))
+                parser.fail(where, "template \"" + t->name() + "\" is defined twice");
+            scene->local_templates.push_back(std::move(t));
+        }
+    }
+    auto objects = root.find("objects");
+    if (objects == root.end() || !objects->is_array())
+        throw SceneError(source + ": a scene file needs a list \"objects\"");
+    // Parse into the final vector: reserve so that no element moves while specs point at it.
+    scene->objects.reserve(objects->size());
+    for (std::size_t i = 0; i < objects->size(); ++i)
+        scene->objects.push_back(
+            parser.parse_object((*objects)[i], "object " + std::to_string(i), &scene->objects));
+    parser.check_unique_explicit_ids(scene->objects, "objects");
+    parser.resolve(scene->objects);
+    parser.resolve_templates([&](const std::string& name) { return parser.find_template(name); });
+    return scene;
+}
+
+std::unique_ptr<SceneSpec> parse_scene_file(const fs::path& file, const LoadContext& context) {
+    return parse_scene_text(read_text_file(file), file.string(), context);
+}
+
+void TemplateLibrary::add(std::unique_ptr<Template> t) {
+    const std::string name = t->name();
+    if (auto it = templates_.find(name); it != templates_.end())
+        throw SceneError(t->source() + ": template \"" + name + "\" is already defined in " +
+                         it->second->source());
+    templates_.emplace(name, std::move(t));
+}
+
+const Template* TemplateLibrary::find(std::string_view name) const {
+    auto it = templates_.find(name);
+    return it == templates_.end() ? nullptr : it->second.get();
+}
+
+void TemplateLibrary::load_folder(const fs::path& folder, const ComponentRegistry& registry,
+                                  const fs::path& assets_root) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    // Templates may name templates of other files: parse names first, then everything.
+    const LoadContext context{registry, *this, assets_root};
+    std::vector<std::unique_ptr<FileParser>> parsers;
+    for (const auto& file : files) {
+        const std::string source = file.string();
+        const json root = parse_json_text(read_text_file(file), source);
+        if (!root.is_object() || !root.contains("templates") || !root["templates"].is_array())
+            throw SceneError(source + ": a template file must be {\"templates\": [ ... ]}");
+        for (const auto& [key, value] : root.items())
+            if (key != "templates" && key != "$schema")
+                throw SceneError(source + ": unknown top-level key \"" + key + "\"");
+        parsers.push_back(std::make_unique<FileParser>(source, context, nullptr));
+        const auto& list = root["templates"];
+        for (std::size_t i = 0; i < list.size(); ++i)
+            add(parse_template(*parsers.back(), list[i], source, "template " + std::to_string(i)));
+    }
+    for (auto& parser : parsers)
+        parser->resolve_templates([&](const std::string& name) { return find(name); });
+}
+
+}  // namespace platform

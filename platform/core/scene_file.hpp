@@ -1,0 +1,98 @@
+#pragma once
+// Scene and template files: parsed and checked completely before anything is built, so a
+// broken file never leaves a half-built scene behind.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/registry.hpp"
+
+namespace platform {
+
+// A user-visible error in a file: the message names the file, the object and the field.
+class SceneError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ObjectSpec;
+
+struct FieldSpec {
+    const FieldDesc* desc = nullptr;
+    FieldValue value;                     // plain values and templates
+    const ObjectSpec* target = nullptr;   // object and component references
+};
+
+struct ComponentSpec {
+    const ComponentType* type = nullptr;
+    std::vector<FieldSpec> fields;
+};
+
+struct ObjectSpec {
+    std::string id;  // key for references; the name when the file gives no id
+    std::string name;
+    bool active = true;
+    Vec3 position{0.0f};
+    Quat rotation = identity_rotation();
+    Vec3 scale{1.0f};
+    std::vector<ComponentSpec> components;
+    std::vector<ObjectSpec> children;
+};
+
+// An object tree that scripts spawn; spawned roots are named "<name>(Clone)".
+class Template {
+public:
+    Template(std::string source, ObjectSpec root) : source_(std::move(source)), root_(std::move(root)) {}
+    const std::string& name() const { return root_.name; }
+    const std::string& source() const { return source_; }
+    // The rotation the template itself carries.
+    Quat rotation() const { return root_.rotation; }
+    const ObjectSpec& root() const { return root_; }
+
+private:
+    std::string source_;
+    ObjectSpec root_;
+};
+
+class TemplateLibrary {
+public:
+    // Loads every *.json under `folder` (sorted by file name); missing folder: nothing.
+    void load_folder(const std::filesystem::path& folder, const ComponentRegistry& registry,
+                     const std::filesystem::path& assets_root);
+    const Template* find(std::string_view name) const;
+    void add(std::unique_ptr<Template> t);
+
+private:
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+};
+
+struct SceneSpec {
+    std::string source;
+    std::string title;
+    std::vector<ObjectSpec> objects;
+    std::vector<std::unique_ptr<Template>> local_templates;
+};
+
+struct LoadContext {
+    const ComponentRegistry& registry;
+    const TemplateLibrary& shared_templates;
+    std::filesystem::path assets_root;
+};
+
+std::unique_ptr<SceneSpec> parse_scene_text(std::string_view text, const std::string& source,
+                                            const LoadContext& context);
+std::unique_ptr<SceneSpec> parse_scene_file(const std::filesystem::path& file,
+                                            const LoadContext& context);
+
+// Reads a whole file; a missing or unreadable file is a SceneError naming it.
+std::string read_text_file(const std::filesystem::path& file);
+// Parses JSON, turning a syntax error into "<source>:<line>:<column>: <what>".
+nlohmann::json parse_json_text(std::string_view text, const std::string& source);
+
+}  // namespace platform
