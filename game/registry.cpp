@@ -1,17 +1,19 @@
 #include "game/registry.hpp"
 
+#include "game/camera/register.hpp"
+#include "game/combat/register.hpp"
+#include "game/enemies/register.hpp"
+#include "game/menus/register.hpp"
+#include "game/player/register.hpp"
+
 namespace game {
 
-void register_game_components(platform::ComponentRegistry&) {}
-
-const platform::ClassFieldRegistry& class_wide_state() {
-    static const platform::ClassFieldRegistry fields = [] {
-        platform::ClassFieldRegistry r;
-        return r;
-    }();
-    return fields;
+void register_game_components(platform::ComponentRegistry& registry) {
+    register_menu_components(registry);
+    register_player_components(registry);
+    register_enemy_components(registry);
+    register_combat_components(registry);
+    register_camera_components(registry);
 }
-
-void restore_class_wide_state() { class_wide_state().restore_all(); }
 
 }  // namespace game

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "platform/core/component.hpp"
+
+namespace game {
+
+// Keeps the camera's x on the soldier's x.
+class movecamera : public platform::Component {
+public:
+    static inline std::string cadena;
+    static inline float cx = 0.0f;
+    static inline float cy = 0.0f;
+};
+
+// Drags the barrier behind the soldier, one unit per frame.
+class movebarrera : public platform::Component {
+public:
+    static inline float cx = 0.0f;
+    static inline float cy = 0.0f;
+};
+
+}  // namespace game

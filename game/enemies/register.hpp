@@ -1,0 +1,7 @@
+#pragma once
+#include "platform/core/registry.hpp"
+
+namespace game {
+// Registers this folder's script classes under their class names.
+void register_enemy_components(platform::ComponentRegistry& registry);
+}  // namespace game
