@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/fixture.hpp"
+#include "tests/support/probes.hpp"
+
+using namespace testing_support;
+using platform::Object;
+
+namespace {
+
+std::vector<std::string> calls_since(std::size_t from) {
+    const auto& all = probe_calls();
+    return {all.begin() + static_cast<long>(from), all.end()};
+}
+
+const char* kTwoProbes = R"({"objects":[
+  {"name":"A","components":[{"type":"LifecycleProbe","tag":"a"}]},
+  {"name":"B","components":[{"type":"LifecycleProbe","tag":"b"}]}
+]})";
+
+}  // namespace
+
+TEST(Lifecycle, SceneObjectsAreCreatedEnabledStartedThenUpdatedInObjectOrder) {
+    auto e = make_engine();
+    open_scene_text(*e, kTwoProbes);
+    EXPECT_EQ(probe_calls(), (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable"}));
+    e->step_frame();
+    EXPECT_EQ(calls_since(4), (std::vector<std::string>{"a:start", "b:start", "a:update", "b:update",
+                                                        "a:gui", "b:gui"}));
+    e->step_frame();
+    EXPECT_EQ(calls_since(10), (std::vector<std::string>{"a:update", "b:update", "a:gui", "b:gui"}));
+}
+
+TEST(Lifecycle, DeactivationDisablesAndReactivationEnablesWithoutSecondStart) {
+    auto e = make_engine();
+    open_scene_text(*e, kTwoProbes);
+    e->step_frame();
+    Object* a = e->find_object("A");
+    const std::size_t mark = probe_calls().size();
+    a->set_active(false);
+    a->set_active(false);  // no second disable
+    e->step_frame();
+    a->set_active(true);
+    e->step_frame();
+    EXPECT_EQ(calls_since(mark), (std::vector<std::string>{"a:disable", "b:update", "b:gui", "a:enable",
+                                                           "a:update", "b:update", "a:gui", "b:gui"}));
+}
+
+TEST(Lifecycle, InactiveParentKeepsChildDormant) {
+    auto e = make_engine();
+    open_scene_text(*e, R"({"objects":[{"name":"P","active":false,"children":[
+        {"name":"C","components":[{"type":"LifecycleProbe","tag":"c"}]}]}]})");
+    e->step_frame();
+    EXPECT_EQ(probe_calls(), (std::vector<std::string>{"c:create"}));
+    e->find_object("P")->set_active(true);
+    e->step_frame();
+    EXPECT_EQ(probe_calls(), (std::vector<std::string>{"c:create", "c:enable", "c:start", "c:update", "c:gui"}));
+}
+
+TEST(Lifecycle, SpawnedCloneIsNamedAndCreatedAtOnceButUpdatedNextFrame) {
+    auto e = make_engine();
+    open_scene_text(*e, R"({"templates":[{"name":"Shot","rotation":[0,90,0],
+        "components":[{"type":"LifecycleProbe","tag":"shot"}]}],
+      "objects":[{"name":"Gun","position":[2,0,0],"components":[{"type":"LifecycleProbe","tag":"gun","spawn":"Shot"}]}]})");
+    e->events().set_enabled(true);
+    e->step_frame();
+    EXPECT_EQ(probe_calls(), (std::vector<std::string>{"gun:create", "gun:enable", "gun:start", "gun:update",
+                                                       "shot:create", "shot:enable", "gun:gui", "shot:gui"}));
+    Object* shot = e->find_object("Shot(Clone)");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GT(shot->id(), e->find_object("Gun")->id());
+    EXPECT_FLOAT_EQ(shot->world_position().x, 3.0f);
+    // The template's own rotation: yaw 90 faces +x.
+    EXPECT_NEAR(shot->forward().x, 1.0f, 1e-6f);
+    ASSERT_EQ(e->events().frame_events().size(), 1u);
+    EXPECT_EQ(e->events().frame_events()[0], R"j({"type":"spawn","id":2,"name":"Shot(Clone)"})j");
+    const std::size_t mark = probe_calls().size();
+    e->step_frame();
+    EXPECT_EQ(calls_since(mark), (std::vector<std::string>{"shot:start", "gun:update", "shot:update",
+                                                           "gun:gui", "shot:gui"}));
+}
+
+TEST(Lifecycle, RemovalAtOnceStopsCallbacksAndQueriesInTheSameFrame) {
+    auto e = make_engine();
+    open_scene_text(*e, R"({"objects":[
+      {"name":"A","components":[{"type":"LifecycleProbe","tag":"a","remove_self_on_update":true}]},
+      {"name":"B","components":[{"type":"LifecycleProbe","tag":"b"}]}]})");
+    e->events().set_enabled(true);
+    e->step_frame();
+    EXPECT_EQ(calls_since(4), (std::vector<std::string>{"a:start", "b:start", "a:update", "a:disable",
+                                                        "b:update", "b:gui"}));
+    EXPECT_EQ(e->find_object("A"), nullptr);
+    EXPECT_EQ(e->objects().size(), 1u);
+    EXPECT_EQ(e->events().frame_events().back(), R"({"type":"remove","id":1})");
+}
+
+TEST(Lifecycle, RemovalAfterADelayFollowsTheEngineClock) {
+    // 0.25 s frames: a removal after 1 s happens at the end of the fourth frame after start.
+    auto e = make_engine({}, 0.25f);
+    open_scene_text(*e, R"({"objects":[{"name":"A","components":[{"type":"LifecycleProbe","tag":"a","remove_after":1.0}]}]})");
+    for (int frame = 1; frame <= 4; ++frame) {
+        ASSERT_NE(e->find_object("A"), nullptr) << "frame " << frame;
+        e->step_frame();
+    }
+    // Started in frame 1 at time 0.25: due at 1.25, the end of frame 5.
+    ASSERT_NE(e->find_object("A"), nullptr);
+    e->step_frame();
+    EXPECT_EQ(e->find_object("A"), nullptr);
+    EXPECT_EQ(probe_calls().back(), "a:disable");
+}
+
+TEST(Lifecycle, ZeroDelayRemovalHappensAtTheEndOfTheSameFrame) {
+    auto e = make_engine();
+    open_scene_text(*e, R"({"objects":[{"name":"A","components":[{"type":"LifecycleProbe","tag":"a","remove_after":0}]}]})");
+    e->step_frame();
+    EXPECT_EQ(e->find_object("A"), nullptr);
+    EXPECT_EQ(calls_since(2), (std::vector<std::string>{"a:start", "a:update", "a:gui", "a:disable"}));
+}
+
+TEST(Lifecycle, SceneLoadTakesEffectNextFrameAndDisablesTheOldScene) {
+    auto e = make_engine(fixtures_dir() / "core");
+    e->open_scene(0);
+    e->step_frame();
+    e->load_scene(1);
+    EXPECT_EQ(e->scene_index(), 0);
+    const std::size_t mark = probe_calls().size();
+    e->events().set_enabled(true);
+    e->step_frame();
+    EXPECT_EQ(e->scene_index(), 1);
+    EXPECT_EQ(calls_since(mark), (std::vector<std::string>{"menu:disable", "level:create", "level:enable",
+                                                           "level:start", "level:update", "level:gui"}));
+    EXPECT_EQ(e->events().frame_events().front(), R"({"type":"load","index":1})");
+}
+
+TEST(Clock, FrameLengthCanChangeIncludingZero) {
+    auto e = make_engine({}, 0.25f);
+    open_scene_text(*e, R"({"objects":[]})");
+    e->step_frame();
+    EXPECT_EQ(e->delta_time(), 0.25f);
+    EXPECT_EQ(e->frame_count(), 1u);
+    e->set_frame_seconds(0.0f);
+    e->step_frame();
+    e->step_frame();
+    EXPECT_EQ(e->delta_time(), 0.0f);
+    EXPECT_EQ(e->frame_count(), 3u);
+    EXPECT_DOUBLE_EQ(e->time(), 0.25);
+}
+
+TEST(AppServices, OnlyWebAddressesAreOpened) {
+    auto e = make_engine();
+    std::vector<std::string> opened;
+    e->set_url_opener([&](const std::string& url) { opened.push_back(url); });
+    struct Case { const char* url; bool opens; };
+    const Case cases[] = {
+        {"https://example.org/privacy", true},
+        {"HTTP://example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://example.org/a b", false},
+        {"https://example.org/\";rm -rf ~", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(e->open_url(c.url), c.opens) << c.url;
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/privacy", "HTTP://example.org"}));
+}
