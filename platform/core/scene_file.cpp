@@ -142,7 +142,7 @@ public:
                      const std::vector<ObjectSpec>* scope) {
         const FieldDesc& d = *f.desc;
         auto expect = [&](bool ok) {
-            if (!ok) fail(where, std::string("expected a ") + to_string(d.kind) + ", got " + v.dump());
+            if (!ok) fail(where, std::string("expected ") + to_string(d.kind) + ", got " + v.dump());
         };
         switch (d.kind) {
             case FieldKind::number:

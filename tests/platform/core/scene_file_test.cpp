@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/fixture.hpp"
+#include "tests/support/probes.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+std::string load_error(const std::string& json) {
+    auto e = make_engine(fixtures_dir() / "core");
+    try {
+        open_scene_text(*e, json);
+    } catch (const platform::SceneError& err) {
+        return err.what();
+    }
+    return "(loaded)";
+}
+
+}  // namespace
+
+TEST(SceneFile, EveryFieldKindLoads) {
+    auto e = make_engine(fixtures_dir() / "core");
+    open_scene_text(*e, R"({"templates":[{"name":"Shot"}],"objects":[
+      {"name":"Target","components":[{"type":"LifecycleProbe","tag":"t"}]},
+      {"name":"Holder","position":[1,2,3],"scale":[2,2,2],"components":[{"type":"FieldProbe",
+        "number":1.5,"integer":-7,"flag":true,"text":"hola","vector":[1,2,3],"object":"Target",
+        "probe":"Target","shot":"Shot","file":"data/hello.txt","needed":4}]}]})");
+    auto* p = e->find_object("Holder")->get_component<FieldProbe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->number, 1.5f);
+    EXPECT_EQ(p->integer, -7);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->text, "hola");
+    EXPECT_EQ(p->vector, platform::Vec3(1, 2, 3));
+    EXPECT_EQ(p->object_ref, e->find_object("Target"));
+    EXPECT_EQ(p->probe, e->find_object("Target")->get_component<LifecycleProbe>());
+    ASSERT_NE(p->shot, nullptr);
+    EXPECT_EQ(p->shot->name(), "Shot");
+    EXPECT_EQ(p->file, "data/hello.txt");
+    EXPECT_EQ(e->find_object("Holder")->world_scale(), platform::Vec3(2, 2, 2));
+}
+
+TEST(SceneFile, ReferencesInsideATemplatePointIntoEachClone) {
+    auto e = make_engine(fixtures_dir() / "core");
+    open_scene_text(*e, R"({"templates":[{"name":"Gun","components":[{"type":"LifecycleProbe","target":"Muzzle"}],
+        "children":[{"name":"Muzzle","position":[0,0,1]}]}],"objects":[]})");
+    const platform::Template* gun = e->find_template("Gun");
+    ASSERT_NE(gun, nullptr);
+    platform::Object& a = e->spawn(*gun, {0, 0, 0});
+    platform::Object& b = e->spawn(*gun, {5, 0, 0});
+    EXPECT_EQ(a.get_component<LifecycleProbe>()->target, a.children().at(0));
+    EXPECT_EQ(b.get_component<LifecycleProbe>()->target, b.children().at(0));
+    EXPECT_FLOAT_EQ(b.children().at(0)->world_position().x, 5.0f);
+}
+
+TEST(SceneFile, BrokenFilesStopTheLoadWithOneClearMessage) {
+    struct Case {
+        const char* name;
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"bad JSON", "{\"objects\": [\n  {\"name\": \"A\",}\n]}", "test scene:2:16: invalid JSON"},
+        {"not an object", "[1, 2]", "test scene: a scene file must be a JSON object"},
+        {"no objects", R"({"title":"x"})", "needs a list \"objects\""},
+        {"unknown top-level key", R"({"objects":[],"objets":[]})", "unknown top-level key \"objets\""},
+        {"object without name", R"({"objects":[{"position":[0,0,0]}]})", "object 0: the object has no \"name\""},
+        {"unknown object key", R"({"objects":[{"name":"A","colour":1}]})", "object 0: unknown key \"colour\""},
+        {"bad vector", R"({"objects":[{"name":"A","position":[0,0]}]})",
+         "object 0, \"position\": expected a vector [x, y, z], got [0,0]"},
+        {"unknown component type", R"({"objects":[{"name":"Soldier","components":[{"type":"Nope"}]}]})",
+         "object 0 \"Soldier\": unknown component type \"Nope\""},
+        {"unknown field", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"nombre":2}]}]})",
+         "object 0 \"A\", component FieldProbe: unknown field \"nombre\""},
+        {"wrong value type", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":"five"}]}]})",
+         "component FieldProbe, field \"needed\": expected a number, got \"five\""},
+        {"integer given a fraction", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"integer":1.5}]}]})",
+         "field \"integer\": expected an integer, got 1.5"},
+        {"missing required field", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe"}]}]})",
+         "component FieldProbe, field \"needed\": required field is missing"},
+        {"unknown object id", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"object":"Ghost"}]}]})",
+         "field \"object\": unknown object id \"Ghost\""},
+        {"ambiguous object id", R"({"objects":[{"name":"suelo"},{"name":"suelo"},
+            {"name":"A","components":[{"type":"FieldProbe","needed":1,"object":"suelo"}]}]})",
+         "object id \"suelo\" is ambiguous: 2 objects are named so"},
+        {"duplicate explicit id", R"({"objects":[{"id":"x","name":"A"},{"id":"x","name":"B"}]})",
+         "object id \"x\" is used more than once"},
+        {"component reference without the component", R"({"objects":[{"name":"T"},
+            {"name":"A","components":[{"type":"FieldProbe","needed":1,"probe":"T"}]}]})",
+         "field \"probe\": object \"T\" has no LifecycleProbe component"},
+        {"unknown template", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"shot":"Rocket"}]}]})",
+         "field \"shot\": unknown template \"Rocket\""},
+        {"asset path leaving assets", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"file":"../../../etc/passwd"}]}]})",
+         "field \"file\": asset path \"../../../etc/passwd\" leaves the assets folder"},
+        {"absolute asset path", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"file":"/etc/passwd"}]}]})",
+         "must be relative to the assets folder"},
+        {"missing asset", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"file":"data/none.txt"}]}]})",
+         "asset \"data/none.txt\" not found"},
+        {"template defined twice", R"({"templates":[{"name":"T"},{"name":"T"}],"objects":[]})",
+         "template \"T\" is defined twice"},
+        {"error inside a child", R"({"objects":[{"name":"P","children":[{"name":"C","components":[{"type":"FieldProbe"}]}]}]})",
+         "object 0 \"P\" child 0 \"C\", component FieldProbe, field \"needed\": required field is missing"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = load_error(c.json);
+        EXPECT_NE(message.find(c.message), std::string::npos)
+            << c.name << ": got \"" << message << "\", expected it to contain \"" << c.message << "\"";
+    }
+}
+
+TEST(SceneFile, AFailedLoadKeepsTheRunningSceneWhole) {
+    auto e = make_engine(fixtures_dir() / "core");
+    e->open_scene(0);
+    const std::size_t before = probe_calls().size();
+    EXPECT_THROW(open_scene_text(*e, R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})"),
+                 platform::SceneError);
+    EXPECT_EQ(probe_calls().size(), before);  // nothing disabled, nothing created
+    EXPECT_EQ(e->scene_index(), 0);
+    EXPECT_NE(e->find_object("Menu"), nullptr);
+}
+
+TEST(SceneFile, MissingBuildIndexNamesTheFolder) {
+    auto e = make_engine(fixtures_dir() / "core");
+    try {
+        e->open_scene(7);
+        FAIL() << "loaded a scene that does not exist";
+    } catch (const platform::SceneError& err) {
+        EXPECT_NE(std::string(err.what()).find("no scene file for build index 7"), std::string::npos);
+    }
+}
+
+TEST(SceneFile, ABrokenSceneFileFailsTheProgramWithItsName) {
+    TempFile scene(R"({"objects":[{"name":"A","components":[{"type":"FieldProbe"}]}]})");
+    // FieldProbe exists only in the tests: the program reports the unknown type.
+    const auto r = run_program({"--headless", "--scene", scene.path(), "--frames", "1"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(scene.path() + ": object 0 \"A\": unknown component type \"FieldProbe\""),
+              std::string::npos)
+        << r.err;
+}
