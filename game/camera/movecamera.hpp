@@ -11,6 +11,9 @@ public:
     static inline std::string cadena;
     static inline float cx = 0.0f;
     static inline float cy = 0.0f;
+
+    // Moves the camera sideways to girasoldier.x; y and z stay as placed.
+    void on_update() override;
 };
 
 // Drags the barrier behind the soldier, one unit per frame.
@@ -18,6 +21,9 @@ class movebarrera : public platform::Component {
 public:
     static inline float cx = 0.0f;
     static inline float cy = 0.0f;
+
+    // One unit toward +x while the barrier is more than 15 units behind the soldier.
+    void on_update() override;
 };
 
 }  // namespace game

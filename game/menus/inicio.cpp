@@ -1,0 +1,31 @@
+#include "game/menus/inicio.hpp"
+
+#include "game/menus/menu_layout.hpp"
+#include "game/menus/scene_map.hpp"
+#include "game/menus/settings.hpp"
+#include "game/player/girasoldier.hpp"
+#include "platform/core/engine.hpp"
+
+namespace game {
+
+void inicio::on_create() {
+    if (url1.empty()) url1 = settings::privacy_url(engine().config().assets_dir);
+}
+
+void inicio::on_update() { menu::quit_on_escape(engine()); }
+
+void inicio::on_gui() {
+    platform::Engine& e = engine();
+    platform::Gui& gui = e.gui();
+    gui.set_content_color(menu::kCaptionColor);
+    if (gui.button(menu::first_button(e), "Jugar")) {
+        girasoldier::perdio = false;
+        // A new game must not end as won before it is played.
+        girasoldier::gano = false;
+        e.load_scene(scenes::kLevelMenu);
+    }
+    if (gui.button(menu::later_button(e, menu::kPrivacyOffset), "Privacy Policy")) e.open_url(url1);
+    if (gui.button(menu::later_button(e, menu::kQuitOffset), "Salir")) e.quit();
+}
+
+}  // namespace game

@@ -1,0 +1,33 @@
+#include "game/menus/menu_layout.hpp"
+
+namespace game::menu {
+using platform::Rect;
+
+namespace {
+constexpr float kWidth = 200.0f;
+constexpr float kHeight = 100.0f;
+}  // namespace
+
+Rect first_button(int screen_width, int screen_height) {
+    return Rect{static_cast<float>(screen_width / 10), static_cast<float>(screen_height / 5),
+                kWidth, kHeight};
+}
+
+Rect later_button(int screen_width, int screen_height, int offset) {
+    return Rect{static_cast<float>(screen_width / 10),
+                static_cast<float>(screen_height / 10 + offset), kWidth, kHeight};
+}
+
+Rect first_button(const platform::Engine& engine) {
+    return first_button(engine.screen_width(), engine.screen_height());
+}
+
+Rect later_button(const platform::Engine& engine, int offset) {
+    return later_button(engine.screen_width(), engine.screen_height(), offset);
+}
+
+void quit_on_escape(platform::Engine& engine) {
+    if (engine.input().key_went_down(platform::kKeyEscape)) engine.quit();
+}
+
+}  // namespace game::menu

@@ -1,0 +1,24 @@
+#pragma once
+// The look shared by the three menus: a column of 200 × 100 buttons with cyan captions.
+#include "platform/core/engine.hpp"
+
+namespace game::menu {
+
+inline constexpr platform::Color kCaptionColor{0.0f, 1.0f, 1.0f, 1.0f};
+
+// The first button stands at a fifth of the screen height; the later ones at a tenth plus a
+// fixed offset. Integer division of the pixel sizes, before the offset is added.
+platform::Rect first_button(int screen_width, int screen_height);
+platform::Rect later_button(int screen_width, int screen_height, int offset);
+
+// Each reads the screen size afresh, so a resize between two buttons of a pass shows at once.
+platform::Rect first_button(const platform::Engine& engine);
+platform::Rect later_button(const platform::Engine& engine, int offset);
+
+inline constexpr int kPrivacyOffset = 230;
+inline constexpr int kQuitOffset = 400;
+
+// Escape quits from any menu in the frame in which it goes down.
+void quit_on_escape(platform::Engine& engine);
+
+}  // namespace game::menu

@@ -1,0 +1,34 @@
+#include "game/menus/nivel.hpp"
+
+#include "game/menus/menu_layout.hpp"
+#include "game/menus/scene_map.hpp"
+#include "game/player/girasoldier.hpp"
+#include "platform/core/engine.hpp"
+
+namespace game {
+
+void nivel::on_update() {
+    cadena = "Nivel=" + std::to_string(level);
+    menu::quit_on_escape(engine());
+}
+
+void nivel::on_gui() {
+    platform::Engine& e = engine();
+    platform::Gui& gui = e.gui();
+    gui.set_content_color(menu::kCaptionColor);
+    if (gui.button(menu::first_button(e), "Jugar")) {
+        girasoldier::maquina1 = false;
+        girasoldier::maquina2 = false;
+        girasoldier::maquina3 = false;
+        girasoldier::maquina4 = false;
+        girasoldier::maquina5 = false;
+        girasoldier::maquina6 = false;
+        girasoldier::perdio = false;
+        // A new game must not end as won before it is played.
+        girasoldier::gano = false;
+        if (const auto index = scenes::for_level(level)) e.load_scene(*index);
+    }
+    if (gui.button(menu::later_button(e, menu::kQuitOffset), "Salir")) e.quit();
+}
+
+}  // namespace game
