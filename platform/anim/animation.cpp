@@ -1,5 +1,198 @@
 #include "platform/anim/animation.hpp"
 
+#include <algorithm>
+
 namespace platform {
-void register_animation_components(ComponentRegistry&) {}
+using nlohmann::json;
+
+namespace {
+
+std::string owner_text(const Component& c, std::string_view type) {
+    return std::string(type) + " on \"" + c.object().name() + "\" (id " +
+           std::to_string(c.object().id()) + ")";
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+std::vector<std::string> name_list(const json& value) {
+    std::vector<std::string> out;
+    for (const auto& v : value) out.push_back(v.get<std::string>());
+    return out;
+}
+
+}  // namespace
+
+std::string validate_name_list(const json& value, std::string_view what) {
+    const std::string noun(what);
+    if (!value.is_array() || value.empty())
+        return "expected a non-empty list of " + noun +
+               " names (leave the field out to accept any name), got " + value.dump();
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const json& v = value[i];
+        if (!v.is_string() || v.get<std::string>().empty())
+            return "entry " + std::to_string(i) + " must be a non-empty text, got " + v.dump();
+        if (!seen.insert(v.get<std::string>()).second)
+            return noun + " \"" + v.get<std::string>() + "\" is listed twice";
+    }
+    return {};
+}
+
+// --- AnimationPlayer --------------------------------------------------------------------
+
+void AnimationPlayer::describe(FieldList<AnimationPlayer>& f) {
+    // "initial" comes before "clips": the list's check below reads the initial clip, and
+    // every field is set before any component of the scene is created, so a bad name stops
+    // the load before anything runs.
+    f.add("initial", &AnimationPlayer::initial)
+        .add_custom(
+            "clips", [](const json& v) { return validate_name_list(v, "clip"); },
+            [](AnimationPlayer& p, const json& v) {
+                p.clips = name_list(v);
+                if (!p.initial.empty() && !p.knows(p.initial))
+                    throw SceneError("object \"" + p.object().name() + "\" (id " +
+                                     std::to_string(p.object().id()) +
+                                     "), component AnimationPlayer, field \"initial\": clip \"" +
+                                     p.initial + "\" is not one of its clips (" +
+                                     joined(p.clips) + ")");
+            })
+        .add_custom(
+            "fade",
+            [](const json& v) -> std::string {
+                if (v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0.0 &&
+                    v.get<double>() <= 1e6)
+                    return {};
+                return "expected a fade time in seconds, 0 or more, got " + v.dump();
+            },
+            [](AnimationPlayer& p, const json& v) { p.fade = v.get<float>(); });
+}
+
+bool AnimationPlayer::knows(std::string_view clip) const {
+    if (clip.empty()) return false;
+    return clips.empty() || std::find(clips.begin(), clips.end(), clip) != clips.end();
+}
+
+void AnimationPlayer::begin() {
+    if (begun_) return;
+    begun_ = true;
+    if (!initial.empty()) {
+        current_ = initial;
+        weights_ = {Weight{initial, 1.0f, 0.0f}};
+    }
+}
+
+void AnimationPlayer::on_create() { begin(); }
+
+const std::string& AnimationPlayer::current_clip() const { return begun_ ? current_ : initial; }
+
+void AnimationPlayer::cross_fade(std::string_view clip) { cross_fade(clip, fade); }
+
+void AnimationPlayer::cross_fade(std::string_view clip, float fade_seconds) {
+    begin();
+    if (!current_.empty() && clip == current_) return;  // already playing or fading in
+    if (!knows(clip)) {
+        if (reported_.insert(std::string(clip)).second)
+            engine().log().write(owner_text(*this, "AnimationPlayer") + ": no clip \"" +
+                                 std::string(clip) + "\"" +
+                                 (clips.empty() ? "" : " (its clips: " + joined(clips) + ")") +
+                                 "; the cross-fade is ignored");
+        return;
+    }
+    current_ = std::string(clip);
+    engine().events().add(
+        JsonLine().field("type", "clip").field("id", object().id()).field("clip", current_));
+
+    if (weights_.empty()) {
+        // Nothing to fade from.
+        weights_ = {Weight{current_, 1.0f, 0.0f}};
+        fading_ = false;
+        return;
+    }
+    // A clip still fading out fades back in from where it stands.
+    auto it = std::find_if(weights_.begin(), weights_.end(),
+                           [&](const Weight& w) { return w.clip == current_; });
+    Weight incoming = it == weights_.end() ? Weight{current_, 0.0f, 0.0f} : *it;
+    if (it != weights_.end()) weights_.erase(it);
+    weights_.push_back(incoming);
+
+    start_weights_.clear();
+    for (const auto& w : weights_) start_weights_.push_back(w.weight);
+    fade_length_ = fade_seconds > 0.0f ? fade_seconds : 0.0f;
+    fade_elapsed_ = 0.0f;
+    fading_ = true;
+    if (fade_length_ == 0.0f) apply_fade(1.0f);
+}
+
+void AnimationPlayer::apply_fade(float progress) {
+    if (progress >= 1.0f) {
+        Weight last = weights_.back();
+        last.weight = 1.0f;
+        weights_ = {last};
+        start_weights_.clear();
+        fading_ = false;
+        return;
+    }
+    // The incoming clip gains what the others lose, so the weights keep adding up to 1.
+    const std::size_t target = weights_.size() - 1;
+    for (std::size_t i = 0; i < target; ++i)
+        weights_[i].weight = start_weights_[i] * (1.0f - progress);
+    weights_[target].weight = start_weights_[target] + (1.0f - start_weights_[target]) * progress;
+}
+
+void AnimationPlayer::on_update() {
+    begin();
+    const float dt = engine().delta_time();
+    for (auto& w : weights_) w.time += dt;
+    if (!fading_) return;
+    fade_elapsed_ += dt;
+    apply_fade(fade_elapsed_ >= fade_length_ ? 1.0f : fade_elapsed_ / fade_length_);
+}
+
+// --- Animator ---------------------------------------------------------------------------
+
+void Animator::describe(FieldList<Animator>& f) {
+    f.add_custom(
+        "parameters", [](const json& v) { return validate_name_list(v, "parameter"); },
+        [](Animator& a, const json& v) { a.parameters = name_list(v); });
+}
+
+void Animator::set_bool(std::string_view name, bool value) {
+    const bool listed = parameters.empty() ||
+                        std::find(parameters.begin(), parameters.end(), name) != parameters.end();
+    if (!listed || name.empty()) {
+        if (reported_.insert(std::string(name)).second)
+            engine().log().write(owner_text(*this, "Animator") + ": no parameter \"" +
+                                 std::string(name) + "\"" +
+                                 (parameters.empty() ? "" : " (its parameters: " + joined(parameters) + ")") +
+                                 "; the value is ignored");
+        return;
+    }
+    auto it = values_.find(name);
+    const bool before = it != values_.end() && it->second;
+    if (it == values_.end())
+        values_.emplace(std::string(name), value);
+    else
+        it->second = value;
+    if (before != value)
+        engine().events().add(JsonLine()
+                                  .field("type", "animator")
+                                  .field("id", object().id())
+                                  .field("param", name)
+                                  .field("value", value));
+}
+
+bool Animator::get_bool(std::string_view name) const {
+    auto it = values_.find(name);
+    return it != values_.end() && it->second;
+}
+
+void register_animation_components(ComponentRegistry& registry) {
+    registry.add<AnimationPlayer>("AnimationPlayer");
+    registry.add<Animator>("Animator");
+}
+
 }  // namespace platform

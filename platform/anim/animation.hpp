@@ -2,9 +2,12 @@
 // Clip-based animation player (cross-fades between named clips) and an animator with named
 // boolean parameters. Both are read by the renderers to pose characters.
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.hpp"
 
@@ -12,17 +15,24 @@ namespace platform {
 
 class ComponentRegistry;
 
-// Scene fields: "clips": the clip names it can play (optional; when given, "initial" and
-// cross-fades must name one of them), "initial": the clip playing at creation, "fade": the
-// default cross-fade time in seconds (0.2).
+// Scene fields: "initial": the clip playing at creation, "clips": the clip names it can play
+// (optional, a non-empty list of distinct names; when given, "initial" and cross-fades must
+// name one of them), "fade": the default cross-fade time in seconds (0.2, not negative).
 class AnimationPlayer : public Component {
 public:
+    static constexpr float kDefaultFade = 0.2f;
+
     static void describe(FieldList<AnimationPlayer>& f);
+    void on_create() override;
+    // Advances the clips and the cross-fade by the frame's elapsed time.
     void on_update() override;
 
     // Starts a cross-fade to `clip` over the default fade. Trace event
-    // {"type":"clip","id":ID,"clip":"NAME"} when the clip is not already playing or fading in.
+    // {"type":"clip","id":ID,"clip":"NAME"} when the clip is not already playing or fading in;
+    // asking again for that clip changes nothing. A name outside "clips" (or an empty name)
+    // is ignored and logged, once per name.
     void cross_fade(std::string_view clip);
+    // The same over `fade_seconds` (0 or less: at once).
     void cross_fade(std::string_view clip, float fade_seconds);
 
     // The clip playing or fading in; empty before any.
@@ -32,26 +42,49 @@ public:
         float weight;     // 0..1; the weights add up to 1
         float time;       // seconds into the clip
     };
-    const std::vector<Weight>& weights() const;
+    // Every clip that contributes to the pose; the one fading in comes last.
+    const std::vector<Weight>& weights() const { return weights_; }
+    bool fading() const { return fading_; }
 
     std::vector<std::string> clips;
     std::string initial;
-    float fade = 0.2f;
-    // ... the implementation adds what it needs
+    float fade = kDefaultFade;
+
+private:
+    void begin();
+    void apply_fade(float progress);
+    bool knows(std::string_view clip) const;
+
+    bool begun_ = false;
+    std::string current_;
+    std::vector<Weight> weights_;
+    std::vector<float> start_weights_;  // of weights_, when the running fade began
+    bool fading_ = false;
+    float fade_length_ = 0.0f;
+    float fade_elapsed_ = 0.0f;
+    std::set<std::string, std::less<>> reported_;  // unknown names already logged
 };
 
-// Scene fields: "parameters": names of its boolean parameters (optional; when given, setting
-// another name is an error logged once).
+// Scene fields: "parameters": names of its boolean parameters (optional, a non-empty list of
+// distinct names; when given, setting another name is ignored and logged once per name).
+// Every parameter starts false.
 class Animator : public Component {
 public:
     static void describe(FieldList<Animator>& f);
     // Trace event {"type":"animator","id":ID,"param":"NAME","value":B} when the value changes.
     void set_bool(std::string_view name, bool value);
+    // False for a parameter never set.
     bool get_bool(std::string_view name) const;
 
     std::vector<std::string> parameters;
-    // ... the implementation adds what it needs
+
+private:
+    std::map<std::string, bool, std::less<>> values_;
+    std::set<std::string, std::less<>> reported_;
 };
+
+// A list of distinct non-empty names ("clips", "parameters"); empty text when fine.
+std::string validate_name_list(const nlohmann::json& value, std::string_view what);
 
 void register_animation_components(ComponentRegistry& registry);
 
