@@ -1,5 +1,7 @@
 #include "backends/headless/trace.hpp"
 
+#include "platform/core/state_hash.hpp"
+
 namespace headless {
 using namespace platform;
 
@@ -68,6 +70,7 @@ std::string trace_line(const Engine& engine, std::uint64_t frame) {
         .field("frame", static_cast<std::uint64_t>(frame))
         .field("scene", engine.scene_index())
         .field("dt", engine.delta_time())
+        .field("hash", to_hex(state_hash(engine)))
         .raw("state", state)
         .raw("objects", objects)
         .raw("events", events)

@@ -48,6 +48,9 @@ struct FieldDesc {
     // custom only: returns an empty text when the value is acceptable, else what is wrong.
     std::function<std::string(const nlohmann::json&)> validate;
     std::function<void(Component&, const FieldValue&)> assign;
+    // The field's current value (references as the object or component they point to);
+    // empty for custom fields. Used for the state hash and inspectors.
+    std::function<FieldValue(const Component&)> read;
 };
 
 // Collects the field list of component type T; T declares
@@ -90,6 +93,9 @@ public:
             auto* target = std::get_if<Component*>(&v);
             static_cast<T&>(c).*m = target ? dynamic_cast<C*>(*target) : nullptr;
         };
+        d.read = [m](const Component& c) {
+            return FieldValue{static_cast<Component*>(static_cast<const T&>(c).*m)};
+        };
         out_.push_back(std::move(d));
         return *this;
     }
@@ -125,6 +131,7 @@ private:
         d.assign = [m](Component& c, const FieldValue& v) {
             if (auto* value = std::get_if<V>(&v)) static_cast<T&>(c).*m = *value;
         };
+        d.read = [m](const Component& c) { return FieldValue{V(static_cast<const T&>(c).*m)}; };
         out_.push_back(std::move(d));
         return *this;
     }
