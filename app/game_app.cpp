@@ -3,7 +3,9 @@
 #include <fstream>
 #include <memory>
 
+#include "app/scene_schema.hpp"
 #include "backends/headless/runner.hpp"
+#include "game/menus/nivel.hpp"
 #include "game/registry.hpp"
 #include "platform/setup/setup.hpp"
 
@@ -47,6 +49,14 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         register_platform_components(registry);
         game::register_game_components(registry);
         game::restore_class_wide_state();
+        if (options.level) game::nivel::level = *options.level;
+        if (!options.write_schema.empty()) {
+            std::ofstream file(options.write_schema, std::ios::binary | std::ios::trunc);
+            file << scene_schema(registry).dump(2) << '\n';
+            if (!file.flush())
+                throw std::runtime_error("cannot write the schema file " + options.write_schema);
+            return 0;
+        }
 
         EngineConfig config;
         config.assets_dir = find_assets(options);

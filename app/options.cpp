@@ -27,6 +27,9 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--assets", o.assets, "Assets folder (default: the game's own)")
         ->check(CLI::ExistingDirectory);
+    cli.add_option("--level", o.level, "Level the level menu's \"Jugar\" starts (1 to 6; others start nothing)");
+    cli.add_flag("--autoplay", o.autoplay, "Let the game play itself from the scene it starts in");
+    cli.add_option("--write-schema", o.write_schema, "Write the JSON Schema of scene files to FILE and exit");
     try {
         cli.parse(argc, argv);
         if (!screen.empty()) {

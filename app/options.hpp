@@ -17,6 +17,9 @@ struct Options {
     int screen_height = 720;
     float dt = 1.0f / 60.0f;
     std::string assets;
+    std::optional<std::int32_t> level;  // the level the level menu starts
+    bool autoplay = false;
+    std::string write_schema;
 };
 
 // Parses the command line. Returns an exit code when the program should stop at once

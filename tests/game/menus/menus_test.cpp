@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "backends/headless/control_driver.hpp"
+#include "game/menus/nivel.hpp"
+#include "game/menus/scene_map.hpp"
+#include "game/menus/settings.hpp"
+#include "game/player/girasoldier.hpp"
+#include "game/registry.hpp"
+#include "platform/core/ui_text.hpp"
+#include "tests/support/fixture.hpp"
+
+using namespace testing_support;
+using platform::ClassFieldRegistry;
+using platform::Rect;
+
+namespace {
+
+std::filesystem::path menu_assets() { return fixtures_dir() / "menus"; }
+
+// Scene 0 holds the start menu, 1 the level menu, 8 the game-over menu.
+TestEngine menu_engine(int scene, int width = 1280, int height = 720) {
+    auto e = make_engine(menu_assets());
+    e->set_screen(width, height, 1.0f);
+    e->open_scene(scene);
+    return e;
+}
+
+void press(platform::Engine& engine, const std::string& caption) {
+    headless::ControlDriver driver;
+    ASSERT_EQ(driver.click(engine, caption), "");
+    engine.step_frame();
+}
+
+struct Drawn {
+    std::string caption;
+    Rect rect;
+};
+
+std::vector<Drawn> drawn(platform::Engine& engine) {
+    std::vector<Drawn> out;
+    for (const auto& b : engine.gui().draw_list()) out.push_back({b.caption, b.rect});
+    return out;
+}
+
+// What a long game leaves behind: every flag up, weapon 3, texts and positions set.
+void fill_class_wide_state() {
+    for (const auto& entry : game::class_wide_state().entries())
+        std::visit(
+            [](auto* p) {
+                using T = std::remove_pointer_t<decltype(p)>;
+                if constexpr (std::is_same_v<T, bool>) *p = true;
+                else if constexpr (std::is_same_v<T, std::int32_t>) *p = 3;
+                else if constexpr (std::is_same_v<T, float>) *p = 42.5f;
+                else *p = "left over";
+            },
+            entry.storage);
+    game::nivel::level = 1;
+}
+
+std::map<std::string, ClassFieldRegistry::Value> snapshot() {
+    std::map<std::string, ClassFieldRegistry::Value> out;
+    for (const auto& entry : game::class_wide_state().entries())
+        out[entry.name] = ClassFieldRegistry::read(entry);
+    return out;
+}
+
+// The fields whose value differs between two snapshots.
+std::set<std::string> changed(const std::map<std::string, ClassFieldRegistry::Value>& before,
+                              const std::map<std::string, ClassFieldRegistry::Value>& after) {
+    std::set<std::string> out;
+    for (const auto& [name, value] : before)
+        if (after.at(name) != value) out.insert(name);
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+struct LayoutCase {
+    int scene;
+    int width, height;
+    std::vector<Drawn> buttons;
+};
+
+class MenuLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(MenuLayout, ButtonsStandInAColumnWithCyanCaptions) {
+    const LayoutCase& c = GetParam();
+    auto e = menu_engine(c.scene, c.width, c.height);
+    e->step_frame();
+    const auto got = drawn(*e);
+    ASSERT_EQ(got.size(), c.buttons.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(c.buttons[i].caption);
+        EXPECT_EQ(got[i].caption, c.buttons[i].caption);
+        EXPECT_EQ(got[i].rect, c.buttons[i].rect);
+        EXPECT_EQ(e->gui().draw_list()[i].content_color, (platform::Color{0, 1, 1, 1}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MenuLayout,
+    ::testing::Values(
+        LayoutCase{0, 1920, 1080,
+                   {{"Jugar", {192, 216, 200, 100}},
+                    {"Privacy Policy", {192, 338, 200, 100}},
+                    {"Salir", {192, 508, 200, 100}}}},
+        LayoutCase{0, 1280, 720,
+                   {{"Jugar", {128, 144, 200, 100}},
+                    {"Privacy Policy", {128, 302, 200, 100}},
+                    {"Salir", {128, 472, 200, 100}}}},
+        LayoutCase{8, 1920, 1080, {{"Jugar", {192, 216, 200, 100}}, {"Salir", {192, 508, 200, 100}}}},
+        LayoutCase{1, 1280, 720, {{"Jugar", {128, 144, 200, 100}}, {"Salir", {128, 472, 200, 100}}}},
+        // Integer division drops the fraction before the offset: 1285 / 10 = 128, 725 / 5 = 145.
+        LayoutCase{1, 1285, 725, {{"Jugar", {128, 145, 200, 100}}, {"Salir", {128, 472, 200, 100}}}},
+        // On a short screen "Salir" hangs over the bottom edge, 448 to 548; nothing moves it.
+        LayoutCase{8, 640, 480, {{"Jugar", {64, 96, 200, 100}}, {"Salir", {64, 448, 200, 100}}}},
+        // On a tall one "Jugar" overlaps "Privacy Policy"; the layout is not adjusted.
+        LayoutCase{0, 800, 1305,
+                   {{"Jugar", {80, 261, 200, 100}},
+                    {"Privacy Policy", {80, 360, 200, 100}},
+                    {"Salir", {80, 530, 200, 100}}}}));
+
+// ---------------------------------------------------------------------------------------------
+// Actions and resets
+
+using Changes = std::map<std::string, ClassFieldRegistry::Value>;
+
+struct ResetCase {
+    const char* name;
+    int scene;
+    int loads;
+    Changes changes;  // every class-wide field that changes, and its new value
+};
+
+class JugarResets : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P(JugarResets, ClearsOnlyItsFlagsAndLoadsItsScene) {
+    const ResetCase& c = GetParam();
+    auto e = menu_engine(c.scene);
+    e->step_frame();
+    fill_class_wide_state();
+    const auto before = snapshot();
+    press(*e, "Jugar");
+    const auto after = snapshot();
+    Changes got;
+    for (const auto& name : changed(before, after)) got[name] = after.at(name);
+    EXPECT_EQ(got, c.changes);
+    e->step_frame();
+    EXPECT_EQ(e->scene_index(), c.loads);
+}
+
+const ClassFieldRegistry::Value kFalse{false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, JugarResets,
+    ::testing::Values(
+        // The start and game-over menus leave the hit markers; every menu keeps the weapon,
+        // the activation flags and the pickup flags.
+        ResetCase{"start", 0, 1, {{"girasoldier.perdio", kFalse}, {"girasoldier.gano", kFalse}}},
+        ResetCase{"gameover", 8, 1, {{"girasoldier.perdio", kFalse}, {"girasoldier.gano", kFalse}}},
+        // The level menu also rebuilds its label text in the same frame.
+        ResetCase{"levels", 1, 2,
+                  {{"girasoldier.maquina1", kFalse}, {"girasoldier.maquina2", kFalse},
+                   {"girasoldier.maquina3", kFalse}, {"girasoldier.maquina4", kFalse},
+                   {"girasoldier.maquina5", kFalse}, {"girasoldier.maquina6", kFalse},
+                   {"girasoldier.perdio", kFalse}, {"girasoldier.gano", kFalse},
+                   {"nivel.cadena", ClassFieldRegistry::Value{std::string("Nivel=1")}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Menus, AfterAWinANewGameStartsUnwon) {
+    // Without this a game once won would end by itself a second into every later level.
+    auto e = menu_engine(8);
+    e->step_frame();
+    game::girasoldier::gano = true;
+    press(*e, "Jugar");
+    EXPECT_FALSE(game::girasoldier::gano);
+    e->step_frame();
+    ASSERT_EQ(e->scene_index(), 1);
+    e->step_frame();
+    game::girasoldier::gano = true;
+    press(*e, "Jugar");
+    EXPECT_FALSE(game::girasoldier::gano);
+}
+
+TEST(Menus, SalirQuitsFromEveryMenu) {
+    for (int scene : {0, 1, 8}) {
+        SCOPED_TRACE(scene);
+        auto e = menu_engine(scene);
+        e->step_frame();
+        EXPECT_FALSE(e->quit_requested());
+        press(*e, "Salir");
+        EXPECT_TRUE(e->quit_requested());
+    }
+}
+
+TEST(Menus, PressingAButtonRunsOnlyItsAction) {
+    auto e = menu_engine(0);
+    std::vector<std::string> opened;
+    e->set_url_opener([&](const std::string& url) { opened.push_back(url); });
+    e->step_frame();
+    game::girasoldier::perdio = true;
+    press(*e, "Privacy Policy");
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://menus.example/privacy.html"}));
+    EXPECT_TRUE(game::girasoldier::perdio);
+    EXPECT_FALSE(e->quit_requested());
+    e->step_frame();
+    EXPECT_EQ(e->scene_index(), 0);
+}
+
+TEST(Menus, StartMenuOpensItsOwnAddressOrTheSetting) {
+    struct Case {
+        const char* menu;
+        std::vector<std::string> opened;
+        bool logged_refusal;
+    };
+    const Case cases[] = {
+        {R"({"type":"inicio"})", {"https://menus.example/privacy.html"}, false},
+        {R"({"type":"inicio","url1":"https://other.example/p"})", {"https://other.example/p"}, false},
+        // Only web addresses leave the game; anything else is refused and logged.
+        {R"({"type":"inicio","url1":"file:///etc/passwd"})", {}, true},
+        {R"j({"type":"inicio","url1":"javascript:alert(1)"})j", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        auto e = make_engine(menu_assets());
+        std::vector<std::string> opened;
+        e->set_url_opener([&](const std::string& url) { opened.push_back(url); });
+        e->events().set_enabled(true);
+        open_scene_text(*e, std::string(R"({"objects":[{"name":"Menu","components":[)") + c.menu + "]}]}");
+        e->step_frame();
+        e->events().clear();
+        press(*e, "Privacy Policy");
+        EXPECT_EQ(opened, c.opened);
+        bool refusal = false;
+        for (const auto& ev : e->events().frame_events())
+            refusal = refusal || ev.find("refused to open") != std::string::npos;
+        EXPECT_EQ(refusal, c.logged_refusal);
+    }
+}
+
+TEST(Menus, ALaterButtonStillDrawsInThePassThatLoadsAScene) {
+    auto e = menu_engine(0);
+    e->step_frame();
+    press(*e, "Jugar");
+    EXPECT_EQ(drawn(*e).size(), 3u);
+    e->step_frame();
+    EXPECT_EQ(e->scene_index(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Escape
+
+TEST(Menus, EscapeQuitsFromEveryMenuInTheFrameItGoesDown) {
+    for (int scene : {0, 1, 8}) {
+        SCOPED_TRACE(scene);
+        auto e = menu_engine(scene);
+        e->step_frame();
+        e->input().queue_key(113, true);  // another key does nothing
+        e->step_frame();
+        EXPECT_FALSE(e->quit_requested());
+        e->input().queue_key(platform::kKeyEscape, true);
+        e->step_frame();
+        EXPECT_TRUE(e->quit_requested());
+    }
+}
+
+TEST(Menus, EscapeHeldSinceBeforeTheMenuDoesNothing) {
+    auto e = make_engine(menu_assets());
+    e->open_scene(2);
+    e->input().queue_key(platform::kKeyEscape, true);
+    e->step_frame();
+    e->open_scene(0);
+    e->step_frame();
+    e->input().queue_key(platform::kKeyEscape, true);  // the key repeating is no new press
+    for (int i = 0; i < 3; ++i) e->step_frame();
+    EXPECT_FALSE(e->quit_requested());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The level menu and its label
+
+TEST(LevelMenu, EachLevelStartsItsSceneAndOthersNothing) {
+    const std::pair<std::int32_t, int> cases[] = {{1, 2}, {2, 4}, {3, 5}, {4, 6},
+                                                  {5, 7}, {6, 8}, {0, 1}, {7, 1}, {-1, 1}};
+    for (const auto& [level, scene] : cases) {
+        SCOPED_TRACE(level);
+        auto e = menu_engine(1);
+        game::nivel::level = level;
+        e->step_frame();
+        EXPECT_EQ(game::nivel::cadena, "Nivel=" + std::to_string(level));
+        game::girasoldier::perdio = true;
+        game::girasoldier::maquina4 = true;
+        press(*e, "Jugar");
+        // The flags are reset even when no scene follows.
+        EXPECT_FALSE(game::girasoldier::perdio);
+        EXPECT_FALSE(game::girasoldier::maquina4);
+        e->step_frame();
+        EXPECT_EQ(e->scene_index(), scene);
+        EXPECT_EQ(game::scenes::for_level(level).value_or(1), scene);
+    }
+}
+
+TEST(LevelMenu, LabelIsEmptyUntilTheMenuHasRunThenKeepsItsText) {
+    auto e = make_engine(menu_assets());
+    e->open_scene(1);  // the label's object comes before the menu's
+    auto* label = e->find_object("Label")->get_component<platform::UiText>();
+    EXPECT_EQ(game::nivel::cadena, "");
+    e->step_frame();
+    EXPECT_EQ(label->text, "");
+    e->step_frame();
+    EXPECT_EQ(label->text, "Nivel=1");
+    // A label in a scene without the menu shows the last text built.
+    open_scene_text(*e, R"({"objects":[{"name":"L","components":[{"type":"UiText","text":"?"},{"type":"textnivel"}]}]})");
+    e->step_frame();
+    EXPECT_EQ(e->find_object("L")->get_component<platform::UiText>()->text, "Nivel=1");
+}
+
+TEST(LevelMenu, LabelWithoutUiTextSaysSoOnceAndRuns) {
+    auto e = make_engine(menu_assets());
+    e->events().set_enabled(true);
+    open_scene_text(*e, R"({"objects":[{"name":"Bare","components":[{"type":"textnivel"}]}]})");
+    int said = 0;
+    for (int i = 0; i < 3; ++i) {
+        e->events().clear();
+        e->step_frame();
+        for (const auto& ev : e->events().frame_events())
+            said += ev.find("textnivel on \\\"Bare\\\"") != std::string::npos;
+    }
+    EXPECT_EQ(said, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The setting
+
+TEST(Settings, PrivacyAddressComesFromTheGameSettings) {
+    EXPECT_EQ(game::settings::privacy_url(menu_assets()), "https://menus.example/privacy.html");
+}
+
+TEST(Settings, BrokenSettingsNameTheFileAndTheKey) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("trinchera-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir / "settings");
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "cannot open"},
+        {"{", "invalid JSON"},
+        {"[]", "must be a JSON object"},
+        {"{}", "\"privacy_url\" is missing"},
+        {R"({"privacy_url": 3})", "must be a non-empty text, got 3"},
+        {R"({"privacy_url": ""})", "must be a non-empty text"},
+        {R"({"privacy_url": "https://a.example", "privacy": 1})", "unknown setting \"privacy\""},
+    };
+    for (const auto& [content, message] : cases) {
+        SCOPED_TRACE(message);
+        std::filesystem::remove(dir / "settings" / "game.json");
+        if (content) std::ofstream(dir / "settings" / "game.json") << content;
+        try {
+            game::settings::privacy_url(dir);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::SceneError& err) {
+            const std::string what = err.what();
+            EXPECT_NE(what.find("game.json"), std::string::npos) << what;
+            EXPECT_NE(what.find(message), std::string::npos) << what;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Settings, StartMenuWithoutSettingsFailsToLoadWithAClearMessage) {
+    auto e = make_engine();  // an assets folder with no settings
+    try {
+        open_scene_text(*e, R"({"objects":[{"name":"Menu","components":[{"type":"inicio"}]}]})");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::SceneError& err) {
+        EXPECT_NE(std::string(err.what()).find("game.json: cannot open"), std::string::npos) << err.what();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command line: --level picks the level that "Jugar" starts
+
+TEST(LevelOption, SetsTheLevelAtStartUpAndAcceptsAnyNumber) {
+    TempFile input(R"({"frame":2,"click":"Jugar"})" "\n", ".jsonl");
+    const std::pair<std::string, std::string> cases[] = {
+        {"1", "ended in scene 2"}, {"4", "ended in scene 6"}, {"6", "ended in scene 8"},
+        {"0", "ended in scene 1"}, {"7", "ended in scene 1"}, {"-3", "ended in scene 1"}};
+    for (const auto& [level, ending] : cases) {
+        SCOPED_TRACE(level);
+        const auto r = run_program({"--headless", "--assets", menu_assets().string(), "--scene", "1",
+                                    "--frames", "4", "--input", input.path(), "--level", level});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.out.find(ending), std::string::npos) << r.out;
+    }
+    const auto bad = run_program({"--headless", "--level", "two"});
+    EXPECT_NE(bad.exit_code, 0);
+    EXPECT_NE(bad.err.find("--level"), std::string::npos) << bad.err;
+}
