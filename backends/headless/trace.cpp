@@ -5,18 +5,6 @@
 namespace headless {
 using namespace platform;
 
-namespace {
-void append_vec(std::string& out, Vec3 v) {
-    out += '[';
-    append_json_number(out, v.x);
-    out += ',';
-    append_json_number(out, v.y);
-    out += ',';
-    append_json_number(out, v.z);
-    out += ']';
-}
-}  // namespace
-
 std::string trace_line(const Engine& engine, std::uint64_t frame) {
     std::string state = "{";
     if (const ClassFieldRegistry* fields = engine.class_fields()) {
@@ -48,11 +36,11 @@ std::string trace_line(const Engine& engine, std::uint64_t frame) {
         append_json_string(objects, o->name());
         objects += o->active_self() ? ",\"active\":true" : ",\"active\":false";
         objects += ",\"position\":";
-        append_vec(objects, o->world_position());
+        append_json_array(objects, o->world_position());
         objects += ",\"forward\":";
-        append_vec(objects, o->forward());
+        append_json_array(objects, o->forward());
         objects += ",\"up\":";
-        append_vec(objects, o->up());
+        append_json_array(objects, o->up());
         objects += '}';
     }
     objects += ']';

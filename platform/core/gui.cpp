@@ -38,15 +38,8 @@ bool Gui::button(Rect rect, std::string_view caption) {
     for (const auto& [id, p] : presses_) held = held || rect.contains(p.x, p.y);
     current_pass_.push_back(GuiButton{rect, std::string(caption), content_color_, pressed, held});
     if (events_.enabled()) {
-        std::string r = "[";
-        append_json_number(r, rect.left);
-        r += ',';
-        append_json_number(r, rect.top);
-        r += ',';
-        append_json_number(r, rect.width);
-        r += ',';
-        append_json_number(r, rect.height);
-        r += ']';
+        std::string r;
+        append_json_array(r, {rect.left, rect.top, rect.width, rect.height});
         events_.add(JsonLine().field("type", "gui_button").field("caption", caption).raw("rect", r)
                         .field("pressed", pressed));
     }

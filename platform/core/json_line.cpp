@@ -43,6 +43,17 @@ static void append_number(std::string& out, F value) {
 void append_json_number(std::string& out, float value) { append_number(out, value); }
 void append_json_number(std::string& out, double value) { append_number(out, value); }
 
+void append_json_array(std::string& out, std::initializer_list<float> values) {
+    out += '[';
+    bool first = true;
+    for (float v : values) {
+        if (!first) out += ',';
+        first = false;
+        append_number(out, v);
+    }
+    out += ']';
+}
+
 void JsonLine::key(std::string_view k) {
     if (!first_) text_ += ',';
     first_ = false;
@@ -82,13 +93,7 @@ JsonLine& JsonLine::field(std::string_view k, double value) {
 }
 JsonLine& JsonLine::field(std::string_view k, Vec3 v) {
     key(k);
-    text_ += '[';
-    append_json_number(text_, v.x);
-    text_ += ',';
-    append_json_number(text_, v.y);
-    text_ += ',';
-    append_json_number(text_, v.z);
-    text_ += ']';
+    append_json_array(text_, v);
     return *this;
 }
 JsonLine& JsonLine::raw(std::string_view k, std::string_view json) {

@@ -2,6 +2,7 @@
 // A small writer for one-line JSON objects with deterministic number formatting: floats are
 // written in their shortest exact form, so traces compare byte for byte.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace platform {
 void append_json_string(std::string& out, std::string_view text);
 void append_json_number(std::string& out, float value);
 void append_json_number(std::string& out, double value);
+// [a,b,...] with each number in its shortest exact form.
+void append_json_array(std::string& out, std::initializer_list<float> values);
+inline void append_json_array(std::string& out, Vec3 v) { append_json_array(out, {v.x, v.y, v.z}); }
 
 class JsonLine {
 public:
