@@ -212,8 +212,8 @@ TEST(TouchControls, TwoFingersSteerAndFireAtOnceEachFollowingItsOwnControl) {
 }
 
 TEST(TouchControls, AFingerLiftedAnywhereReleasesItsControlAndTheStickRecentresAtOnce) {
+    Recorder rec;  // outlives the engine, whose teardown releases held sticks
     Hud h;
-    Recorder rec;
     int soldier = 0;
     rec.watch(*h.left, &soldier, "s");
     h.finger(1, PointerPhase::down, kLeftX, kLeftY);
@@ -253,8 +253,8 @@ TEST(TouchControls, CancelFocusLossAndResizeReturnEveryControlToRest) {
     enum class How { cancel_event, cancel_all, resize };
     for (How how : {How::cancel_event, How::cancel_all, How::resize}) {
         SCOPED_TRACE(static_cast<int>(how));
-        Hud h;
         Recorder rec;
+        Hud h;
         int soldier = 0;
         rec.watch(*h.left, &soldier, "s");
         h.finger(1, PointerPhase::down, kLeftX, kLeftY);
@@ -355,8 +355,8 @@ TEST(TouchControls, FlagsAndLooksComeFromTheSceneFile) {
 }
 
 TEST(TouchControls, StickDownAndUpEventsFollowTheTouch) {
-    Hud h;
     Recorder rec;
+    Hud h;
     int soldier = 0;
     rec.watch(*h.left, &soldier, "s");
     // A touch that lands outside the stick and slides onto it is no touch of the stick.
@@ -389,8 +389,8 @@ TEST(TouchControls, StickDownAndUpEventsFollowTheTouch) {
 }
 
 TEST(TouchControls, RemovingHandlersByTargetClearsThemFromEveryControl) {
-    Hud h;
     Recorder rec;
+    Hud h;
     int soldier = 0, turret = 0;
     rec.watch(*h.left, &soldier, "soldier");
     rec.watch(*h.right, &soldier, "soldier");
@@ -406,9 +406,9 @@ TEST(TouchControls, RemovingHandlersByTargetClearsThemFromEveryControl) {
 }
 
 TEST(TouchControls, HandlersMayRemoveHandlersWhileAnEventIsRaised) {
-    Hud h;
     std::vector<std::string> calls;
     int first = 0, second = 0, third = 0;
+    Hud h;
     // The first handler removes its own and the second's handlers; the third adds one.
     h.left->add_stick_down(&first, [&](const platform::StickEvent&) {
         calls.push_back("first");
@@ -470,8 +470,8 @@ TEST(TouchControls, LayoutFollowsAnchorOffsetSizeAndDensity) {
 }
 
 TEST(TouchControls, DisabledLayerTakesNoTouchesAndReleasesWhatItHeld) {
-    Hud h;
     Recorder rec;
+    Hud h;
     int soldier = 0;
     rec.watch(*h.left, &soldier, "s");
     h.finger(1, PointerPhase::down, kLeftX, kLeftY + 50);
