@@ -3,6 +3,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/autoplay.hpp"
 #include "app/scene_schema.hpp"
 #include "backends/headless/runner.hpp"
 #include "game/menus/nivel.hpp"
@@ -78,6 +79,12 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
             engine->open_scene_file(options.scene);
 
         headless::HeadlessRunner runner(*engine, std::move(script), trace);
+        // The autoplay's own lines stay off standard output when that carries the trace or log.
+        Autoplay autoplay(options.trace == "-" || options.log == "-" ? err : out);
+        if (options.autoplay) {
+            autoplay.attach(*engine);
+            runner.set_player(&autoplay);
+        }
         const headless::RunResult result = runner.run(options.frames);
         engine->log().flush();
 

@@ -1,0 +1,358 @@
+#include "app/autoplay.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/ui_text.hpp"
+#include "platform/touch/touch_controls.hpp"
+
+namespace app {
+using namespace platform;
+namespace names = autoplay_names;
+
+namespace {
+
+constexpr const char* kStick = "LeftThumbStick";
+constexpr const char* kJump = "ButtonA";
+constexpr const char* kFire = "ButtonB";
+
+constexpr int kGameOverScene = 8;
+constexpr int kMaxAttempts = 5;
+// A person takes a moment to read a menu before pressing.
+constexpr int kMenuPause = 30;
+// The soldier holds his ground this far from an enemy ahead and lets his shots do the work.
+constexpr float kHoldDistance = 12.0f;
+
+const char* const kPlayerShots[] = {"LightningBall(Clone)", "SlimeBallMobile(Clone)",
+                                    "PurpleTrailParticlesMobile(Clone)", "Rocket1Mobile(Clone)"};
+const char* const kEnemyShots[] = {"InfernoRocket(Clone)", "PhotonShotMobile(Clone)"};
+
+bool is_one_of(const std::string& name, const char* const* list, std::size_t n) {
+    return std::any_of(list, list + n, [&](const char* s) { return name == s; });
+}
+bool is_player_shot(const std::string& name) { return is_one_of(name, kPlayerShots, 4); }
+bool is_enemy_shot(const std::string& name) { return is_one_of(name, kEnemyShots, 2); }
+bool is_enemy(const std::string& name) {
+    return name == names::kBoss || name.rfind("Enemigo", 0) == 0;
+}
+
+bool is_level(const Engine& engine) { return engine.find_object(names::kSoldier) != nullptr; }
+
+// Distance from p to the upright segment x = sx, y in [y0, y1], in the plane of the level.
+float distance_to_segment(Vec3 p, float sx, float y0, float y1) {
+    const float cy = std::clamp(p.y, y0, y1);
+    const float dx = p.x - sx, dy = p.y - cy;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+std::vector<GroundPiece> merged(std::vector<GroundPiece> pieces) {
+    std::sort(pieces.begin(), pieces.end(),
+              [](const GroundPiece& a, const GroundPiece& b) { return a.left < b.left; });
+    std::vector<GroundPiece> out;
+    for (const GroundPiece& p : pieces) {
+        if (!out.empty() && p.left <= out.back().right + 1e-3f &&
+            std::fabs(p.top - out.back().top) < 0.05f)
+            out.back().right = std::max(out.back().right, p.right);
+        else
+            out.push_back(p);
+    }
+    return out;
+}
+
+// The ground under x: the highest piece whose span holds x, if any.
+const GroundPiece* ground_under(const std::vector<GroundPiece>& ground, float x) {
+    const GroundPiece* best = nullptr;
+    for (const GroundPiece& g : ground)
+        if (x >= g.left && x <= g.right && (!best || g.top > best->top)) best = &g;
+    return best;
+}
+
+std::string fixed(double v, int digits) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(digits) << v;
+    return s.str();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The planner
+
+void LevelPlanner::step(SoldierModel& s, int direction, bool jump,
+                        const std::vector<GroundPiece>& ground, float dt) const {
+    auto move = [&](float dx, float dy) {
+        s.x += dx;
+        s.y += dy;
+        const GroundPiece* g = ground_under(ground, s.x);
+        s.grounded = false;
+        if (g && dy <= 0.0f && s.y <= g->top && s.y > g->top - 0.5f) {
+            s.y = g->top;
+            s.grounded = true;
+        }
+    };
+    if (s.grounded) {
+        s.vx = static_cast<float>(direction) * tuning_.speed;
+        s.vy = 0.0f;
+        if (jump) {
+            s.vy = tuning_.jump_speed;
+            move(s.vx * dt, s.vy * dt);
+        }
+    }
+    s.vy -= tuning_.gravity * dt;
+    move(s.vx * dt, s.vy * dt);
+    if (s.grounded) s.vy = 0.0f;
+}
+
+float LevelPlanner::margin_of(const SoldierModel& start, int direction, int jump_at,
+                              const std::vector<SeenShot>& shots,
+                              const std::vector<GroundPiece>& ground, float dt) const {
+    constexpr float kCap = 1.5f;
+    SoldierModel s = start;
+    float margin = kCap;
+    const int frames = std::max(tuning_.horizon, jump_at + 60);
+    for (int f = 0; f < frames; ++f) {
+        const bool jump = f == jump_at;
+        if (jump && !s.grounded) return -1.0f;
+        step(s, direction, jump, ground, dt);
+        // Dropping well below where he stood means a pit.
+        if (s.y < start.y - 0.6f) return -1.0f;
+        const GroundPiece* under = ground_under(ground, s.x);
+        const float t = static_cast<float>(f + 1) * dt;
+        for (const SeenShot& shot : shots) {
+            const Vec3 p = shot.position + shot.velocity * t;
+            const float d = distance_to_segment(p, s.x, s.y + tuning_.radius,
+                                                s.y + tuning_.height - tuning_.radius) -
+                            tuning_.radius - shot.radius - tuning_.margin;
+            if (d < 0.0f) return d;
+            margin = std::min(margin, d);
+        }
+        if (s.grounded && under) {
+            // How close he comes to a rim he would fall from.
+            margin = std::min(margin, std::min(s.x - under->left, under->right - s.x));
+        }
+    }
+    return margin;
+}
+
+Move LevelPlanner::decide(const SoldierModel& soldier, int wanted,
+                          const std::vector<SeenShot>& shots,
+                          const std::vector<GroundPiece>& ground, float dt) const {
+    if (!soldier.grounded) return Move{wanted, false};
+    std::vector<int> directions{wanted};
+    for (int d : {0, -wanted, 1, -1})
+        if (std::find(directions.begin(), directions.end(), d) == directions.end())
+            directions.push_back(d);
+    for (int direction : directions) {
+        if (margin_of(soldier, direction, -1, shots, ground, dt) > 0.0f) return Move{direction, false};
+        // Jump at the moment that leaves the widest margin; the earliest of equals.
+        int best = -1;
+        float best_margin = 0.0f;
+        for (int k = 0; k <= 45; ++k) {
+            const float m = margin_of(soldier, direction, k, shots, ground, dt);
+            if (m > best_margin + 1e-4f) {
+                best_margin = m;
+                best = k;
+            }
+        }
+        if (best == 0) return Move{direction, true};
+        if (best > 0) return Move{direction, false};
+    }
+    return Move{0, true};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counting what happened
+
+namespace {
+// Reads each frame's events after the collision step: spawned player shots and removed enemies.
+class EventCounter : public System {
+public:
+    explicit EventCounter(Autoplay& autoplay) : autoplay_(autoplay) {}
+    void after_updates(Engine& engine) override { autoplay_.count_frame_events(engine); }
+
+private:
+    Autoplay& autoplay_;
+};
+}  // namespace
+
+void Autoplay::attach(Engine& engine) {
+    engine.events().set_enabled(true);
+    engine.add_system(std::make_unique<EventCounter>(*this));
+}
+
+void Autoplay::count_frame_events(const Engine& engine) {
+    if (counted_generation_ != engine.scene_generation()) {
+        counted_generation_ = engine.scene_generation();
+        enemy_ids_.clear();
+    }
+    for (const std::string& text : engine.events().frame_events()) {
+        const bool spawn = text.find("\"type\":\"spawn\"") != std::string::npos;
+        const bool remove = text.find("\"type\":\"remove\"") != std::string::npos;
+        if (!spawn && !remove) continue;
+        const nlohmann::json e = nlohmann::json::parse(text);
+        const ObjectId id = e.at("id").get<ObjectId>();
+        if (spawn && is_player_shot(e.at("name").get<std::string>())) ++shots_fired_;
+        if (remove && enemy_ids_.erase(id)) ++enemies_down_;
+    }
+    for (const Object* o : engine.objects())
+        if (is_enemy(o->name())) enemy_ids_.insert(o->id());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playing
+
+void Autoplay::say(const std::string& line) { out_ << "autoplay: " << line << '\n'; }
+
+void Autoplay::enter_scene(Engine& engine) {
+    previous_scene_ = scene_;
+    scene_ = engine.scene_index();
+    generation_ = engine.scene_generation();
+    frames_in_scene_ = 0;
+    menu_presses_ = 0;
+    last_shot_positions_.clear();
+    jump_held_ = stick_held_ = fire_held_ = false;
+    last_direction_ = 0;
+
+    const auto gano = [&] {
+        const ClassFieldRegistry* fields = engine.class_fields();
+        const ClassFieldRegistry::Entry* e = fields ? fields->find("girasoldier.gano") : nullptr;
+        return e && std::get<bool>(ClassFieldRegistry::read(*e));
+    };
+    const bool came_from_level = previous_scene_ >= 0 && previous_scene_ != 0 &&
+                                 previous_scene_ != 1 && previous_scene_ != kGameOverScene;
+    std::string line = "scene " + std::to_string(scene_) + " \"" + engine.scene_title() + "\"";
+    if (came_from_level && scene_ == kGameOverScene && gano()) result_ = "won";
+    if (came_from_level && scene_ != kGameOverScene) {
+        result_ = "lost";
+        line += ": lost in scene " + std::to_string(previous_scene_) + " at x = " +
+                fixed(last_soldier_x_, 1);
+    }
+    if (is_level(engine)) {
+        ++attempts_;
+        line += ": attempt " + std::to_string(attempts_);
+    }
+    say(line);
+}
+
+void Autoplay::before_input(Engine& engine, headless::ControlDriver& controls, std::uint64_t) {
+    if (finished_) return;
+    if (engine.scene_generation() != generation_) enter_scene(engine);
+    ++frames_in_scene_;
+    if (is_level(engine))
+        play_level(engine, controls);
+    else
+        play_menu(engine, controls);
+}
+
+void Autoplay::play_menu(Engine& engine, headless::ControlDriver& controls) {
+    if (frames_in_scene_ < kMenuPause) return;
+    const bool game_over = scene_ == kGameOverScene || attempts_ >= kMaxAttempts;
+    const char* caption = game_over ? "Salir" : "Jugar";
+    if (game_over && !summary_printed_) {
+        if (attempts_ >= kMaxAttempts && scene_ != kGameOverScene) say("giving up");
+        print_summary(engine);
+    }
+    // Press once, then give the press a moment to take effect.
+    if ((frames_in_scene_ - kMenuPause) % kMenuPause != 0) return;
+    if (menu_presses_ == 3) {
+        say("\"Jugar\" leads nowhere here; quitting");
+        print_summary(engine);
+        caption = "Salir";
+    }
+    if (menu_presses_ > 3 && !engine.gui().find_button("Salir")) {
+        finished_ = true;
+        return;
+    }
+    if (controls.click(engine, caption).empty()) ++menu_presses_;
+}
+
+void Autoplay::print_summary(const Engine& engine) {
+    if (summary_printed_) return;
+    summary_printed_ = true;
+    say("result: " + result_ + "; game time " + fixed(engine.time(), 1) + " s; shots fired " +
+        std::to_string(shots_fired_) + "; enemies down " + std::to_string(enemies_down_));
+}
+
+void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
+    const Object* soldier = engine.find_object(names::kSoldier);
+    const Vec3 at = soldier->world_position();
+    const float dt = engine.frame_seconds();
+
+    std::vector<GroundPiece> ground;
+    for (const Object* o : engine.objects()) {
+        if (o->name() != names::kGround) continue;
+        const auto* look = o->get_component<Visual>();
+        if (!look) continue;
+        const Vec3 c = o->world_position() + look->offset;
+        const Vec3 half = look->size * o->world_scale() * 0.5f;
+        ground.push_back(GroundPiece{c.x - half.x, c.x + half.x, c.y + half.y});
+    }
+    ground = merged(std::move(ground));
+
+    // Shots in flight, their speed taken from how far they moved since the previous frame.
+    std::vector<SeenShot> shots;
+    std::map<ObjectId, Vec3> positions;
+    for (const Object* o : engine.objects()) {
+        if (!is_enemy_shot(o->name())) continue;
+        const Vec3 p = o->world_position();
+        positions[o->id()] = p;
+        auto seen = last_shot_positions_.find(o->id());
+        if (seen == last_shot_positions_.end() || dt <= 0.0f) continue;
+        SeenShot s;
+        s.position = p;
+        s.velocity = (p - seen->second) / dt;
+        if (const auto* look = o->get_component<Visual>())
+            s.radius = std::max(s.radius, 0.5f * look->size.x * o->world_scale().x);
+        shots.push_back(s);
+    }
+    last_shot_positions_ = std::move(positions);
+
+    SoldierModel model;
+    model.x = at.x;
+    model.y = at.y;
+    const GroundPiece* under = ground_under(ground, at.x);
+    model.grounded = under && at.y <= under->top + 0.01f && at.y >= under->top - 0.3f;
+    if (dt > 0.0f && frames_in_scene_ > 1) {
+        model.vx = (at.x - last_soldier_x_) / dt;
+    }
+    last_soldier_x_ = at.x;
+
+    // Where to go: on to the right, holding back near an enemy ahead; weapon 0 for the boss.
+    int wanted = 1;
+    const Object* boss = engine.find_object(names::kBoss);
+    const Object* weapon0 = engine.find_object(names::kWeapon0Model);
+    const Object* pickup0 = engine.find_object(names::kWeapon0Pickup);
+    if (boss && pickup0 && weapon0 && !weapon0->active_self()) {
+        wanted = pickup0->world_position().x > at.x ? 1 : -1;
+    } else {
+        for (const Object* o : engine.objects()) {
+            if (!is_enemy(o->name())) continue;
+            const float ahead = o->world_position().x - at.x;
+            if (ahead > -0.5f && ahead < kHoldDistance) wanted = 0;
+        }
+    }
+
+    const Move move = LevelPlanner().decide(model, wanted, shots, ground, dt);
+
+    if (!fire_held_ && controls.hold_button(engine, kFire, true).empty()) fire_held_ = true;
+    if (move.direction != 0) {
+        controls.hold_stick(engine, kStick, static_cast<float>(move.direction), 0.0f);
+        stick_held_ = true;
+    } else if (stick_held_) {
+        controls.release_stick(engine, kStick);
+        stick_held_ = false;
+    }
+    if (jump_held_) {
+        controls.hold_button(engine, kJump, false);
+        jump_held_ = false;
+    } else if (move.jump) {
+        jump_held_ = controls.hold_button(engine, kJump, true).empty();
+    }
+    last_direction_ = move.direction;
+}
+
+}  // namespace app
