@@ -57,8 +57,8 @@ void AnimationPlayer::describe(FieldList<AnimationPlayer>& f) {
                     throw SceneError("object \"" + p.object().name() + "\" (id " +
                                      std::to_string(p.object().id()) +
                                      "), component AnimationPlayer, field \"initial\": clip \"" +
-                                     p.initial + "\" is not one of its clips (" +
-                                     joined(p.clips) + ")");
+                                     p.initial + "\" is not one of its clips (" + joined(p.clips) +
+                                     ")");
             })
         .add_custom(
             "fade",
@@ -165,10 +165,10 @@ void Animator::set_bool(std::string_view name, bool value) {
                         std::find(parameters.begin(), parameters.end(), name) != parameters.end();
     if (!listed || name.empty()) {
         if (reported_.insert(std::string(name)).second)
-            engine().log().write(owner_text(*this, "Animator") + ": no parameter \"" +
-                                 std::string(name) + "\"" +
-                                 (parameters.empty() ? "" : " (its parameters: " + joined(parameters) + ")") +
-                                 "; the value is ignored");
+            engine().log().write(
+                owner_text(*this, "Animator") + ": no parameter \"" + std::string(name) + "\"" +
+                (parameters.empty() ? "" : " (its parameters: " + joined(parameters) + ")") +
+                "; the value is ignored");
         return;
     }
     auto it = values_.find(name);

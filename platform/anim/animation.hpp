@@ -39,8 +39,8 @@ public:
     const std::string& current_clip() const;
     struct Weight {
         std::string clip;
-        float weight;     // 0..1; the weights add up to 1
-        float time;       // seconds into the clip
+        float weight;  // 0..1; the weights add up to 1
+        float time;    // seconds into the clip
     };
     // Every clip that contributes to the pose; the one fading in comes last.
     const std::vector<Weight>& weights() const { return weights_; }

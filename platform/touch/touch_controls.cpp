@@ -15,18 +15,23 @@ using nlohmann::json;
 
 const char* to_string(Anchor anchor) {
     switch (anchor) {
-        case Anchor::top_left: return "top_left";
-        case Anchor::top_right: return "top_right";
-        case Anchor::bottom_left: return "bottom_left";
-        case Anchor::bottom_right: return "bottom_right";
-        case Anchor::center: return "center";
+        case Anchor::top_left:
+            return "top_left";
+        case Anchor::top_right:
+            return "top_right";
+        case Anchor::bottom_left:
+            return "bottom_left";
+        case Anchor::bottom_right:
+            return "bottom_right";
+        case Anchor::center:
+            return "center";
     }
     return "bottom_left";
 }
 
 std::optional<Anchor> anchor_from_string(std::string_view text) {
-    for (Anchor a : {Anchor::top_left, Anchor::top_right, Anchor::bottom_left,
-                     Anchor::bottom_right, Anchor::center})
+    for (Anchor a : {Anchor::top_left, Anchor::top_right, Anchor::bottom_left, Anchor::bottom_right,
+                     Anchor::center})
         if (text == to_string(a)) return a;
     return std::nullopt;
 }
@@ -193,12 +198,12 @@ std::string TouchControls::parse_controls(const json& value,
     for (std::size_t i = 0; i < value.size(); ++i) {
         const json& entry = value[i];
         const std::string where = describe_entry(i, entry);
-        if (!entry.is_object()) return where + ": a control must be a JSON object, got " + entry.dump();
+        if (!entry.is_object())
+            return where + ": a control must be a JSON object, got " + entry.dump();
 
         auto kind_it = entry.find("kind");
         if (kind_it == entry.end()) return where + ": missing \"kind\" (thumbstick or button)";
-        if (!kind_it->is_string() ||
-            (*kind_it != "thumbstick" && *kind_it != "button"))
+        if (!kind_it->is_string() || (*kind_it != "thumbstick" && *kind_it != "button"))
             return where + ": unknown kind " + kind_it->dump() + " (expected thumbstick or button)";
         const bool stick = *kind_it == "thumbstick";
 
@@ -228,8 +233,8 @@ std::string TouchControls::parse_controls(const json& value,
             if (key == "kind" || key == "name") {
                 continue;
             } else if (key == "anchor") {
-                const auto anchor = v.is_string() ? anchor_from_string(v.get<std::string>())
-                                                  : std::nullopt;
+                const auto anchor =
+                    v.is_string() ? anchor_from_string(v.get<std::string>()) : std::nullopt;
                 if (!anchor)
                     problem = "unknown anchor " + v.dump() +
                               " (expected top_left, top_right, bottom_left, bottom_right or "
@@ -249,8 +254,9 @@ std::string TouchControls::parse_controls(const json& value,
                 if (!as_stick)
                     problem = "\"dead_zone\" is only for thumbsticks";
                 else if (!is_float(v) || v.get<double>() < 0.0 || v.get<double>() >= 1.0)
-                    problem = "\"dead_zone\" must be a number from 0 up to (not including) 1, got " +
-                              v.dump();
+                    problem =
+                        "\"dead_zone\" must be a number from 0 up to (not including) 1, got " +
+                        v.dump();
                 else
                     as_stick->dead_zone_ = v.get<float>();
             } else if (key == "hidden" || key == "user_interaction") {
@@ -335,8 +341,8 @@ void TouchControls::end_touch(TouchControl& control) {
     control.touch_ended(control.finger_);
 }
 
-void TouchControls::handle_pointer(const PointerEvent& event, int screen_width,
-                                   int screen_height, float pixels_per_unit) {
+void TouchControls::handle_pointer(const PointerEvent& event, int screen_width, int screen_height,
+                                   float pixels_per_unit) {
     const Vec2 finger(event.x, event.y);
     switch (event.phase) {
         case PointerPhase::down: {

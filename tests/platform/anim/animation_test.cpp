@@ -1,10 +1,11 @@
+#include "platform/anim/animation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/anim/animation.hpp"
 #include "tests/support/fixture.hpp"
 
 using namespace testing_support;
@@ -79,7 +80,8 @@ TEST(AnimationPlayer, ClipEventOnlyWhenTheFadeGoesToAClipNotAlreadyPlayingOrFadi
     s.player->cross_fade("idle");
     s.e->step_frame();
     s.player->cross_fade("run");
-    EXPECT_EQ(s.take_events(), (std::vector<std::string>{s.clip_event("idle"), s.clip_event("run")}));
+    EXPECT_EQ(s.take_events(),
+              (std::vector<std::string>{s.clip_event("idle"), s.clip_event("run")}));
     EXPECT_EQ(s.player->current_clip(), "run");
 }
 
@@ -123,8 +125,9 @@ TEST(AnimationPlayer, WeightsMoveOverTheFadeAndAlwaysAddUpToOne) {
 }
 
 TEST(AnimationPlayer, DefaultFadeIsAFifthOfASecond) {
-    Scene s(R"({"objects":[{"name":"Soldier","components":[{"type":"AnimationPlayer","initial":"idle"}]}]})",
-            0.1f);
+    Scene s(
+        R"({"objects":[{"name":"Soldier","components":[{"type":"AnimationPlayer","initial":"idle"}]}]})",
+        0.1f);
     EXPECT_FLOAT_EQ(s.player->fade, 0.2f);
     s.player->cross_fade("run");
     s.e->step_frame();
@@ -142,9 +145,10 @@ TEST(AnimationPlayer, UnlistedClipIsLoggedOnceAndIgnoredWhileAnUnlistedPlayerPla
     s.player->cross_fade("dance");
     s.player->cross_fade("");
     const std::string owner = "AnimationPlayer on \"Soldier\" (id " + std::to_string(s.id) + ")";
-    EXPECT_EQ(log.str(),
-              owner + ": no clip \"dance\" (its clips: idle, run, roll); the cross-fade is ignored\n" +
-                  owner + ": no clip \"\" (its clips: idle, run, roll); the cross-fade is ignored\n");
+    EXPECT_EQ(
+        log.str(),
+        owner + ": no clip \"dance\" (its clips: idle, run, roll); the cross-fade is ignored\n" +
+            owner + ": no clip \"\" (its clips: idle, run, roll); the cross-fade is ignored\n");
     for (const std::string& event : s.take_events())
         EXPECT_EQ(event.find(R"("type":"clip")"), std::string::npos) << event;
     EXPECT_EQ(s.player->current_clip(), "idle");
@@ -178,7 +182,8 @@ TEST(AnimationPlayer, BadClipListsAreSceneErrorsNamingObjectAndField) {
         SCOPED_TRACE(c.fields);
         auto e = make_engine();
         const std::string scene = std::string(R"({"objects":[{"name":"Soldier","components":[
-            {"type":"AnimationPlayer",)") + c.fields + "}]}]}";
+            {"type":"AnimationPlayer",)") +
+                                  c.fields + "}]}]}";
         try {
             open_scene_text(*e, scene);
             ADD_FAILURE() << "the scene loaded";
@@ -203,8 +208,9 @@ TEST(Animator, TraceEventWheneverASetChangesTheValue) {
     s.animator->set_bool("dispara", true);
     s.animator->set_bool("corre", false);
     s.animator->set_bool("corre", false);
-    EXPECT_EQ(s.take_events(), (std::vector<std::string>{event("corre", true), event("dispara", true),
-                                                         event("corre", false)}));
+    EXPECT_EQ(s.take_events(),
+              (std::vector<std::string>{event("corre", true), event("dispara", true),
+                                        event("corre", false)}));
     EXPECT_FALSE(s.animator->get_bool("corre"));
     EXPECT_TRUE(s.animator->get_bool("dispara"));
 

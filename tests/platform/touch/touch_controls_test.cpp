@@ -1,10 +1,11 @@
+#include "platform/touch/touch_controls.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "platform/touch/touch_controls.hpp"
 #include "tests/support/fixture.hpp"
 
 using namespace testing_support;
@@ -71,7 +72,9 @@ struct Recorder {
 // Looks its stick up on creation and listens to it while enabled, as the soldier does.
 class TouchLookupProbe : public platform::Component {
 public:
-    static void describe(platform::FieldList<TouchLookupProbe>& f) { f.add("hud", &TouchLookupProbe::hud); }
+    static void describe(platform::FieldList<TouchLookupProbe>& f) {
+        f.add("hud", &TouchLookupProbe::hud);
+    }
     void on_create() override {
         stick = hud ? hud->find_thumbstick("LeftThumbStick") : nullptr;
         found_on_create = stick != nullptr;
@@ -135,7 +138,8 @@ TEST(TouchControls, ThumbstickReadsDirectionAndMagnitudeWithDeadZoneAndClamp) {
     };
     for (bool lands_there : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (lands_there ? ", finger lands there" : ", finger moves there"));
+            SCOPED_TRACE(std::string(c.what) +
+                         (lands_there ? ", finger lands there" : ", finger moves there"));
             Hud h;
             // Far outside the stick only a finger that already holds it counts.
             if (lands_there && std::fabs(c.dx) > 100) continue;
@@ -237,7 +241,8 @@ TEST(TouchControls, AFingerLiftedAnywhereReleasesItsControlAndTheStickRecentresA
     EXPECT_EQ(h.left->magnitude(), 0.0f);
     EXPECT_EQ(h.left->knob(), platform::Vec2(0.0f));
     EXPECT_EQ(h.left->pointer(), -1);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"s:down:LeftThumbStick", "s:up:LeftThumbStick"}));
+    EXPECT_EQ(rec.calls,
+              (std::vector<std::string>{"s:down:LeftThumbStick", "s:up:LeftThumbStick"}));
 
     // A finger that never landed on a control changes nothing when it moves or lifts.
     h.finger(5, PointerPhase::down, 640.0f, 100.0f);
@@ -268,15 +273,20 @@ TEST(TouchControls, CancelFocusLossAndResizeReturnEveryControlToRest) {
                 h.finger(1, PointerPhase::cancel, kLeftX + 100, kLeftY);
                 h.finger(2, PointerPhase::cancel, kAX, kAY);
                 break;
-            case How::cancel_all: h.e->input().queue_cancel_all(); break;
-            case How::resize: h.e->set_screen(1920, 1080, 1.5f); break;
+            case How::cancel_all:
+                h.e->input().queue_cancel_all();
+                break;
+            case How::resize:
+                h.e->set_screen(1920, 1080, 1.5f);
+                break;
         }
         h.frame();
         EXPECT_FALSE(h.left->touched());
         EXPECT_EQ(h.left->direction(), platform::Vec2(0.0f));
         EXPECT_EQ(h.left->magnitude(), 0.0f);
         EXPECT_FALSE(h.a->held());
-        EXPECT_EQ(rec.calls, (std::vector<std::string>{"s:down:LeftThumbStick", "s:up:LeftThumbStick"}));
+        EXPECT_EQ(rec.calls,
+                  (std::vector<std::string>{"s:down:LeftThumbStick", "s:up:LeftThumbStick"}));
         // The cancelled fingers' later events are ignored.
         h.finger(1, PointerPhase::move, kLeftX + 50, kLeftY);
         h.finger(2, PointerPhase::up, kAX, kAY);
@@ -371,7 +381,8 @@ TEST(TouchControls, StickDownAndUpEventsFollowTheTouch) {
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"s:down:LeftThumbStick"}));
     h.finger(2, PointerPhase::up, kLeftX + 60, kLeftY);
     h.frame();
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"s:down:LeftThumbStick", "s:up:LeftThumbStick"}));
+    EXPECT_EQ(rec.calls,
+              (std::vector<std::string>{"s:down:LeftThumbStick", "s:up:LeftThumbStick"}));
     // Down and up within one frame still raise both, in order.
     h.finger(3, PointerPhase::down, kLeftX, kLeftY);
     h.finger(3, PointerPhase::up, kLeftX, kLeftY);
@@ -402,7 +413,8 @@ TEST(TouchControls, RemovingHandlersByTargetClearsThemFromEveryControl) {
     h.finger(1, PointerPhase::up, kLeftX, kLeftY);
     h.finger(2, PointerPhase::up, 1160, 600);
     h.frame();
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"turret:down:LeftThumbStick", "turret:up:LeftThumbStick"}));
+    EXPECT_EQ(rec.calls,
+              (std::vector<std::string>{"turret:down:LeftThumbStick", "turret:up:LeftThumbStick"}));
 }
 
 TEST(TouchControls, HandlersMayRemoveHandlersWhileAnEventIsRaised) {
@@ -415,12 +427,15 @@ TEST(TouchControls, HandlersMayRemoveHandlersWhileAnEventIsRaised) {
         h.controls->remove_handlers(&first);
         h.controls->remove_handlers(&second);
     });
-    h.left->add_stick_down(&second, [&](const platform::StickEvent&) { calls.push_back("second"); });
+    h.left->add_stick_down(&second,
+                           [&](const platform::StickEvent&) { calls.push_back("second"); });
     h.left->add_stick_down(&third, [&](const platform::StickEvent&) {
         calls.push_back("third");
-        h.left->add_stick_down(&third, [&](const platform::StickEvent&) { calls.push_back("late"); });
+        h.left->add_stick_down(&third,
+                               [&](const platform::StickEvent&) { calls.push_back("late"); });
     });
-    h.left->add_stick_up(&second, [&](const platform::StickEvent&) { calls.push_back("second up"); });
+    h.left->add_stick_up(&second,
+                         [&](const platform::StickEvent&) { calls.push_back("second up"); });
     h.finger(1, PointerPhase::down, kLeftX, kLeftY);
     h.frame();
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
@@ -480,7 +495,8 @@ TEST(TouchControls, DisabledLayerTakesNoTouchesAndReleasesWhatItHeld) {
     h.e->find_object("HUD")->set_active(false);
     EXPECT_FALSE(h.left->touched());
     EXPECT_EQ(h.left->magnitude(), 0.0f);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"s:down:LeftThumbStick", "s:up:LeftThumbStick"}));
+    EXPECT_EQ(rec.calls,
+              (std::vector<std::string>{"s:down:LeftThumbStick", "s:up:LeftThumbStick"}));
     h.finger(2, PointerPhase::down, kAX, kAY);
     h.frame();
     EXPECT_FALSE(h.a->held());
@@ -500,7 +516,8 @@ TEST(TouchControls, TheControlsExistBeforeAnyComponentOfTheSceneIsCreated) {
       {"name":"Soldier","components":[{"type":"TouchLookupProbe","hud":"HUD"}]},
       {"name":"HUD","components":[{"type":"TouchControls","controls":[
         {"kind":"thumbstick","name":"LeftThumbStick","size":[200,200]}]}]}]})");
-    auto* probe = dynamic_cast<TouchLookupProbe*>(e->find_object("Soldier")->components().front().get());
+    auto* probe =
+        dynamic_cast<TouchLookupProbe*>(e->find_object("Soldier")->components().front().get());
     ASSERT_NE(probe, nullptr);
     EXPECT_TRUE(probe->found_on_create);
     Thumbstick* stick = probe->stick;
@@ -533,13 +550,17 @@ TEST(TouchControls, BadControlsListsAreSceneErrorsNamingObjectFieldAndControl) {
          "control 1 (\"A\"): there is already a button named \"A\""},
         {R"({"kind":"button","name":"A","anchor":"bottom"})", "unknown anchor \"bottom\""},
         {R"({"kind":"button","name":"A","anchor":3})", "unknown anchor 3"},
-        {R"({"kind":"button","name":"A","size":[-10,50]})", "\"size\" must be positive, got [-10,50]"},
+        {R"({"kind":"button","name":"A","size":[-10,50]})",
+         "\"size\" must be positive, got [-10,50]"},
         {R"({"kind":"button","name":"A","size":[100,0]})", "\"size\" must be positive"},
         {R"({"kind":"button","name":"A","size":[100]})", "\"size\" must be a pair of numbers"},
         {R"({"kind":"button","name":"A","offset":"left"})", "\"offset\" must be a pair of numbers"},
-        {R"({"kind":"thumbstick","name":"S","dead_zone":1})", "\"dead_zone\" must be a number from 0"},
-        {R"({"kind":"thumbstick","name":"S","dead_zone":-0.1})", "\"dead_zone\" must be a number from 0"},
-        {R"({"kind":"button","name":"A","dead_zone":0.1})", "\"dead_zone\" is only for thumbsticks"},
+        {R"({"kind":"thumbstick","name":"S","dead_zone":1})",
+         "\"dead_zone\" must be a number from 0"},
+        {R"({"kind":"thumbstick","name":"S","dead_zone":-0.1})",
+         "\"dead_zone\" must be a number from 0"},
+        {R"({"kind":"button","name":"A","dead_zone":0.1})",
+         "\"dead_zone\" is only for thumbsticks"},
         {R"({"kind":"button","name":"A","hidden":"yes"})", "\"hidden\" must be true or false"},
         {R"({"kind":"button","name":"A","colour":[1,1,1]})", "unknown key \"colour\""},
         {R"({"kind":"button","name":"A","color":[2,0,0]})", "\"color\" must be [r, g, b]"},
@@ -548,7 +569,8 @@ TEST(TouchControls, BadControlsListsAreSceneErrorsNamingObjectFieldAndControl) {
         SCOPED_TRACE(c.controls);
         auto e = make_engine();
         const std::string scene =
-            std::string(R"({"objects":[{"name":"HUD","components":[{"type":"TouchControls","controls":[)") +
+            std::string(
+                R"({"objects":[{"name":"HUD","components":[{"type":"TouchControls","controls":[)") +
             c.controls + "]}]}]}";
         try {
             open_scene_text(*e, scene);
@@ -563,7 +585,8 @@ TEST(TouchControls, BadControlsListsAreSceneErrorsNamingObjectFieldAndControl) {
     // Not a list at all; and a stick and a button may share a name.
     auto e = make_engine();
     EXPECT_THROW(open_scene_text(*e, R"({"objects":[{"name":"HUD","components":[
-        {"type":"TouchControls","controls":{"kind":"button"}}]}]})"), SceneError);
+        {"type":"TouchControls","controls":{"kind":"button"}}]}]})"),
+                 SceneError);
     EXPECT_NO_THROW(open_scene_text(*e, R"({"objects":[{"name":"HUD","components":[
         {"type":"TouchControls","controls":[{"kind":"button","name":"A"},{"kind":"thumbstick","name":"A"}]}]}]})"));
 }
