@@ -5,6 +5,7 @@
 
 #include "app/autoplay.hpp"
 #include "app/scene_schema.hpp"
+#include "app/windowed.hpp"
 #include "backends/headless/runner.hpp"
 #include "game/menus/nivel.hpp"
 #include "game/registry.hpp"
@@ -59,6 +60,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
             return 0;
         }
 
+        const bool windowed = wants_window(options);
+        check_window_options(options, windowed);
+
         EngineConfig config;
         config.assets_dir = find_assets(options);
         config.frame_seconds = options.dt;
@@ -78,9 +82,13 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         else
             engine->open_scene_file(options.scene);
 
-        headless::HeadlessRunner runner(*engine, std::move(script), trace);
         // The autoplay's own lines stay off standard output when that carries the trace or log.
         Autoplay autoplay(options.trace == "-" || options.log == "-" ? err : out);
+        if (windowed) {
+            if (options.autoplay) autoplay.attach(*engine);
+            return run_windowed(options, *engine, options.autoplay ? &autoplay : nullptr, out, err);
+        }
+        headless::HeadlessRunner runner(*engine, std::move(script), trace);
         if (options.autoplay) {
             autoplay.attach(*engine);
             runner.set_player(&autoplay);

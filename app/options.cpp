@@ -30,17 +30,23 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     cli.add_option("--level", o.level, "Level the level menu's \"Jugar\" starts (1 to 6; others start nothing)");
     cli.add_flag("--autoplay", o.autoplay, "Let the game play itself from the scene it starts in");
     cli.add_option("--write-schema", o.write_schema, "Write the JSON Schema of scene files to FILE and exit");
+    cli.add_flag("--fullscreen", o.fullscreen, "Play full screen (F11 switches while playing)");
+    std::string windowed;
+    cli.add_option("--windowed", windowed, "Play in a window of WxH points (default: the --screen size)");
+    cli.add_option("--screenshot", o.screenshot, "Save a PNG of the last frame drawn (after --frames N) to FILE");
     try {
         cli.parse(argc, argv);
-        if (!screen.empty()) {
+        auto parse_size = [](const std::string& text, const char* flag, int& width, int& height) {
             int w = 0, h = 0;
             char x = 0, extra = 0;
-            if (std::sscanf(screen.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
                 w <= 0 || h <= 0 || w > 16384 || h > 16384)
-                throw CLI::ValidationError("--screen", "expected WxH in pixels, such as 1280x720, got \"" + screen + "\"");
-            o.screen_width = w;
-            o.screen_height = h;
-        }
+                throw CLI::ValidationError(flag, "expected WxH in pixels, such as 1280x720, got \"" + text + "\"");
+            width = w;
+            height = h;
+        };
+        if (!screen.empty()) parse_size(screen, "--screen", o.screen_width, o.screen_height);
+        if (!windowed.empty()) parse_size(windowed, "--windowed", o.window_width, o.window_height);
         if (!std::isfinite(o.dt)) throw CLI::ValidationError("--dt", "must be a finite number of seconds");
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);

@@ -20,6 +20,12 @@ struct Options {
     std::optional<std::int32_t> level;  // the level the level menu starts
     bool autoplay = false;
     std::string write_schema;
+    // The window (desktop only): full screen, or a window of this size in the desktop's points
+    // (0: the --screen size); a PNG of the last frame drawn.
+    bool fullscreen = false;
+    int window_width = 0;
+    int window_height = 0;
+    std::string screenshot;
 };
 
 // Parses the command line. Returns an exit code when the program should stop at once

@@ -1,6 +1,7 @@
 #include "platform/setup/setup.hpp"
 
 #include "platform/anim/animation.hpp"
+#include "platform/core/render_hints.hpp"
 #include "platform/core/ui_text.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/touch/touch_controls.hpp"
@@ -14,6 +15,7 @@ void register_platform_components(ComponentRegistry& registry) {
     register_physics_components(registry);
     register_touch_components(registry);
     register_animation_components(registry);
+    register_render_hint_components(registry);
 }
 
 std::unique_ptr<Engine> create_engine(const ComponentRegistry& registry, EngineConfig config) {

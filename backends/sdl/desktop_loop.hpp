@@ -1,0 +1,55 @@
+#pragma once
+// The windowed frame loop: SDL events into the engine, fixed 60 Hz logic frames through an
+// accumulator (a few at most per rendered frame), then one rendered frame, until the game
+// quits, the window closes or the frame budget is spent.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "backends/headless/runner.hpp"
+#include "backends/sdl/input.hpp"
+#include "backends/sdl/window.hpp"
+#include "platform/core/engine.hpp"
+#include "render/renderer.hpp"
+
+namespace sdl {
+
+struct LoopOptions {
+    std::optional<std::uint64_t> frames;  // logic frames to run, else until the game quits
+    std::filesystem::path screenshot;     // PNG of the last frame, when set
+    int max_frames_per_render = 4;
+};
+
+struct LoopResult {
+    std::uint64_t frames = 0;    // logic frames run
+    std::uint64_t rendered = 0;  // frames drawn
+    bool quit = false;           // the game asked to quit
+    bool closed = false;         // the window was closed
+    int max_draw_calls = 0;
+    double render_seconds = 0.0;  // real time spent drawing, in total
+    double seconds = 0.0;         // real time the loop ran
+};
+
+class DesktopLoop {
+public:
+    DesktopLoop(platform::Engine& engine, Window& window, render::Renderer& renderer);
+    // With a player (the autoplay) the keyboard and gamepads leave the controls alone.
+    void set_player(headless::Player* player) { player_ = player; }
+    // Writes warnings about the scene's draw data (once each) to `warnings`.
+    LoopResult run(const LoopOptions& options, std::ostream& warnings);
+
+private:
+    void sync_screen();
+    void render_frame(LoopResult& result, std::ostream& warnings);
+
+    platform::Engine& engine_;
+    Window& window_;
+    render::Renderer& renderer_;
+    DesktopInput input_;
+    headless::ControlDriver player_driver_;
+    headless::Player* player_ = nullptr;
+    ScreenMetrics screen_;
+};
+
+}  // namespace sdl

@@ -1,0 +1,69 @@
+#pragma once
+// SDL's events into the engine's input. Fingers and the mouse (as one more finger) become
+// pointer events in screen pixels; the keyboard and gamepads hold the controls
+// "LeftThumbStick", "ButtonA" and "ButtonB" by touching them where they stand on screen, so
+// a hidden control stays out of reach from every device.
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include <SDL2/SDL.h>
+
+#include "backends/headless/control_driver.hpp"
+#include "backends/sdl/window.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/math.hpp"
+
+namespace sdl {
+
+// What the player asks of the window rather than of the game.
+struct WindowRequests {
+    bool close = false;
+    bool toggle_fullscreen = false;
+    bool resized = false;
+};
+
+// Stick and buttons as the keyboard and gamepads hold them now.
+struct DeviceControls {
+    platform::Vec2 stick{0.0f};  // x right, y up; length at most 1
+    bool button_a = false;
+    bool button_b = false;
+};
+
+class DesktopInput {
+public:
+    static constexpr int kMousePointer = 0;
+
+    // Opens every game controller already plugged in.
+    DesktopInput();
+    ~DesktopInput();
+    DesktopInput(const DesktopInput&) = delete;
+    DesktopInput& operator=(const DesktopInput&) = delete;
+
+    void handle(const SDL_Event& event, platform::Engine& engine, const ScreenMetrics& screen,
+                WindowRequests& requests);
+    // The keyboard's and gamepads' state, read afresh.
+    DeviceControls device_controls() const;
+    // Before each logic frame: holds or lets go of the controls as the devices say.
+    void drive_controls(platform::Engine& engine);
+    // Focus lost or screen resized: every finger, key and button counts as released.
+    void release_all(platform::Engine& engine);
+
+    int open_controllers() const { return static_cast<int>(controllers_.size()); }
+
+private:
+    void open_controller(int device_index);
+    void close_controller(SDL_JoystickID id);
+    int pointer_for_finger(SDL_TouchID touch, SDL_FingerID finger, bool create);
+
+    std::set<SDL_Keycode> keys_;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
+    int next_finger_pointer_ = 1;
+    bool mouse_down_ = false;
+    bool back_down_ = false;
+    headless::ControlDriver driver_;
+    bool stick_held_ = false;
+};
+
+}  // namespace sdl

@@ -1,0 +1,203 @@
+#include "render/figure.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/anim/animation.hpp"
+
+namespace render {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+FigurePose idle_pose(float t) {
+    FigurePose p;
+    const float breath = std::sin(t * 2.2f);
+    p.lean = 0.04f + 0.015f * breath;
+    p.hip[0] = 0.12f;
+    p.hip[1] = -0.08f;
+    p.knee[0] = 0.12f;
+    p.knee[1] = 0.06f;
+    // Both hands on the weapon, held in front at the hip.
+    p.shoulder[0] = 0.9f + 0.02f * breath;
+    p.shoulder[1] = 1.15f + 0.02f * breath;
+    p.elbow[0] = 0.9f;
+    p.elbow[1] = 0.45f;
+    p.arm_out[0] = -0.25f;
+    p.arm_out[1] = 0.1f;
+    return p;
+}
+
+FigurePose run_pose(float t) {
+    FigurePose p;
+    const float phase = 2.0f * kPi * t / 0.66f;
+    const float s = std::sin(phase);
+    p.lean = 0.22f;
+    p.lift = 0.025f * std::fabs(std::cos(phase));
+    p.hip[0] = 0.65f * s;
+    p.hip[1] = -0.65f * s;
+    p.knee[0] = 0.25f + 0.75f * std::max(0.0f, -std::cos(phase + 0.6f));
+    p.knee[1] = 0.25f + 0.75f * std::max(0.0f, std::cos(phase + 0.6f));
+    p.shoulder[0] = 1.0f + 0.12f * s;
+    p.shoulder[1] = 1.2f + 0.12f * s;
+    p.elbow[0] = 0.9f;
+    p.elbow[1] = 0.5f;
+    p.arm_out[0] = -0.25f;
+    p.arm_out[1] = 0.1f;
+    return p;
+}
+
+FigurePose roll_pose(float t) {
+    FigurePose p;
+    const float f = std::clamp(t / 0.9f, 0.0f, 1.0f);
+    const float tuck = std::sin(kPi * f);  // tucked in mid-roll, straight at both ends
+    p.body_pitch = 2.0f * kPi * f;
+    p.pivot = 0.4f;
+    p.lift = 0.12f * tuck;
+    p.lean = 0.6f * tuck;
+    for (int i = 0; i < 2; ++i) {
+        p.hip[i] = 1.6f * tuck;
+        p.knee[i] = 2.2f * tuck;
+        p.shoulder[i] = 0.8f + 0.4f * tuck;
+        p.elbow[i] = 1.3f * tuck + 0.4f;
+    }
+    return p;
+}
+
+FigurePose death_pose(float t) {
+    FigurePose p;
+    const float f = std::clamp(t / 0.75f, 0.0f, 1.0f);
+    const float fall = f * f * (3.0f - 2.0f * f);
+    p.body_pitch = -0.5f * kPi * fall;  // backward, onto the ground
+    p.pivot = 0.06f;
+    p.lift = 0.02f * fall;
+    p.lean = -0.2f * fall;
+    p.hip[0] = 0.35f * fall;
+    p.hip[1] = 0.1f * fall;
+    p.knee[0] = 0.5f * fall;
+    p.knee[1] = 0.2f * fall;
+    p.shoulder[0] = 0.9f + 1.6f * fall;
+    p.shoulder[1] = 1.1f + 1.2f * fall;
+    p.elbow[0] = 0.9f * (1.0f - fall) + 0.3f;
+    p.elbow[1] = 0.4f;
+    p.arm_out[0] = -0.25f - 0.5f * fall;
+    p.arm_out[1] = 0.1f + 0.6f * fall;
+    return p;
+}
+
+void aim(FigurePose& p) {
+    p.shoulder[0] = 1.45f;
+    p.shoulder[1] = 1.55f;
+    p.elbow[0] = 0.35f;
+    p.elbow[1] = 0.05f;
+    p.arm_out[0] = -0.3f;
+    p.arm_out[1] = 0.05f;
+}
+
+glm::mat4 rotate_x(float angle) { return glm::rotate(glm::mat4(1.0f), angle, glm::vec3(1, 0, 0)); }
+glm::mat4 rotate_z(float angle) { return glm::rotate(glm::mat4(1.0f), angle, glm::vec3(0, 0, 1)); }
+glm::mat4 translate(glm::vec3 v) { return glm::translate(glm::mat4(1.0f), v); }
+glm::mat4 scale(glm::vec3 v) { return glm::scale(glm::mat4(1.0f), v); }
+
+// A limb segment hanging from `joint` along its local -y.
+void add_segment(std::vector<FigurePart>& out, const glm::mat4& joint, float length,
+                 float thickness, glm::vec3 color) {
+    out.push_back({Primitive::cylinder,
+                   joint * translate({0, -length * 0.5f, 0}) * scale({thickness, length, thickness}),
+                   color});
+    out.push_back({Primitive::sphere, joint * scale(glm::vec3(thickness)), color});
+}
+
+}  // namespace
+
+FigurePose& FigurePose::add_scaled(const FigurePose& o, float w) {
+    lean += o.lean * w;
+    body_pitch += o.body_pitch * w;
+    pivot += o.pivot * w;
+    lift += o.lift * w;
+    for (int i = 0; i < 2; ++i) {
+        hip[i] += o.hip[i] * w;
+        knee[i] += o.knee[i] * w;
+        shoulder[i] += o.shoulder[i] * w;
+        elbow[i] += o.elbow[i] * w;
+        arm_out[i] += o.arm_out[i] * w;
+    }
+    return *this;
+}
+
+FigurePose clip_pose(std::string_view clip, float seconds) {
+    if (clip == "infantry_combat_run") return run_pose(seconds);
+    if (clip == "akimbo_combat_roll") return roll_pose(seconds);
+    if (clip == "infantry_death_A") return death_pose(seconds);
+    return idle_pose(seconds);
+}
+
+FigurePose character_pose(const platform::AnimationPlayer* player,
+                          const platform::Animator* animator, float seconds) {
+    FigurePose pose;
+    float total = 0.0f;
+    if (player)
+        for (const auto& w : player->weights()) {
+            if (w.weight <= 0.0f) continue;
+            pose.add_scaled(clip_pose(w.clip, w.time), w.weight);
+            total += w.weight;
+        }
+    if (total <= 0.0f) {
+        const bool running = animator && animator->get_bool("corre");
+        pose = running ? run_pose(seconds) : idle_pose(seconds);
+    } else if (std::fabs(total - 1.0f) > 1e-4f) {
+        FigurePose scaled;
+        pose = scaled.add_scaled(pose, 1.0f / total);
+    }
+    if (animator && animator->get_bool("dispara")) aim(pose);
+    return pose;
+}
+
+void build_figure(const FigurePose& p, glm::vec3 color, std::vector<FigurePart>& out) {
+    const glm::vec3 uniform = color;
+    const glm::vec3 trousers = color * 0.72f;
+    const glm::vec3 helmet = color * 0.55f;
+    const glm::vec3 boots{0.12f, 0.1f, 0.08f};
+    const glm::vec3 skin{0.86f, 0.66f, 0.5f};
+
+    const glm::mat4 root = translate({0, p.lift + p.pivot, 0}) * rotate_x(p.body_pitch) *
+                           translate({0, -p.pivot, 0});
+    const float hip_y = 0.5f;
+    const glm::mat4 pelvis = root * translate({0, hip_y, 0});
+    out.push_back({Primitive::box, pelvis * scale({0.26f, 0.09f, 0.15f}), trousers});
+
+    for (int side = 0; side < 2; ++side) {
+        const float x = side == 0 ? -0.075f : 0.075f;
+        const glm::mat4 hip = pelvis * translate({x, -0.02f, 0}) * rotate_x(-p.hip[side]);
+        add_segment(out, hip, 0.24f, 0.1f, trousers);
+        const glm::mat4 knee = hip * translate({0, -0.24f, 0}) * rotate_x(p.knee[side]);
+        add_segment(out, knee, 0.22f, 0.085f, trousers);
+        out.push_back({Primitive::box, knee * translate({0, -0.235f, 0.03f}) * scale({0.09f, 0.05f, 0.16f}),
+                       boots});
+    }
+
+    const glm::mat4 chest = pelvis * rotate_x(p.lean);
+    out.push_back({Primitive::box, chest * translate({0, 0.17f, 0}) * scale({0.3f, 0.28f, 0.17f}), uniform});
+    // Webbing across the chest, so the facing reads at a glance.
+    out.push_back({Primitive::box, chest * translate({0, 0.2f, 0.07f}) * scale({0.24f, 0.08f, 0.05f}),
+                   helmet});
+    const glm::mat4 neck = chest * translate({0, 0.33f, 0});
+    out.push_back({Primitive::sphere, neck * translate({0, 0.06f, 0.01f}) * scale(glm::vec3(0.15f)), skin});
+    out.push_back({Primitive::sphere,
+                   neck * translate({0, 0.1f, -0.005f}) * scale({0.175f, 0.11f, 0.185f}), helmet});
+
+    for (int side = 0; side < 2; ++side) {
+        const float x = side == 0 ? -0.19f : 0.19f;
+        const float out_angle = side == 0 ? -p.arm_out[side] : p.arm_out[side];
+        const glm::mat4 shoulder = chest * translate({x, 0.28f, 0}) * rotate_z(out_angle) *
+                                   rotate_x(-p.shoulder[side]);
+        add_segment(out, shoulder, 0.16f, 0.075f, uniform);
+        const glm::mat4 elbow = shoulder * translate({0, -0.16f, 0}) * rotate_x(-p.elbow[side]);
+        add_segment(out, elbow, 0.15f, 0.065f, uniform);
+        out.push_back({Primitive::sphere, elbow * translate({0, -0.16f, 0}) * scale(glm::vec3(0.07f)), skin});
+    }
+}
+
+}  // namespace render

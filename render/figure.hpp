@@ -1,0 +1,52 @@
+#pragma once
+// Characters drawn as articulated figures of primitives, posed from the animation player's
+// clips and blend and from the animator's "corre" (running) and "dispara" (firing).
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "render/meshes.hpp"
+
+namespace platform {
+class AnimationPlayer;
+class Animator;
+}  // namespace platform
+
+namespace render {
+
+// Joint angles in radians. Swings are forward-positive (a leg or arm raised toward the
+// figure's facing); knees bend backward and elbows forward for positive values.
+struct FigurePose {
+    float lean = 0.0f;        // torso pitched forward at the hips
+    float body_pitch = 0.0f;  // the whole figure turned forward about its pivot (rolls, falls)
+    float pivot = 0.0f;       // height of that pivot, as a fraction of the figure's height
+    float lift = 0.0f;        // the whole figure raised, as a fraction of its height
+    float hip[2] = {0.0f, 0.0f};  // left, right
+    float knee[2] = {0.0f, 0.0f};
+    float shoulder[2] = {0.0f, 0.0f};
+    float elbow[2] = {0.0f, 0.0f};
+    float arm_out[2] = {0.0f, 0.0f};  // arms turned away from the body, sideways
+
+    FigurePose& add_scaled(const FigurePose& other, float weight);
+};
+
+// The pose of a clip `seconds` into it. Unknown clips stand idle.
+FigurePose clip_pose(std::string_view clip, float seconds);
+
+// The pose a character shows: the animation player's blend of clips if it plays any, else
+// running while "corre" is set, else idle; "dispara" raises the arms to aim.
+// `seconds` is the game time, which paces the animator's running.
+FigurePose character_pose(const platform::AnimationPlayer* player,
+                          const platform::Animator* animator, float seconds);
+
+struct FigurePart {
+    Primitive primitive;
+    glm::mat4 transform;  // in the figure's space: feet at the origin, height 1, facing +z
+    glm::vec3 color;
+};
+
+// The figure's body parts for a pose; `color` is the uniform, the rest is shaded from it.
+void build_figure(const FigurePose& pose, glm::vec3 color, std::vector<FigurePart>& out);
+
+}  // namespace render

@@ -1,0 +1,29 @@
+#pragma once
+// The unit primitives every scene object is drawn from, built on the CPU once.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace render {
+
+// Box: the cube [-0.5, 0.5]^3. Sphere: diameter 1. Cylinder: diameter 1, height 1 along y,
+// centred. Plane: 1 x 1 in x and z at y = 0, facing +y. Capsules are a cylinder and two
+// spheres, so they need no mesh of their own.
+enum class Primitive { box, sphere, cylinder, plane };
+inline constexpr int kPrimitiveCount = 4;
+
+struct MeshVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint16_t> indices;  // triangles, counter-clockwise seen from outside
+};
+
+MeshData build_mesh(Primitive primitive);
+
+}  // namespace render

@@ -1,0 +1,13 @@
+#pragma once
+// The screen-space layer drawn over the scene: UI texts, the touch controls and the GUI
+// pass's buttons, in the engine's screen pixels scaled to the framebuffer.
+#include "platform/core/engine.hpp"
+#include "render/ui_batch.hpp"
+
+namespace render {
+
+// Adds the overlay of the engine's current frame to `batch`, for a framebuffer of
+// `width` x `height` pixels.
+void build_overlay(platform::Engine& engine, int width, int height, UiBatch& batch);
+
+}  // namespace render

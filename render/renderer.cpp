@@ -1,0 +1,494 @@
+#include "render/renderer.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/font.hpp"
+#include "render/gl.hpp"
+#include "render/overlay.hpp"
+#include "render/scene_draw.hpp"
+#include "render/ui_batch.hpp"
+
+namespace render {
+namespace {
+
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_model0;
+layout(location = 3) in vec4 a_model1;
+layout(location = 4) in vec4 a_model2;
+layout(location = 5) in vec4 a_model3;
+layout(location = 6) in vec4 a_color;
+uniform mat4 u_view_projection;
+out vec3 v_normal;
+out vec3 v_world;
+out vec4 v_color;
+void main() {
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    mat3 m = mat3(model);
+    // Inverse-transpose of rotation times scale, without an inverse per vertex.
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    v_normal = m * (a_normal / max(s2, vec3(1e-8)));
+    v_world = world.xyz;
+    v_color = a_color;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec3 v_normal;
+in vec3 v_world;
+in vec4 v_color;
+uniform vec3 u_light_direction;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_sky_top;
+uniform vec3 u_sky_bottom;
+uniform vec3 u_camera;
+out vec4 o_color;
+void main() {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, -u_light_direction), 0.0);
+    vec3 sky = mix(u_sky_bottom * 0.55, u_sky_top, n.y * 0.5 + 0.5);
+    vec3 lit = v_color.rgb * (u_ambient * (0.6 + 0.6 * sky) + u_light_color * diffuse * 0.85);
+    vec3 glow = v_color.rgb * 1.15 + vec3(0.3);
+    vec3 c = mix(lit, glow, v_color.a);
+    float fog = clamp((distance(v_world, u_camera) - 70.0) / 160.0, 0.0, 0.65);
+    o_color = vec4(mix(c, u_sky_bottom, fog), 1.0);
+}
+)";
+
+const char* kSkyVertex = R"(#version 300 es
+out float v_height;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_height = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision mediump float;
+in float v_height;
+uniform vec3 u_sky_top;
+uniform vec3 u_sky_bottom;
+out vec4 o_color;
+void main() {
+    o_color = vec4(mix(u_sky_bottom, u_sky_top, smoothstep(0.25, 1.0, v_height)), 1.0);
+}
+)";
+
+const char* kSpriteVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_view_projection;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+// Premultiplied: additive sprites blend with (one, one), shadows with (one, one - alpha).
+const char* kSpriteFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+    float r = length(v_uv);
+    float a = v_color.a * pow(max(1.0 - r, 0.0), 1.4);
+    o_color = vec4(v_color.rgb * a, a);
+}
+)";
+
+const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_shape;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+flat out vec2 v_shape;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_shape = a_shape;
+    gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+flat in vec2 v_shape;
+uniform sampler2D u_atlas;
+uniform float u_atlas_size;
+out vec4 o_color;
+void main() {
+    int mode = int(v_shape.x + 0.5);
+    float a = 1.0;
+    if (mode == 1) {
+        float d = texture(u_atlas, v_uv / u_atlas_size).r;
+        float w = max(fwidth(d) * 0.7, 0.004);
+        a = smoothstep(0.5 - w, 0.5 + w, d);
+    } else if (mode >= 2) {
+        float r = length(v_uv);
+        float w = max(fwidth(r), 0.001);
+        a = 1.0 - smoothstep(1.0 - w, 1.0, r);
+        if (mode == 3) a *= smoothstep(v_shape.y - w, v_shape.y, r);
+    }
+    o_color = vec4(v_color.rgb, v_color.a * a);
+}
+)";
+
+GLuint compile(GLenum kind, const char* source, const char* name) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string("the ") + name + " shader does not build: " + log);
+    }
+    return shader;
+}
+
+GLuint link(const char* vertex, const char* fragment, const char* name) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, name);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, name);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        throw std::runtime_error(std::string("the ") + name + " shaders do not link: " + log);
+    }
+    return program;
+}
+
+struct SpriteVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
+struct MeshBuffers {
+    GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
+    GLsizei index_count = 0;
+};
+
+const void* offset_of(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+}  // namespace
+
+struct Renderer::Impl {
+    Font font;
+    UiBatch ui{&font};
+    SceneCollector collector;
+    SceneDraw scene;
+    FrameStats stats;
+    int width = 0, height = 0;
+
+    GLuint mesh_program = 0, sky_program = 0, sprite_program = 0, ui_program = 0;
+    MeshBuffers meshes[kPrimitiveCount];
+    GLuint empty_vao = 0;
+    GLuint sprite_vao = 0, sprite_buffer = 0;
+    GLuint ui_vao = 0, ui_buffer = 0, ui_index_buffer = 0;
+    GLuint atlas = 0;
+    std::vector<SpriteVertex> sprite_vertices;
+
+    explicit Impl(const std::filesystem::path& font_file) : font(font_file) {
+        mesh_program = link(kMeshVertex, kMeshFragment, "scene");
+        sky_program = link(kSkyVertex, kSkyFragment, "sky");
+        sprite_program = link(kSpriteVertex, kSpriteFragment, "sprite");
+        ui_program = link(kUiVertex, kUiFragment, "screen");
+        for (int i = 0; i < kPrimitiveCount; ++i) make_mesh(meshes[i], build_mesh(static_cast<Primitive>(i)));
+        glGenVertexArrays(1, &empty_vao);
+        make_sprite_buffers();
+        make_ui_buffers();
+        glGenTextures(1, &atlas);
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font.atlas().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindVertexArray(0);
+    }
+
+    ~Impl() {
+        for (auto& m : meshes) {
+            glDeleteBuffers(1, &m.vertices);
+            glDeleteBuffers(1, &m.indices);
+            glDeleteBuffers(1, &m.instances);
+            glDeleteVertexArrays(1, &m.vao);
+        }
+        glDeleteBuffers(1, &sprite_buffer);
+        glDeleteBuffers(1, &ui_buffer);
+        glDeleteBuffers(1, &ui_index_buffer);
+        glDeleteVertexArrays(1, &sprite_vao);
+        glDeleteVertexArrays(1, &ui_vao);
+        glDeleteVertexArrays(1, &empty_vao);
+        glDeleteTextures(1, &atlas);
+        for (GLuint p : {mesh_program, sky_program, sprite_program, ui_program}) glDeleteProgram(p);
+    }
+
+    void make_mesh(MeshBuffers& m, const MeshData& data) {
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offset_of(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offset_of(offsetof(MeshVertex, normal)));
+        glGenBuffers(1, &m.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        m.index_count = static_cast<GLsizei>(data.indices.size());
+        glGenBuffers(1, &m.instances);
+        glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+        for (int c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(2 + c);
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  offset_of(offsetof(Instance, model) + sizeof(glm::vec4) * c));
+            glVertexAttribDivisor(2 + c, 1);
+        }
+        glEnableVertexAttribArray(6);
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), offset_of(offsetof(Instance, color)));
+        glVertexAttribDivisor(6, 1);
+    }
+
+    void make_sprite_buffers() {
+        glGenVertexArrays(1, &sprite_vao);
+        glBindVertexArray(sprite_vao);
+        glGenBuffers(1, &sprite_buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, sprite_buffer);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), offset_of(offsetof(SpriteVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), offset_of(offsetof(SpriteVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), offset_of(offsetof(SpriteVertex, color)));
+    }
+
+    void make_ui_buffers() {
+        glGenVertexArrays(1, &ui_vao);
+        glBindVertexArray(ui_vao);
+        glGenBuffers(1, &ui_buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, ui_buffer);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset_of(offsetof(UiVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset_of(offsetof(UiVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset_of(offsetof(UiVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset_of(offsetof(UiVertex, shape)));
+        glGenBuffers(1, &ui_index_buffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_index_buffer);
+    }
+
+    GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+    void set3(GLuint program, const char* name, glm::vec3 v) { glUniform3fv(uniform(program, name), 1, glm::value_ptr(v)); }
+
+    glm::mat4 view_projection() const {
+        const CameraData& c = scene.camera;
+        // Screen x is the camera's right and screen y its up; it looks along its forward (+z).
+        glm::mat4 view(1.0f);
+        for (int i = 0; i < 3; ++i) {
+            view[i][0] = c.right[i];
+            view[i][1] = c.up[i];
+            view[i][2] = -c.forward[i];
+        }
+        view[3][0] = -glm::dot(c.right, c.position);
+        view[3][1] = -glm::dot(c.up, c.position);
+        view[3][2] = glm::dot(c.forward, c.position);
+        const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+        return glm::perspective(glm::radians(c.field_of_view), aspect, 0.1f, 1000.0f) * view;
+    }
+
+    void draw_sky() {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glUseProgram(sky_program);
+        set3(sky_program, "u_sky_top", scene.camera.sky_top);
+        set3(sky_program, "u_sky_bottom", scene.camera.sky_bottom);
+        glBindVertexArray(empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.draw_calls;
+    }
+
+    void draw_meshes(const glm::mat4& vp) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        // The world's z points into the screen, which mirrors it: outside faces wind clockwise.
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        glUseProgram(mesh_program);
+        glUniformMatrix4fv(uniform(mesh_program, "u_view_projection"), 1, GL_FALSE, glm::value_ptr(vp));
+        set3(mesh_program, "u_light_direction", scene.light.direction);
+        set3(mesh_program, "u_light_color", scene.light.color);
+        set3(mesh_program, "u_ambient", scene.light.ambient);
+        set3(mesh_program, "u_sky_top", scene.camera.sky_top);
+        set3(mesh_program, "u_sky_bottom", scene.camera.sky_bottom);
+        set3(mesh_program, "u_camera", scene.camera.position);
+        for (int i = 0; i < kPrimitiveCount; ++i) {
+            const auto& list = scene.instances[i];
+            if (list.empty()) continue;
+            if (static_cast<Primitive>(i) == Primitive::plane) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            MeshBuffers& m = meshes[i];
+            glBindVertexArray(m.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)), list.data(),
+                         GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(list.size()));
+            ++stats.draw_calls;
+            stats.instances += static_cast<int>(list.size());
+        }
+        glDisable(GL_CULL_FACE);
+    }
+
+    void push_quad(glm::vec3 center, glm::vec3 u, glm::vec3 v, glm::vec4 color) {
+        const SpriteVertex a{center - u - v, {-1, -1}, color}, b{center + u - v, {1, -1}, color},
+            c{center + u + v, {1, 1}, color}, d{center - u + v, {-1, 1}, color};
+        sprite_vertices.insert(sprite_vertices.end(), {a, b, c, a, c, d});
+    }
+
+    void draw_sprite_batch(const glm::mat4& vp) {
+        if (sprite_vertices.empty()) return;
+        glUseProgram(sprite_program);
+        glUniformMatrix4fv(uniform(sprite_program, "u_view_projection"), 1, GL_FALSE, glm::value_ptr(vp));
+        glBindVertexArray(sprite_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, sprite_buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprite_vertices.size() * sizeof(SpriteVertex)),
+                     sprite_vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprite_vertices.size()));
+        ++stats.draw_calls;
+    }
+
+    void draw_shadows_and_sprites(const glm::mat4& vp) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+
+        sprite_vertices.clear();
+        for (const BlobShadow& s : scene.shadows)
+            push_quad(s.center + glm::vec3(0, 0.02f, 0), {s.radius, 0, 0}, {0, 0, s.radius},
+                      glm::vec4(0, 0, 0, 0.55f * s.strength));
+        stats.shadows = static_cast<int>(scene.shadows.size());
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        draw_sprite_batch(vp);
+
+        sprite_vertices.clear();
+        const glm::vec3 right = scene.camera.right, up = scene.camera.up;
+        for (const Sprite& s : scene.sprites) push_quad(s.center, right * s.radius, up * s.radius, s.color);
+        stats.sprites = static_cast<int>(scene.sprites.size());
+        glBlendFunc(GL_ONE, GL_ONE);
+        draw_sprite_batch(vp);
+        glDepthMask(GL_TRUE);
+    }
+
+    void draw_ui(platform::Engine& engine) {
+        ui.clear();
+        build_overlay(engine, width, height, ui);
+        stats.ui_vertices = static_cast<int>(ui.vertices().size());
+        if (ui.indices().empty()) return;
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(ui_program);
+        glUniform2f(uniform(ui_program, "u_screen"), static_cast<float>(width), static_cast<float>(height));
+        glUniform1f(uniform(ui_program, "u_atlas_size"), static_cast<float>(Font::kAtlasSize));
+        glUniform1i(uniform(ui_program, "u_atlas"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glBindVertexArray(ui_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, ui_buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.vertices().size() * sizeof(UiVertex)),
+                     ui.vertices().data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_index_buffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.indices().size() * sizeof(std::uint32_t)),
+                     ui.indices().data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ui.indices().size()), GL_UNSIGNED_INT, nullptr);
+        ++stats.draw_calls;
+    }
+
+    void render(platform::Engine& engine, int w, int h) {
+        width = std::max(w, 1);
+        height = std::max(h, 1);
+        stats = {};
+        collector.collect(engine, scene);
+        glViewport(0, 0, width, height);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glClearColor(scene.camera.sky_bottom.r, scene.camera.sky_bottom.g, scene.camera.sky_bottom.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw_sky();
+        const glm::mat4 vp = view_projection();
+        draw_meshes(vp);
+        draw_shadows_and_sprites(vp);
+        draw_ui(engine);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+
+    Image read_pixels() const {
+        Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        // GL rows start at the bottom.
+        const std::size_t row = static_cast<std::size_t>(width) * 4;
+        std::vector<std::uint8_t> swap(row);
+        for (int y = 0; y < height / 2; ++y) {
+            auto* a = image.rgba.data() + row * y;
+            auto* b = image.rgba.data() + row * (height - 1 - y);
+            std::copy(a, a + row, swap.data());
+            std::copy(b, b + row, a);
+            std::copy(swap.data(), swap.data() + row, b);
+        }
+        for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+        return image;
+    }
+};
+
+Renderer::Renderer(const std::filesystem::path& font_file) : impl_(std::make_unique<Impl>(font_file)) {}
+Renderer::~Renderer() = default;
+void Renderer::render(platform::Engine& engine, int width, int height) { impl_->render(engine, width, height); }
+const FrameStats& Renderer::stats() const { return impl_->stats; }
+Image Renderer::read_pixels() const { return impl_->read_pixels(); }
+std::vector<std::string> Renderer::take_warnings() { return impl_->collector.take_warnings(); }
+
+}  // namespace render
