@@ -138,6 +138,21 @@ float LevelPlanner::margin_of(const SoldierModel& start, int direction, int jump
     return margin;
 }
 
+bool LevelPlanner::jump_reaches(const SoldierModel& start, int direction, Vec3 center,
+                                float radius, const std::vector<GroundPiece>& ground,
+                                float dt) const {
+    if (!start.grounded) return false;
+    SoldierModel s = start;
+    for (int f = 0; f < 70; ++f) {
+        step(s, direction, f == 0, ground, dt);
+        const float d = distance_to_segment(center, s.x, s.y + tuning_.radius,
+                                            s.y + tuning_.height - tuning_.radius);
+        if (d < tuning_.radius + radius - 0.1f) return true;
+        if (f > 0 && s.grounded) return false;
+    }
+    return false;
+}
+
 Move LevelPlanner::decide(const SoldierModel& soldier, int wanted,
                           const std::vector<SeenShot>& shots,
                           const std::vector<GroundPiece>& ground, float dt) const {
@@ -180,11 +195,14 @@ private:
 }  // namespace
 
 void Autoplay::attach(Engine& engine) {
+    // Without a trace nobody else clears the events: then the autoplay keeps them and lets
+    // each frame's go once counted.
+    owns_events_ = !engine.events().enabled();
     engine.events().set_enabled(true);
     engine.add_system(std::make_unique<EventCounter>(*this));
 }
 
-void Autoplay::count_frame_events(const Engine& engine) {
+void Autoplay::count_frame_events(Engine& engine) {
     if (counted_generation_ != engine.scene_generation()) {
         counted_generation_ = engine.scene_generation();
         enemy_ids_.clear();
@@ -200,6 +218,7 @@ void Autoplay::count_frame_events(const Engine& engine) {
     }
     for (const Object* o : engine.objects())
         if (is_enemy(o->name())) enemy_ids_.insert(o->id());
+    if (owns_events_) engine.events().clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,7 +355,27 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
         }
     }
 
-    const Move move = LevelPlanner().decide(model, wanted, shots, ground, dt);
+    const LevelPlanner planner;
+    Move move = planner.decide(model, wanted, shots, ground, dt);
+
+    // Pickups are taken with a jump. Any is worth one while weapon 0 still lies ahead to be
+    // taken back for the boss; weapon 0 itself whenever he lacks it.
+    const bool carries_weapon0 = weapon0 && weapon0->active_self();
+    if (!move.jump && move.direction == wanted && model.grounded) {
+        for (const char* name : names::kPickups) {
+            const Object* p = engine.find_object(name);
+            if (!p) continue;
+            const bool is_weapon0 = p == pickup0;
+            const bool worth = is_weapon0 ? !carries_weapon0
+                                          : pickup0 && pickup0->world_position().x > p->world_position().x;
+            if (worth && planner.jump_reaches(model, move.direction, p->world_position(), 0.35f,
+                                              ground, dt) &&
+                planner.margin_of(model, move.direction, 0, shots, ground, dt) > 0.0f) {
+                move.jump = true;
+                break;
+            }
+        }
+    }
 
     if (!fire_held_ && controls.hold_button(engine, kFire, true).empty()) fire_held_ = true;
     if (move.direction != 0) {

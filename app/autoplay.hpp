@@ -22,6 +22,7 @@ inline constexpr const char* kGround = "terreno";
 inline constexpr const char* kBoss = "Jefe";
 inline constexpr const char* kWeapon0Pickup = "arma0";
 inline constexpr const char* kWeapon0Model = "bluebeam";
+inline constexpr const char* kPickups[] = {"arma0", "arma1", "arma2", "arma3"};
 }  // namespace autoplay_names
 
 // A prediction of the soldier's motion, frame by frame, as the soldier's controller moves
@@ -78,6 +79,11 @@ public:
                     const std::vector<SeenShot>& shots, const std::vector<GroundPiece>& ground,
                     float frame_seconds) const;
 
+    // Whether jumping now, along `direction`, carries him through a ball at `center`.
+    bool jump_reaches(const SoldierModel& soldier, int direction, platform::Vec3 center,
+                      float radius, const std::vector<GroundPiece>& ground,
+                      float frame_seconds) const;
+
     void step(SoldierModel& s, int direction, bool jump,
               const std::vector<GroundPiece>& ground, float frame_seconds) const;
 
@@ -103,7 +109,7 @@ public:
     const std::string& result() const { return result_; }
 
     // Called by the event counter after every frame's updates and collisions.
-    void count_frame_events(const platform::Engine& engine);
+    void count_frame_events(platform::Engine& engine);
 
 private:
     void enter_scene(platform::Engine& engine);
@@ -136,6 +142,7 @@ private:
     std::uint64_t enemies_down_ = 0;
     std::set<platform::ObjectId> enemy_ids_;
     std::uint64_t counted_generation_ = 0;
+    bool owns_events_ = false;
 };
 
 }  // namespace app
