@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/autoplay.hpp"
+#include "app/input_recorder.hpp"
 #include "app/scene_schema.hpp"
 #include "app/windowed.hpp"
 #include "backends/headless/runner.hpp"
@@ -41,6 +42,18 @@ std::ostream* open_output(const std::string& name, std::ostream& standard,
     holder = std::make_unique<std::ofstream>(name, std::ios::binary | std::ios::trunc);
     if (!*holder) throw std::runtime_error(std::string("cannot write the ") + what + " file " + name);
     return holder.get();
+}
+
+// How to replay a recording, and what it could not hold.
+void note_recording(const InputRecorder& recorder, const Options& options, std::ostream& err) {
+    const auto& screen = recorder.screen();
+    err << "trinchera: recorded " << recorder.frames() << " frames; replay: trinchera --headless --scene "
+        << options.scene << (options.level ? " --level " + std::to_string(*options.level) : "")
+        << " --screen " << screen.width << "x" << screen.height << " --input " << options.record << "\n";
+    if (screen.pixels_per_unit != 1.0f)
+        err << "trinchera: the recording has " << screen.pixels_per_unit
+            << " pixels per unit; the headless runner replays at 1\n";
+    for (const auto& gap : recorder.gaps()) err << "trinchera: the replay will differ from " << gap << "\n";
 }
 
 }  // namespace
@@ -82,11 +95,18 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         else
             engine->open_scene_file(options.scene);
 
+        std::unique_ptr<std::ofstream> record_file;
+        std::ostream* record = open_output(options.record, out, record_file, "recording");
+        std::unique_ptr<InputRecorder> recorder;
+        if (record) recorder = std::make_unique<InputRecorder>(*engine, *record);
+
         // The autoplay's own lines stay off standard output when that carries the trace or log.
         Autoplay autoplay(options.trace == "-" || options.log == "-" ? err : out);
         if (windowed) {
             if (options.autoplay) autoplay.attach(*engine);
-            return run_windowed(options, *engine, options.autoplay ? &autoplay : nullptr, out, err);
+            const int code = run_windowed(options, *engine, options.autoplay ? &autoplay : nullptr, out, err);
+            if (recorder) note_recording(*recorder, options, err);
+            return code;
         }
         headless::HeadlessRunner runner(*engine, std::move(script), trace);
         if (options.autoplay) {
@@ -95,6 +115,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         }
         const headless::RunResult result = runner.run(options.frames);
         engine->log().flush();
+        if (recorder) note_recording(*recorder, options, err);
 
         // Say what happened, unless standard output carries the trace or the log.
         if (options.trace != "-" && options.log != "-") {

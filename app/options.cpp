@@ -29,6 +29,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
         ->check(CLI::ExistingDirectory);
     cli.add_option("--level", o.level, "Level the level menu's \"Jugar\" starts (1 to 6; others start nothing)");
     cli.add_flag("--autoplay", o.autoplay, "Let the game play itself from the scene it starts in");
+    cli.add_option("--record", o.record,
+                   "Write the input the game receives to FILE as an input script (replay: --headless --input FILE)");
     cli.add_option("--write-schema", o.write_schema, "Write the JSON Schema of scene files to FILE and exit");
     cli.add_flag("--fullscreen", o.fullscreen, "Play full screen (F11 switches while playing)");
     std::string windowed;

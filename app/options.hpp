@@ -20,6 +20,7 @@ struct Options {
     std::optional<std::int32_t> level;  // the level the level menu starts
     bool autoplay = false;
     std::string write_schema;
+    std::string record;  // the input the game receives, as an input script
     // The window (desktop only): full screen, or a window of this size in the desktop's points
     // (0: the --screen size); a PNG of the last frame drawn.
     bool fullscreen = false;

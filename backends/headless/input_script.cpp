@@ -1,6 +1,8 @@
 #include "backends/headless/input_script.hpp"
 
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +12,14 @@ namespace headless {
 using nlohmann::json;
 
 namespace {
+
+// A line as shown in a message: long lines are cut, so a message stays readable.
+std::string shown(const std::string& line) {
+    std::size_t cut = 80;
+    if (line.size() <= cut) return line;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80) --cut;
+    return line.substr(0, cut) + "...";
+}
 
 struct LineParser {
     const json& j;
@@ -26,7 +36,9 @@ struct LineParser {
     }
     float number(const char* key) const {
         auto it = j.find(key);
-        if (it == j.end() || !it->is_number() || !std::isfinite(it->get<double>()))
+        // Also refuses numbers that a 32-bit float cannot hold.
+        if (it == j.end() || !it->is_number() ||
+            !(std::fabs(it->get<double>()) <= std::numeric_limits<float>::max()))
             fail(std::string("\"") + key + "\" must be a number");
         return it->get<float>();
     }
@@ -104,6 +116,10 @@ Action parse_action(const LineParser& p) {
 InputScript InputScript::parse(std::string_view text, const std::string& source) {
     InputScript script;
     script.source_ = source;
+    if (text.size() > max_bytes)
+        throw InputScriptError(source + ": the input script is too large (" +
+                               std::to_string(text.size()) + " bytes; at most " +
+                               std::to_string(max_bytes) + ")");
     std::istringstream in{std::string(text)};
     std::string line;
     int number = 0;
@@ -111,13 +127,16 @@ InputScript InputScript::parse(std::string_view text, const std::string& source)
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const std::string where = source + ":" + std::to_string(number);
+        if (line.size() > max_line_bytes)
+            throw InputScriptError(where + ": the line is longer than " +
+                                   std::to_string(max_line_bytes) + " bytes");
         json j;
         try {
             j = json::parse(line);
-        } catch (const json::parse_error& e) {
-            throw InputScriptError(where + ": not a JSON object: " + line);
+        } catch (const json::exception&) {  // also a number too large for a double
+            throw InputScriptError(where + ": not a JSON object: " + shown(line));
         }
-        if (!j.is_object()) throw InputScriptError(where + ": not a JSON object: " + line);
+        if (!j.is_object()) throw InputScriptError(where + ": not a JSON object: " + shown(line));
         LineParser p{j, where};
         auto frame = j.find("frame");
         if (frame == j.end() || !frame->is_number_integer() || frame->get<std::int64_t>() < 1)
@@ -130,6 +149,10 @@ InputScript InputScript::parse(std::string_view text, const std::string& source)
 InputScript InputScript::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw InputScriptError(path + ": cannot open the input script");
+    std::error_code ec;
+    if (const auto bytes = std::filesystem::file_size(path, ec); !ec && bytes > max_bytes)
+        throw InputScriptError(path + ": the input script is too large (" + std::to_string(bytes) +
+                               " bytes; at most " + std::to_string(max_bytes) + ")");
     std::ostringstream ss;
     ss << in.rdbuf();
     return parse(ss.str(), path);

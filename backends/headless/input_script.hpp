@@ -37,6 +37,11 @@ struct ScriptLine {
 
 class InputScript {
 public:
+    // Bounds that keep a broken or hostile script from exhausting memory; a recording of
+    // hours of play stays far below them.
+    static constexpr std::size_t max_bytes = 64u << 20;
+    static constexpr std::size_t max_line_bytes = 4096;
+
     static InputScript parse(std::string_view text, const std::string& source);
     static InputScript load(const std::string& path);
 

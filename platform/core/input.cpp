@@ -3,6 +3,7 @@
 namespace platform {
 
 void Input::begin_frame() {
+    if (observer_) observer_->on_frame_input(pending_keys_, pending_pointers_, pending_cancel_);
     went_down_.clear();
     for (const auto& k : pending_keys_) {
         if (k.down) {

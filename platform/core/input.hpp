@@ -18,6 +18,21 @@ struct PointerEvent {
     float y = 0.0f;
 };
 
+struct KeyEvent {
+    int key = 0;
+    bool down = false;
+};
+
+// Sees every frame's input as the engine takes it in (a recorder of games, for one).
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    // Frame step 2, as the queued events become the frame's input: keys and pointers each in
+    // the order they were queued, and whether every control was sent back to rest.
+    virtual void on_frame_input(const std::vector<KeyEvent>& keys,
+                                const std::vector<PointerEvent>& pointers, bool cancel_all) = 0;
+};
+
 class Input {
 public:
     // Backend side.
@@ -35,11 +50,11 @@ public:
     const std::vector<PointerEvent>& pointer_events() const { return pointers_; }
     bool cancelled_all() const { return cancel_; }
 
+    // One observer at most; nullptr removes it. It must outlive its registration.
+    void set_observer(InputObserver* observer) { observer_ = observer; }
+
 private:
-    struct KeyEvent {
-        int key;
-        bool down;
-    };
+    InputObserver* observer_ = nullptr;
     std::vector<KeyEvent> pending_keys_;
     std::vector<PointerEvent> pending_pointers_;
     bool pending_cancel_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -10,9 +12,72 @@ namespace platform {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+namespace {
+
+std::string too_large(std::uintmax_t bytes) {
+    return "the file is too large (" + std::to_string(bytes) + " bytes; at most " +
+           std::to_string(SceneLimits::max_file_bytes) + ")";
+}
+
+// "<line>:<column>" of a byte offset, both counted from 1.
+std::string line_and_column(std::string_view text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// The offset of the first bracket that opens one level too many, if any. Brackets inside
+// strings do not count; the JSON parser judges everything else afterwards.
+std::optional<std::size_t> too_deep(std::string_view text) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > SceneLimits::max_nesting) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+// A number that a 32-bit float holds without turning into infinity.
+bool is_float(const json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+// A JSON value as shown in a message: long values are cut, so a message stays readable.
+std::string shown(const json& v) {
+    std::string text = v.dump();
+    std::size_t cut = 80;
+    if (text.size() <= cut) return text;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;  // whole characters
+    return text.substr(0, cut) + "...";
+}
+
+}  // namespace
+
 std::string read_text_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(file.string() + ": cannot open the file");
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(file, ec);
+    if (!ec && bytes > SceneLimits::max_file_bytes) throw SceneError(file.string() + ": " + too_large(bytes));
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) throw SceneError(file.string() + ": cannot read the file");
@@ -20,26 +85,25 @@ std::string read_text_file(const fs::path& file) {
 }
 
 json parse_json_text(std::string_view text, const std::string& source) {
+    if (text.size() > SceneLimits::max_file_bytes) throw SceneError(source + ": " + too_large(text.size()));
+    if (const auto at = too_deep(text))
+        throw SceneError(source + ":" + line_and_column(text, *at) + ": nested deeper than " +
+                         std::to_string(SceneLimits::max_nesting) + " levels");
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
         // Turn the byte offset into a line and column (both from 1).
         const std::size_t offset = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < offset; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
         std::string what = e.what();
         // nlohmann prefixes "[json.exception.parse_error.101] parse error at line 1, column 2: ".
         if (auto p = what.find(": "); p != std::string::npos && what.find("parse error") < p)
             what = what.substr(p + 2);
-        throw SceneError(source + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                         ": invalid JSON: " + what);
+        throw SceneError(source + ":" + line_and_column(text, offset) + ": invalid JSON: " + what);
+    } catch (const json::exception& e) {
+        // A number too large for a double ("1e999") is reported as out of range, with no offset.
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        throw SceneError(source + ": invalid JSON: " + what);
     }
 }
 
@@ -65,6 +129,9 @@ public:
     ObjectSpec parse_object(const json& j, const std::string& where,
                             const std::vector<ObjectSpec>* scope) {
         if (!j.is_object()) fail(where, "an object must be a JSON object");
+        if (++objects_ > SceneLimits::max_objects)
+            fail(where, "more than " + std::to_string(SceneLimits::max_objects) +
+                            " objects in one file");
         ObjectSpec spec;
         for (const auto& [key, value] : j.items()) {
             if (key == "id") {
@@ -110,6 +177,9 @@ public:
     ComponentSpec parse_component(const json& j, const std::string& where,
                                   const std::vector<ObjectSpec>* scope) {
         if (!j.is_object()) fail(where, "a component must be a JSON object with a \"type\"");
+        if (++components_ > SceneLimits::max_components)
+            fail(where, "more than " + std::to_string(SceneLimits::max_components) +
+                            " components in one file");
         auto type_it = j.find("type");
         if (type_it == j.end() || !type_it->is_string())
             fail(where, "a component has no \"type\"");
@@ -142,17 +212,17 @@ public:
                      const std::vector<ObjectSpec>* scope) {
         const FieldDesc& d = *f.desc;
         auto expect = [&](bool ok) {
-            if (!ok) fail(where, std::string("expected ") + to_string(d.kind) + ", got " + v.dump());
+            if (!ok) fail(where, std::string("expected ") + to_string(d.kind) + ", got " + shown(v));
         };
         switch (d.kind) {
             case FieldKind::number:
-                expect(v.is_number() && std::isfinite(v.get<double>()));
+                expect(is_float(v));
                 f.value = v.get<float>();
                 break;
             case FieldKind::integer: {
                 expect(v.is_number_integer());
                 const auto i = v.get<std::int64_t>();
-                if (i < INT32_MIN || i > INT32_MAX) fail(where, "integer out of range: " + v.dump());
+                if (i < INT32_MIN || i > INT32_MAX) fail(where, "integer out of range: " + shown(v));
                 f.value = static_cast<std::int32_t>(i);
                 break;
             }
@@ -193,11 +263,11 @@ public:
     Vec3 vector_value(const json& v, const std::string& where, const std::string& key) {
         const std::string at = key.empty() ? where : where + ", \"" + key + "\"";
         if (!v.is_array() || v.size() != 3)
-            fail(at, "expected a vector [x, y, z], got " + v.dump());
+            fail(at, "expected a vector [x, y, z], got " + shown(v));
         Vec3 out;
         for (int i = 0; i < 3; ++i) {
-            if (!v[i].is_number() || !std::isfinite(v[i].get<double>()))
-                fail(at, "expected a vector of three numbers, got " + v.dump());
+            if (!is_float(v[i]))
+                fail(at, "expected a vector of three numbers, got " + shown(v));
             out[i] = v[i].get<float>();
         }
         return out;
@@ -289,6 +359,8 @@ private:
         std::string where;
     };
     std::vector<PendingTemplate> pending_templates_;
+    std::size_t objects_ = 0;
+    std::size_t components_ = 0;
 
 public:
     // Template names are resolved last, so templates may name templates defined after them.

@@ -15,6 +15,15 @@
 
 namespace platform {
 
+// Bounds on what one file may ask the loader to build, so that no file (broken or hostile)
+// can exhaust the stack or the memory: each is far above what a real level needs.
+struct SceneLimits {
+    static constexpr std::size_t max_file_bytes = 16u << 20;
+    static constexpr int max_nesting = 64;  // JSON arrays and objects inside one another
+    static constexpr std::size_t max_objects = 100000;  // objects, children and templates
+    static constexpr std::size_t max_components = 200000;
+};
+
 // A user-visible error in a file: the message names the file, the object and the field.
 class SceneError : public std::runtime_error {
 public:
@@ -90,9 +99,10 @@ std::unique_ptr<SceneSpec> parse_scene_text(std::string_view text, const std::st
 std::unique_ptr<SceneSpec> parse_scene_file(const std::filesystem::path& file,
                                             const LoadContext& context);
 
-// Reads a whole file; a missing or unreadable file is a SceneError naming it.
+// Reads a whole file; a missing, unreadable or too large file is a SceneError naming it.
 std::string read_text_file(const std::filesystem::path& file);
-// Parses JSON, turning a syntax error into "<source>:<line>:<column>: <what>".
+// Parses JSON, turning a syntax error into "<source>:<line>:<column>: <what>". Text larger
+// than SceneLimits::max_file_bytes or nested deeper than SceneLimits::max_nesting is refused.
 nlohmann::json parse_json_text(std::string_view text, const std::string& source);
 
 }  // namespace platform

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Fuzzes the scene-file loader and the input-script parser with libFuzzer.
+#   bash scripts/fuzz.sh [SECONDS] [TARGET...]
+# SECONDS per target (default 60); TARGET is scene_file or input_script (default both).
+# The corpus grows in build/fuzz/corpus/ from run to run; an input that crashes, hangs, leaks
+# or allocates without bound is saved under build/fuzz/artifacts/ and the script fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+shift || true
+targets=("$@")
+((${#targets[@]})) || targets=(scene_file input_script)
+
+bash scripts/setup.sh
+bash scripts/build.sh fuzz
+build=build/fuzz
+fixtures=tests/fixtures/fuzz
+
+# Scene dictionary: the format's own words plus every component type and field name, taken
+# from the JSON Schema the game writes of its own scene format.
+dict_dir="$build/dict"
+mkdir -p "$dict_dir"
+"$build/trinchera" --write-schema "$dict_dir/schema.json"
+{
+    for word in objects templates title name id active position rotation scale components children type; do
+        printf '"\\"%s\\""\n' "$word"
+    done
+    printf '"%s"\n' '[0, 0, 0]' '{\"name\":\"a\"}' '\"components\":[{\"type\":' true false null
+    grep -o '"[A-Za-z_][A-Za-z0-9_]*"' "$dict_dir/schema.json" | sort -u | sed 's/"\(.*\)"/"\\"\1\\""/'
+} >"$dict_dir/scene_file.dict"
+{
+    for word in frame dt key down pointer phase x y stick release button held click; do
+        printf '"\\"%s\\""\n' "$word"
+    done
+    printf '"%s"\n' '\"down\"' '\"move\"' '\"up\"' '\"cancel\"' '\"LeftThumbStick\"' '\"ButtonA\"' \
+        '\"ButtonB\"' '\"Jugar\"' true false
+} >"$dict_dir/input_script.dict"
+
+seed_dirs() {
+    case "$1" in
+        scene_file)
+            for d in assets/scenes assets/templates tests/fixtures/*/scenes tests/fixtures/*/templates; do
+                [[ -d $d ]] && echo "$d"
+            done
+            ;;
+        input_script)
+            echo "$fixtures/seeds/input_script"
+            [[ -d tests/fixtures/determinism ]] && echo tests/fixtures/determinism
+            ;;
+    esac
+    echo "$fixtures/regressions/$1"
+}
+
+failed=()
+for target in "${targets[@]}"; do
+    corpus="$build/corpus/$target"
+    artifacts="$build/artifacts/$target"
+    mkdir -p "$corpus" "$artifacts"
+    mapfile -t seeds < <(seed_dirs "$target")
+    echo "== fuzz $target for ${seconds} s"
+    # Each input gets 10 s and 1 GiB; any single allocation above 512 MiB is a finding too.
+    if ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" \
+        "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
+        -malloc_limit_mb=512 -dict="$dict_dir/$target.dict" -artifact_prefix="$artifacts/" \
+        -print_final_stats=1 "$corpus" "${seeds[@]}" >"$build/$target.log" 2>&1; then
+        grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' "$build/$target.log" || true
+    else
+        tail -n 40 "$build/$target.log"
+        echo "fuzz: $target found a problem; the input is in $artifacts/."
+        echo "fuzz: keep it as $fixtures/regressions/$target/<what-it-shows>, fix the cause and run the tests."
+        failed+=("$target")
+    fi
+done
+
+if ((${#failed[@]})); then
+    echo "fuzz: failed: ${failed[*]}"
+    exit 1
+fi
+echo "fuzz: no problem found in ${targets[*]}"
