@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config git
   libglm-dev nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev
   libsdl2-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth clang libclang-rt-14-dev
 )
 
 missing=()
