@@ -1,0 +1,95 @@
+#pragma once
+// Window tests run on a private X server: Xvfb picks a free display number itself and tells
+// us through a pipe, so parallel test programs never collide.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace desktop_testing {
+
+class XvfbDisplay {
+public:
+    XvfbDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x720x24",
+                                      "-nolisten", "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            pid_ = -1;
+            close(fds[0]);
+            return;
+        }
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+        close(fds[0]);
+        if (number.empty()) {
+            stop();
+            return;
+        }
+        display_ = ":" + number;
+    }
+    ~XvfbDisplay() { stop(); }
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    // Empty when Xvfb is not installed or did not start.
+    const std::string& display() const { return display_; }
+
+private:
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// One server for the whole test program, pointed at by $DISPLAY (children inherit it).
+inline const std::string& shared_display() {
+    static XvfbDisplay server;
+    static const bool exported = [] {
+        if (!server.display().empty()) {
+            setenv("DISPLAY", server.display().c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+        }
+        return true;
+    }();
+    (void)exported;
+    return server.display();
+}
+
+}  // namespace desktop_testing
+
+// Skips the test, saying why, when no X server could be started.
+#define REQUIRE_DISPLAY()                                                                      \
+    do {                                                                                       \
+        if (desktop_testing::shared_display().empty())                                         \
+            GTEST_SKIP() << "Xvfb is not installed or did not start; window tests need it "    \
+                            "(apt-get install xvfb xauth)";                                    \
+    } while (0)

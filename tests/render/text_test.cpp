@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/ui_text.hpp"
+#include "platform/touch/touch_controls.hpp"
+#include "render/font.hpp"
+#include "render/overlay.hpp"
+#include "render/renderer.hpp"
+#include "render/ui_batch.hpp"
+#include "tests/support/fixture.hpp"
+
+namespace render {
+namespace {
+
+const Font& font() {
+    static const Font f(kDefaultFontFile);
+    return f;
+}
+
+TEST(Text, Utf8DecodesAndMalformedBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(decode_utf8("ca\xc3\xb1on"), U"cañon");
+    EXPECT_EQ(decode_utf8("a\xff" "b"), U"a\uFFFDb");
+    EXPECT_EQ(decode_utf8("\xc3"), U"\uFFFD") << "cut short";
+    EXPECT_EQ(decode_utf8("\xe2\x82"), U"\uFFFD\uFFFD");
+}
+
+TEST(Text, TheFontBakesTheLatinLettersAndAMissingFontIsAClearError) {
+    EXPECT_GT(font().glyph(U'J').width, 0);
+    EXPECT_GT(font().glyph(U'ñ').width, 0);
+    EXPECT_EQ(font().glyph(U'\u4e2d').advance, font().glyph(U'?').advance);
+    // Width scales with the line height.
+    const float w = font().line_width(U"Jugar", 40.0f);
+    EXPECT_GT(w, 60.0f);
+    EXPECT_NEAR(font().line_width(U"Jugar", 80.0f), 2.0f * w, 1e-3f);
+
+    try {
+        Font missing("/nonexistent/font.ttf");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/font.ttf"), std::string::npos);
+    }
+    testing_support::TempFile junk("not a font", ".ttf");
+    EXPECT_THROW(Font bad(junk.path()), std::runtime_error);
+}
+
+TEST(Text, BlocksAlignOnTheirAnchorPoint) {
+    UiBatch batch(&font());
+    batch.text("Salir", 300.0f, 200.0f, 40.0f, glm::vec4(1), Align::middle, Align::middle);
+    ASSERT_FALSE(batch.vertices().empty());
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const auto& v : batch.vertices()) {
+        left = std::min(left, v.position.x);
+        right = std::max(right, v.position.x);
+        top = std::min(top, v.position.y);
+        bottom = std::max(bottom, v.position.y);
+    }
+    EXPECT_NEAR((left + right) * 0.5f, 300.0f, 4.0f);
+    EXPECT_NEAR((top + bottom) * 0.5f, 200.0f, 8.0f);
+    EXPECT_LT(bottom - top, 44.0f);
+}
+
+// Quads of the overlay whose centres fall inside `r`, by drawing mode.
+int quads_inside(const UiBatch& b, const platform::Rect& r, UiMode mode) {
+    int n = 0;
+    const auto& v = b.vertices();
+    for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
+        const glm::vec2 c = (v[i].position + v[i + 2].position) * 0.5f;
+        if (static_cast<int>(v[i].shape.x) == static_cast<int>(mode) && r.contains(c.x, c.y)) ++n;
+    }
+    return n;
+}
+
+TEST(Overlay, ButtonsCaptionsTextsAndShownControlsOnly) {
+    auto e = testing_support::make_engine(testing_support::fixtures_dir() / "render");
+    e->open_scene(1);
+    e->step_frame();
+    UiBatch batch(&font());
+    build_overlay(*e, 1280, 720, batch);
+    auto* hud = e->find_object("HUD")->get_component<platform::TouchControls>();
+    auto rect = [&](const char* name) {
+        for (const auto& c : hud->controls())
+            if (c->name() == name) return c->screen_rect(1280, 720, 1.0f);
+        return platform::Rect{};
+    };
+    EXPECT_GE(quads_inside(batch, rect("LeftThumbStick"), UiMode::ring), 1);
+    EXPECT_GE(quads_inside(batch, rect("LeftThumbStick"), UiMode::disc), 2) << "base and knob";
+    EXPECT_GE(quads_inside(batch, rect("ButtonA"), UiMode::disc), 1);
+    EXPECT_EQ(quads_inside(batch, rect("RightThumbStick"), UiMode::ring), 0) << "hidden";
+    // The level label's glyphs, top left.
+    EXPECT_GE(quads_inside(batch, {0, 0, 300, 80}, UiMode::glyph), 7);
+
+    hud->find_button("ButtonA")->set_hidden(true);
+    batch.clear();
+    build_overlay(*e, 1280, 720, batch);
+    EXPECT_EQ(quads_inside(batch, rect("ButtonA"), UiMode::disc), 0);
+
+    // On a framebuffer twice the engine's screen, everything doubles.
+    batch.clear();
+    build_overlay(*e, 2560, 1440, batch);
+    const platform::Rect r = rect("LeftThumbStick");
+    EXPECT_GE(quads_inside(batch, {r.left * 2, r.top * 2, r.width * 2, r.height * 2}, UiMode::ring), 1);
+}
+
+TEST(Overlay, GuiButtonsGetTheirCaptionInsideInTheContentColour) {
+    auto e = testing_support::make_engine(testing_support::fixtures_dir() / "render");
+    e->open_scene(0);
+    e->step_frame();
+    ASSERT_EQ(e->gui().draw_list().size(), 3u);
+    UiBatch batch(&font());
+    build_overlay(*e, 1280, 720, batch);
+    for (const auto& b : e->gui().draw_list()) {
+        int glyphs = 0;
+        for (std::size_t i = 0; i + 3 < batch.vertices().size(); i += 4) {
+            const auto& v = batch.vertices()[i];
+            if (static_cast<int>(v.shape.x) != static_cast<int>(UiMode::glyph)) continue;
+            const glm::vec2 c = (v.position + batch.vertices()[i + 2].position) * 0.5f;
+            if (!b.rect.contains(c.x, c.y)) continue;
+            ++glyphs;
+            EXPECT_EQ(v.color, glm::vec4(0, 1, 1, 1)) << b.caption;
+            // Every glyph stays inside its button.
+            EXPECT_GE(v.position.x, b.rect.left);
+            EXPECT_LE(batch.vertices()[i + 2].position.x, b.rect.left + b.rect.width);
+        }
+        int letters = 0;
+        for (char ch : b.caption) letters += ch != ' ';
+        EXPECT_EQ(glyphs, letters) << b.caption;
+    }
+}
+
+}  // namespace
+}  // namespace render
