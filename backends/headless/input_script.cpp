@@ -133,8 +133,10 @@ InputScript InputScript::parse(std::string_view text, const std::string& source)
         json j;
         try {
             j = json::parse(line);
-        } catch (const json::exception&) {  // also a number too large for a double
+        } catch (const json::parse_error&) {
             throw InputScriptError(where + ": not a JSON object: " + shown(line));
+        } catch (const json::exception&) {  // "1e999": too large for a double
+            throw InputScriptError(where + ": a number is too large: " + shown(line));
         }
         if (!j.is_object()) throw InputScriptError(where + ": not a JSON object: " + shown(line));
         LineParser p{j, where};
