@@ -17,6 +17,8 @@ using platform::Visual;
 
 constexpr double kTrailSeconds = 0.22;
 constexpr std::size_t kTrailPoints = 16;
+constexpr float kHaloLimit = 0.6f;       // units: the largest glowing thing with a halo
+constexpr float kTrailMinSpeed = 8.0f;   // units per second: slower things leave no trail
 
 struct Box3 {
     glm::vec3 min, max;
@@ -120,10 +122,13 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                     character_pose(o->get_component<platform::AnimationPlayer>(),
                                    o->get_component<platform::Animator>(), static_cast<float>(now));
                 build_figure(pose, color, parts_);
-                const glm::mat4 figure = placed * glm::scale(glm::mat4(1.0f), glm::vec3(v->size.y));
+                // Like every shape, the figure fills `size` around `offset`: its feet stand at
+                // the bottom of that box, its height is the box's.
+                const glm::mat4 feet = placed * glm::translate(glm::mat4(1.0f), {0, -0.5f * v->size.y, 0});
+                const glm::mat4 figure = feet * glm::scale(glm::mat4(1.0f), glm::vec3(v->size.y));
                 for (const auto& part : parts_) add(part.primitive, figure * part.transform, part.color, v->glow);
                 const Box3 b = bounds(m);
-                casters.push_back({glm::vec3(placed[3]), 0.3f * (b.max.y - b.min.y)});
+                casters.push_back({glm::vec3(feet[3]), 0.3f * (b.max.y - b.min.y)});
                 continue;
             }
             Primitive p;
@@ -153,9 +158,13 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
             const glm::vec3 half = (b.max - b.min) * 0.5f;
             const glm::vec3 center = (b.max + b.min) * 0.5f;
             if (v->glow) {
+                // Small glowing things (shots, effects) get a halo and, while they fly, a trail;
+                // large ones (a barrier, a deadly floor) just shine.
                 const float r = std::max({half.x, half.y, half.z, 0.08f});
-                out.sprites.push_back({center, r * 2.2f, glm::vec4(color, 0.85f)});
-                add_trail(o->id(), center, glm::vec4(color, 0.7f), r, now, out);
+                if (r <= kHaloLimit) {
+                    out.sprites.push_back({center, r * 2.2f, glm::vec4(color, 0.85f)});
+                    add_trail(o->id(), center, glm::vec4(color, 0.7f), r, now, out);
+                }
             } else if (p == Primitive::plane || std::max(half.x, half.z) > 1.5f) {
                 grounds.push_back(b);
             } else if (std::max({half.x, half.y, half.z}) <= 2.0f) {
@@ -196,7 +205,8 @@ void SceneCollector::add_trail(platform::ObjectId id, glm::vec3 position, glm::v
     if (pts.size() < 2) return;
     float length = 0.0f;
     for (std::size_t i = 1; i < pts.size(); ++i) length += glm::length(pts[i].position - pts[i - 1].position);
-    if (length <= 0.0f) return;
+    const double span = pts.back().time - pts.front().time;
+    if (length <= 0.0f || span <= 0.0 || length / span < kTrailMinSpeed) return;
     const float spacing = std::max(radius * 0.7f, length / 40.0f);
     // From the head of the trail back to its tail, thinning and fading.
     std::size_t segment = pts.size() - 1;

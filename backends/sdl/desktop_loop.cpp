@@ -8,8 +8,29 @@
 
 namespace sdl {
 
+// Engine systems live as long as the engine; this one forgets the loop when the loop ends.
+class DesktopLoop::Feeder : public platform::System {
+public:
+    explicit Feeder(DesktopLoop* loop) : loop_(loop) {}
+    void feed_input(platform::Engine&) override {
+        if (loop_) loop_->feed_input();
+    }
+    DesktopLoop* loop_;
+};
+
 DesktopLoop::DesktopLoop(platform::Engine& engine, Window& window, render::Renderer& renderer)
-    : engine_(engine), window_(window), renderer_(renderer) {}
+    : engine_(engine), window_(window), renderer_(renderer) {
+    auto feeder = std::make_unique<Feeder>(this);
+    feeder_ = feeder.get();
+    engine_.add_system(std::move(feeder));
+}
+
+DesktopLoop::~DesktopLoop() { feeder_->loop_ = nullptr; }
+
+void DesktopLoop::feed_input() {
+    if (player_) player_->before_input(engine_, player_driver_, frame_);
+    else input_.drive_controls(engine_);
+}
 
 void DesktopLoop::sync_screen() {
     screen_ = window_.metrics();
@@ -63,8 +84,8 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
         first = false;
         for (int i = 0; i < steps && running; ++i) {
             if (options.frames && result.frames >= *options.frames) break;
-            if (player_) player_->before_input(engine_, player_driver_, result.frames);
-            else input_.drive_controls(engine_);
+            frame_ = result.frames + 1;
+            engine_.events().clear();
             engine_.step_frame();
             ++result.frames;
             if (engine_.quit_requested() || (player_ && player_->finished())) {

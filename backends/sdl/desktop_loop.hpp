@@ -34,12 +34,20 @@ struct LoopResult {
 class DesktopLoop {
 public:
     DesktopLoop(platform::Engine& engine, Window& window, render::Renderer& renderer);
+    ~DesktopLoop();
+    DesktopLoop(const DesktopLoop&) = delete;
+    DesktopLoop& operator=(const DesktopLoop&) = delete;
     // With a player (the autoplay) the keyboard and gamepads leave the controls alone.
     void set_player(headless::Player* player) { player_ = player; }
     // Writes warnings about the scene's draw data (once each) to `warnings`.
     LoopResult run(const LoopOptions& options, std::ostream& warnings);
 
+    // The engine's input step, after a requested scene load has taken effect, so the devices
+    // and the player always meet the scene they act on.
+    void feed_input();
+
 private:
+    class Feeder;
     void sync_screen();
     void render_frame(LoopResult& result, std::ostream& warnings);
 
@@ -49,6 +57,8 @@ private:
     DesktopInput input_;
     headless::ControlDriver player_driver_;
     headless::Player* player_ = nullptr;
+    Feeder* feeder_ = nullptr;  // owned by the engine
+    std::uint64_t frame_ = 0;   // the logic frame being run, from 1 as the headless runner counts
     ScreenMetrics screen_;
 };
 

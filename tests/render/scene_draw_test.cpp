@@ -53,7 +53,7 @@ TEST(SceneDraw, CameraLightAndAFigureStandingOnTheGroundWithItsShadow) {
       {"name":"Cam","position":[0,3,-10],"rotation":[0,90,0],"components":[{"type":"CameraView","field_of_view":40,"sky_top":[0,0,1]}]},
       {"name":"Sun","components":[{"type":"SceneLight","direction":[0,-2,0],"ambient":[0.1,0.2,0.3]}]},
       {"name":"Ground","position":[0,-0.5,0],"components":[{"type":"Visual","shape":"box","size":[40,1,6]}]},
-      {"name":"Soldier","position":[2,0,0],"components":[{"type":"Visual","shape":"figure","size":[1,1.8,1]}]},
+      {"name":"Soldier","position":[2,0,0],"components":[{"type":"Visual","shape":"figure","size":[1,1.8,1],"offset":[0,0.9,0]}]},
       {"name":"Flyer","position":[-2,20,0],"components":[{"type":"Visual","shape":"sphere"}]}
     ]})");
     SceneCollector collector;
