@@ -2,75 +2,154 @@
 // Kinematic collision: colliders, the collision world that reports contacts that begin, the
 // character mover and the projectile effect. Nothing is simulated; objects move because
 // scripts, the mover or a projectile effect move them.
+//
+// Layer names in scene fields are checked against the engine's layer table when the field
+// is set on a new object: for a scene that is when it loads (before any component of it is
+// created); for a template, each time it is spawned. An unknown name is a SceneError naming
+// the object, the component and the field.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/engine.hpp"
+#include "platform/physics/geometry.hpp"
 
 namespace platform {
 
 class ComponentRegistry;
+class CollisionWorld;
+
+// Which layers touch. The settings file assets/settings/physics.json reads
+//   {"layers": ["default", "ground", ...],
+//    "touch": {"player": ["ground", "pickup", ...], "enemy": ["player_shot"], ...}}
+// "layers" lists every layer name (at most 32); "touch" lists, for some layers, the layers
+// they touch. Touching goes both ways: a pair touches when either of the two lists the other.
+// A layer listed by no one touches nothing, not even itself.
+class LayerTable {
+public:
+    static constexpr int kMaxLayers = 32;
+
+    // Throws SceneError naming `source` and the key when the table is malformed.
+    static LayerTable parse(const nlohmann::json& table, const std::string& source);
+    // The game's nine layer names, every one touching every one (itself too).
+    static LayerTable all_touching();
+
+    int index(std::string_view name) const;  // -1 for an unknown name
+    bool touch(int a, int b) const { return (masks_[a] >> b) & 1u; }
+    std::uint32_t touch_mask(int layer) const { return masks_[layer]; }
+    const std::vector<std::string>& names() const { return names_; }
+    std::string names_text() const;  // "default, ground, ..." for messages
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::uint32_t> masks_;
+};
 
 // A collider component. Scene fields:
-//   "shape": "box" | "sphere" | "capsule" (upright, along the object's y)
-//   "size": [x, y, z] (box), "radius", "height" (capsule: whole height), "center": [x, y, z]
-//   "layer": a layer name of assets/settings/physics.json (default "default")
+//   "shape": "box" | "sphere" | "capsule"
+//   "size": [x, y, z] (box), "radius" (sphere, capsule), "height" (capsule: whole height,
+//   at least 2 * radius counts), "center": offset in the object's own space
+//   "layer": a layer of the layer table (default "default")
 //   "trigger": true for a volume that reports entries and blocks nothing
+// The shape follows the object's world position, rotation and scale, except that a capsule
+// always stands upright (along world y) whatever the object's rotation. Sizes are checked
+// when the collider is created. The layer and the shape are read when it is enabled.
 class Collider : public Component {
 public:
+    enum class Shape { box, sphere, capsule };
+
     static void describe(FieldList<Collider>& f);
+    void on_create() override;
     void on_enable() override;
     void on_disable() override;
 
-    std::string shape = "box";
+    // The collider as it stands now, in world space.
+    collision::Shape world_shape() const;
+    int layer_index() const { return layer_index_; }
+
+    Shape shape = Shape::box;
     Vec3 size{1.0f};
     float radius = 0.5f;
     float height = 2.0f;
     Vec3 center{0.0f};
     std::string layer = "default";
     bool trigger = false;
+
+private:
+    friend class CollisionWorld;
+    CollisionWorld* world_ = nullptr;
+    int layer_index_ = -1;
+    std::int32_t slot_ = -1;
 };
 
-// Moves its object by a displacement with collisions, as a capsule that slides along the
-// colliders of its blocking layers and never ends inside one. Also takes part in the
-// collision step as a capsule collider of its own layer, so what it walks into is reported.
-// Scene fields: "radius", "height", "center", "layer", "blocking_layers": ["ground", ...],
-//   "step_offset", "skin_width".
+// Moves its object by a displacement with collisions: its upright capsule sweeps against the
+// colliders of its blocking layers (triggers never block), slides along what it hits and
+// never ends inside one; it keeps `skin_width` of air between itself and what it rests on.
+// It also takes part in the collision step as a capsule of its own layer, grown by twice the
+// skin width so that what it rests on or leans against counts as touching; the layer table
+// decides what it reports. Scene fields: "radius", "height", "center", "layer" (default
+// "player"), "blocking_layers" (default ["default", "ground", "barrier"]), "skin_width".
+// It sees other colliders where they stand when it moves, except those moved since its
+// first move of the frame by more than a quarter unit plus the move itself, which it may
+// miss until the next frame (it then pushes itself out of them).
 class CharacterMover : public Component {
 public:
     static void describe(FieldList<CharacterMover>& f);
+    void on_create() override;
     void on_enable() override;
     void on_disable() override;
 
+    // Moves by `displacement` (world units). Does nothing while the mover is disabled.
     void move(Vec3 displacement);
-    // Whether its latest move touched ground below it.
+    // Whether its latest move touched ground below it: a blocking collider under the capsule
+    // whose surface faces up (normal within about 45 degrees of straight up), hit during the
+    // move or within half the skin width below it at the end.
     bool touched_ground() const { return touched_ground_; }
+
+    // The capsule as it stands now, in world space (without the skin).
+    collision::Shape world_shape() const;
+    int layer_index() const { return layer_index_; }
+    std::uint32_t blocking_mask() const { return blocking_mask_; }
 
     float radius = 0.4f;
     float height = 1.8f;
     Vec3 center{0.0f, 0.9f, 0.0f};
     std::string layer = "player";
-    std::vector<std::string> blocking_layers{"default", "ground"};
+    std::vector<std::string> blocking_layers{"default", "ground", "barrier"};
     float skin_width = 0.02f;
 
 private:
     friend class CollisionWorld;
+    CollisionWorld* world_ = nullptr;
+    int layer_index_ = -1;
+    std::uint32_t blocking_mask_ = 0;
+    std::int32_t slot_ = -1;
     bool touched_ground_ = false;
 };
 
-// Carries a shot along its move vector. Scene fields: "speed" (units per second),
-// "lifetime" (seconds), "impact" (template spawned where the shot stops), "stopped_by"
-// (layer names whose colliders stop the shot).
+// Carries a shot along its move vector: each update moves the object by move vector x speed
+// x frame time. It hits things through a Collider on the same object. Scene fields:
+//   "speed" (units per second, 0 or more), "lifetime" (seconds, more than 0),
+//   "impact" (template spawned where the shot ends, optional),
+//   "stopped_by" (layers whose colliders stop the shot; default none).
+// The shot ends in the first update at which its age reaches `lifetime`, or in the collision
+// step when it touches a collider of a `stopped_by` layer: after both objects of that pair
+// have had their collision callbacks, so the target still sees the shot. It then spawns
+// `impact` where it first touched (or where it stands, at the end of its lifetime) and
+// removes its own object.
 class ProjectileEffect : public Component {
 public:
     static void describe(FieldList<ProjectileEffect>& f);
+    void on_create() override;
     void on_update() override;
 
     void set_move_vector(Vec3 v) { move_vector_ = v; }
     Vec3 move_vector() const { return move_vector_; }
+    float age() const { return age_; }
+    std::uint32_t stopped_mask() const { return stopped_mask_; }
 
     float speed = 20.0f;
     float lifetime = 3.0f;
@@ -79,23 +158,133 @@ public:
 
 private:
     friend class CollisionWorld;
+    void end_at(Vec3 position);
     Vec3 move_vector_{0.0f};
     float age_ = 0.0f;
+    std::uint32_t stopped_mask_ = 0;
 };
 
 // The collision world: an engine system. Each frame after the updates it finds the pairs of
-// colliders that began touching and calls collision-begin (trigger-enter when one is a
-// trigger) on the components of both objects, in a stable order.
+// objects whose colliders began touching and calls collision-begin (trigger-enter when one of
+// the two colliders is a trigger) on every component of both objects.
+//
+// - Pairs come from one sort-and-sweep along x over every collider's bounds, from where it
+//   stood at the previous step to where it stands now, then exact tests. A collider that
+//   moved is swept along its straight path, so fast shots do not pass through thin targets.
+// - A pair reports once when it begins to touch and again only after it has separated for at
+//   least one step. Pairs are objects, not colliders: two colliders of one object never pair.
+// - Order: by the moment in the frame at which the pair first touched, then by the lower
+//   object id, the higher id, solid before trigger. For each pair the trace gets
+//   {"type":"collision"|"trigger","a":lower id,"b":higher id}, then every component of the
+//   lower-id object is called, then every component of the other; an object removed or
+//   deactivated in a callback gets no further callback and takes part in no later pair of
+//   the step (the other object of the pair it was removed in still hears of it).
 class CollisionWorld : public System {
 public:
-    explicit CollisionWorld(const nlohmann::json& layer_table);
+    explicit CollisionWorld(LayerTable layers);
+    explicit CollisionWorld(const nlohmann::json& layer_table,
+                            const std::string& source = "layer table");
+    ~CollisionWorld() override;
+    CollisionWorld(const CollisionWorld&) = delete;
+    CollisionWorld& operator=(const CollisionWorld&) = delete;
+
+    const LayerTable& layers() const { return layers_; }
+    bool has_layer(const std::string& name) const { return layers_.index(name) >= 0; }
+    // False when either name is unknown.
     bool layers_touch(const std::string& a, const std::string& b) const;
-    bool has_layer(const std::string& name) const;
-    // ... the implementation adds what it needs
+
+    // Whether the two objects were in touch (solid or trigger) at the latest collision step.
+    bool in_contact(const Object& a, const Object& b) const;
+    // Colliders and movers currently registered.
+    std::size_t collider_count() const { return live_count_; }
+
+    void after_updates(Engine& engine) override;
+    void on_object_removed(Object& object) override;
+
+private:
+    friend class Collider;
+    friend class CharacterMover;
+
+    struct Slot {
+        Object* object = nullptr;
+        Collider* collider = nullptr;
+        CharacterMover* mover = nullptr;
+        bool alive = false;
+        bool trigger = false;
+        std::uint8_t layer = 0;
+        Vec3 previous_center{0.0f};  // where the shape stood at the latest step
+        // Filled by refresh():
+        collision::Shape shape;       // as it stands, grown by the contact margin for movers
+        Vec3 motion{0.0f};            // since the latest step
+        collision::Aabb bounds;       // of the whole path since the latest step
+        std::uint32_t query_mark = 0;
+    };
+    struct Contact {
+        ObjectId a = 0, b = 0;
+        std::uint8_t trigger = 0;
+        float time = 0.0f;  // fraction of the frame's motion at which the pair first touched
+        std::uint32_t a_layers = 0, b_layers = 0;
+        Object* object_a = nullptr;
+        Object* object_b = nullptr;
+        Vec3 a_motion_left{0.0f}, b_motion_left{0.0f};  // motion after the first touch
+    };
+    struct PairKey {
+        ObjectId a = 0, b = 0;
+        std::uint8_t trigger = 0;
+        auto operator<=>(const PairKey&) const = default;
+    };
+    struct MoverHit {
+        std::int32_t mover_slot, other_slot;
+        ObjectId mover_id, other_id;
+    };
+    struct SortKey {
+        float lo_x;
+        std::uint32_t slot;
+    };
+
+    std::int32_t add_slot(Object& object, Collider* collider, CharacterMover* mover, int layer,
+                          bool trigger);
+    void remove_slot(std::int32_t slot);
+    collision::Shape slot_shape(const Slot& s) const;
+    void refresh(std::uint64_t frame);
+    void sort_keys();
+    void build_query_tree();
+    void query(const collision::Aabb& box, std::vector<std::int32_t>& out);
+    void find_pair(const Slot& s, const Slot& t);
+    void deliver(Engine& engine, const Contact& c);
+    void move_mover(CharacterMover& mover, Vec3 displacement);
+
+    LayerTable layers_;
+    std::vector<Slot> slots_;
+    std::vector<std::int32_t> free_slots_;
+    std::vector<std::int32_t> pending_;  // registered since the latest refresh
+    std::vector<std::int32_t> loose_;    // movers moved since the latest refresh
+    std::size_t live_count_ = 0;
+
+    // Refreshed slots sorted by the low x of their bounds (ties by slot), with a max-tree of
+    // the high x for queries.
+    std::vector<SortKey> keys_;
+    std::vector<float> high_x_;
+    std::vector<float> tree_;
+    std::size_t tree_leaves_ = 0;
+    bool tree_valid_ = false;
+    std::uint64_t refreshed_frame_ = ~std::uint64_t{0};
+    std::uint32_t query_counter_ = 0;
+
+    std::vector<Contact> contacts_;
+    std::vector<PairKey> previous_;
+    std::vector<PairKey> next_previous_;
+    std::vector<Contact> begins_;
+    std::vector<MoverHit> mover_hits_;
+    std::vector<std::int32_t> candidates_;
+    std::vector<std::pair<std::int32_t, collision::Shape>> obstacles_;
+    std::vector<std::int32_t> stack_;
 };
 
 void register_physics_components(ComponentRegistry& registry);
-// Reads assets/settings/physics.json (the layer table) and adds the collision world.
+// Reads <assets>/settings/physics.json (the layer table) and adds the collision world. An
+// assets folder without a settings folder (a test fixture) gets LayerTable::all_touching();
+// a settings folder without the file, or a malformed file, is a SceneError naming the file.
 void install_physics_system(Engine& engine);
 
 }  // namespace platform

@@ -1,0 +1,492 @@
+// The collision world: the collision step after the updates, and the character mover's
+// sweeps.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/physics/physics.hpp"
+
+namespace platform {
+using collision::Aabb;
+using collision::Shape;
+
+namespace {
+
+// A surface whose normal has at least this much of straight up is ground (about 45 degrees).
+constexpr float kGroundNormalY = 0.7f;
+// Mover queries look this much further, for colliders moved since the frame's first query.
+constexpr float kQueryMargin = 0.25f;
+constexpr int kSlideSteps = 4;
+constexpr int kPushOutSteps = 4;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+bool key_less(float ax, std::uint32_t as, float bx, std::uint32_t bs) {
+    return ax < bx || (ax == bx && as < bs);
+}
+
+bool is_within(const Object* o, const Object* root) {
+    for (; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+}  // namespace
+
+CollisionWorld::CollisionWorld(LayerTable layers) : layers_(std::move(layers)) {}
+
+CollisionWorld::CollisionWorld(const nlohmann::json& layer_table, const std::string& source)
+    : layers_(LayerTable::parse(layer_table, source)) {}
+
+CollisionWorld::~CollisionWorld() {
+    // Components that outlive the world (an engine torn down in an odd order) must not
+    // reach back into it.
+    for (Slot& s : slots_) {
+        if (!s.alive) continue;
+        if (s.collider) {
+            s.collider->slot_ = -1;
+            s.collider->world_ = nullptr;
+        }
+        if (s.mover) {
+            s.mover->slot_ = -1;
+            s.mover->world_ = nullptr;
+        }
+    }
+}
+
+bool CollisionWorld::layers_touch(const std::string& a, const std::string& b) const {
+    const int ia = layers_.index(a), ib = layers_.index(b);
+    return ia >= 0 && ib >= 0 && layers_.touch(ia, ib);
+}
+
+bool CollisionWorld::in_contact(const Object& a, const Object& b) const {
+    const ObjectId lo = std::min(a.id(), b.id()), hi = std::max(a.id(), b.id());
+    for (std::uint8_t trigger : {0, 1})
+        if (std::binary_search(previous_.begin(), previous_.end(), PairKey{lo, hi, trigger}))
+            return true;
+    return false;
+}
+
+// --- slots ------------------------------------------------------------------------------
+
+std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, CharacterMover* mover,
+                                      int layer, bool trigger) {
+    std::int32_t index;
+    if (!free_slots_.empty()) {
+        index = free_slots_.back();
+        free_slots_.pop_back();
+    } else {
+        index = static_cast<std::int32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[static_cast<std::size_t>(index)];
+    s = Slot{};
+    s.object = &object;
+    s.collider = collider;
+    s.mover = mover;
+    s.alive = true;
+    s.trigger = trigger;
+    s.layer = static_cast<std::uint8_t>(layer);
+    s.shape = slot_shape(s);
+    s.previous_center = s.shape.center;
+    pending_.push_back(index);
+    ++live_count_;
+    return index;
+}
+
+void CollisionWorld::remove_slot(std::int32_t index) {
+    Slot& s = slots_[static_cast<std::size_t>(index)];
+    if (!s.alive) return;
+    s.alive = false;
+    s.object = nullptr;
+    s.collider = nullptr;
+    s.mover = nullptr;
+    --live_count_;
+}
+
+void CollisionWorld::on_object_removed(Object& object) {
+    for (const auto& c : object.components()) {
+        if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->slot_ >= 0) {
+            remove_slot(collider->slot_);
+            collider->slot_ = -1;
+        } else if (auto* mover = dynamic_cast<CharacterMover*>(c.get()); mover && mover->slot_ >= 0) {
+            remove_slot(mover->slot_);
+            mover->slot_ = -1;
+        }
+    }
+}
+
+Shape CollisionWorld::slot_shape(const Slot& s) const {
+    if (s.collider) return s.collider->world_shape();
+    // Grown so that what the mover rests on, a skin width away, counts as touching.
+    return s.mover->world_shape().inflated(2.0f * s.mover->skin_width);
+}
+
+// --- refresh: every slot's shape and path, sorted along x -------------------------------
+
+void CollisionWorld::refresh(std::uint64_t frame) {
+    std::size_t kept = 0;
+    for (const SortKey& k : keys_) {
+        if (slots_[k.slot].alive)
+            keys_[kept++] = k;
+        else
+            free_slots_.push_back(static_cast<std::int32_t>(k.slot));
+    }
+    keys_.resize(kept);
+    for (std::int32_t p : pending_) {
+        if (slots_[static_cast<std::size_t>(p)].alive)
+            keys_.push_back(SortKey{0.0f, static_cast<std::uint32_t>(p)});
+        else
+            free_slots_.push_back(p);
+    }
+    pending_.clear();
+    loose_.clear();
+
+    for (SortKey& k : keys_) {
+        Slot& s = slots_[k.slot];
+        s.shape = slot_shape(s);
+        s.motion = s.shape.center - s.previous_center;
+        s.bounds = s.shape.bounds().merged(s.shape.moved(-s.motion).bounds());
+        // A shape gone to NaN pairs with nothing and keeps the order a strict one.
+        k.lo_x = std::isnan(s.bounds.lo.x) ? kInfinity : s.bounds.lo.x;
+    }
+    sort_keys();
+    high_x_.resize(keys_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        const float hi = slots_[keys_[i].slot].bounds.hi.x;
+        high_x_[i] = std::isnan(hi) ? -kInfinity : hi;
+    }
+    tree_valid_ = false;
+    refreshed_frame_ = frame;
+}
+
+void CollisionWorld::sort_keys() {
+    // Between two steps the order barely changes: insertion sort is linear then. After a
+    // scene load (everything new) it would not be, so it gives up for a full sort.
+    const std::size_t n = keys_.size();
+    std::size_t budget = 8 * n + 64;
+    for (std::size_t i = 1; i < n; ++i) {
+        const SortKey k = keys_[i];
+        std::size_t j = i;
+        while (j > 0 && key_less(k.lo_x, k.slot, keys_[j - 1].lo_x, keys_[j - 1].slot)) {
+            keys_[j] = keys_[j - 1];
+            --j;
+            if (--budget == 0) break;
+        }
+        keys_[j] = k;
+        if (budget == 0) {
+            std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
+                return key_less(a.lo_x, a.slot, b.lo_x, b.slot);
+            });
+            return;
+        }
+    }
+}
+
+void CollisionWorld::build_query_tree() {
+    std::size_t leaves = 1;
+    while (leaves < keys_.size()) leaves *= 2;
+    tree_leaves_ = leaves;
+    tree_.assign(2 * leaves, -kInfinity);
+    for (std::size_t i = 0; i < keys_.size(); ++i) tree_[leaves + i] = high_x_[i];
+    for (std::size_t i = leaves - 1; i >= 1; --i) tree_[i] = std::max(tree_[2 * i], tree_[2 * i + 1]);
+    tree_valid_ = true;
+}
+
+void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
+    out.clear();
+    if (++query_counter_ == 0) {
+        for (Slot& s : slots_) s.query_mark = 0;
+        query_counter_ = 1;
+    }
+    auto take = [&](std::uint32_t slot) {
+        Slot& s = slots_[slot];
+        if (!s.alive || s.query_mark == query_counter_) return;
+        s.query_mark = query_counter_;
+        out.push_back(static_cast<std::int32_t>(slot));
+    };
+    // Slots in the tree: low x up to the box's high x, high x from the box's low x on.
+    const auto end = std::upper_bound(
+        keys_.begin(), keys_.end(), box.hi.x,
+        [](float x, const SortKey& k) { return x < k.lo_x; });
+    const std::size_t count = static_cast<std::size_t>(end - keys_.begin());
+    if (count > 0) {
+        const Aabb near = box.grown(kQueryMargin);
+        stack_.clear();
+        stack_.push_back(1);
+        while (!stack_.empty()) {
+            const std::size_t node = static_cast<std::size_t>(stack_.back());
+            stack_.pop_back();
+            if (tree_[node] < near.lo.x) continue;
+            // The first leaf under `node` decides whether any of its leaves can be in range.
+            std::size_t first = node;
+            while (first < tree_leaves_) first *= 2;
+            if (first - tree_leaves_ >= count) continue;
+            if (node >= tree_leaves_) {
+                const std::uint32_t slot = keys_[node - tree_leaves_].slot;
+                if (slots_[slot].bounds.grown(kQueryMargin).overlaps_yz(box)) take(slot);
+                continue;
+            }
+            stack_.push_back(static_cast<std::int32_t>(2 * node + 1));
+            stack_.push_back(static_cast<std::int32_t>(2 * node));
+        }
+    }
+    // Slots registered or moved since the refresh: their stored bounds say nothing yet.
+    for (std::int32_t p : pending_) take(static_cast<std::uint32_t>(p));
+    for (std::int32_t l : loose_) take(static_cast<std::uint32_t>(l));
+}
+
+// --- the collision step -----------------------------------------------------------------
+
+void CollisionWorld::find_pair(const Slot& s, const Slot& t) {
+    if (s.object == t.object || !layers_.touch(s.layer, t.layer) || !s.bounds.overlaps_yz(t.bounds))
+        return;
+    const Vec3 relative = s.motion - t.motion;
+    collision::Sweep hit;
+    if (is_zero(relative)) {
+        hit.hit = collision::touching(s.shape, t.shape);
+    } else {
+        hit = collision::sweep(s.shape.moved(-s.motion), relative, t.shape.moved(-t.motion));
+    }
+    if (!hit.hit) return;
+    const bool s_first = s.object->id() < t.object->id();
+    const Slot& a = s_first ? s : t;
+    const Slot& b = s_first ? t : s;
+    Contact c;
+    c.a = a.object->id();
+    c.b = b.object->id();
+    c.trigger = (s.trigger || t.trigger) ? 1 : 0;
+    c.time = hit.t;
+    c.a_layers = 1u << a.layer;
+    c.b_layers = 1u << b.layer;
+    c.object_a = a.object;
+    c.object_b = b.object;
+    c.a_motion_left = a.motion * (1.0f - hit.t);
+    c.b_motion_left = b.motion * (1.0f - hit.t);
+    contacts_.push_back(c);
+}
+
+void CollisionWorld::after_updates(Engine& engine) {
+    refresh(engine.frame_count());
+    contacts_.clear();
+
+    // Sort and sweep: each slot meets the later ones whose low x is within its own span.
+    const std::size_t n = keys_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Slot& s = slots_[keys_[k].slot];
+        const float hi = high_x_[k];
+        for (std::size_t m = k + 1; m < n && keys_[m].lo_x <= hi; ++m)
+            find_pair(s, slots_[keys_[m].slot]);
+    }
+
+    // What movers ran into during their moves this frame, though they stopped a skin away.
+    for (const MoverHit& h : mover_hits_) {
+        const Slot& m = slots_[static_cast<std::size_t>(h.mover_slot)];
+        const Slot& o = slots_[static_cast<std::size_t>(h.other_slot)];
+        if (!m.alive || !o.alive || m.object->id() != h.mover_id || o.object->id() != h.other_id)
+            continue;
+        if (m.object == o.object || !layers_.touch(m.layer, o.layer)) continue;
+        const bool m_first = h.mover_id < h.other_id;
+        const Slot& a = m_first ? m : o;
+        const Slot& b = m_first ? o : m;
+        Contact c;
+        c.a = a.object->id();
+        c.b = b.object->id();
+        c.trigger = o.trigger ? 1 : 0;
+        c.a_layers = 1u << a.layer;
+        c.b_layers = 1u << b.layer;
+        c.object_a = a.object;
+        c.object_b = b.object;
+        c.a_motion_left = a.motion;
+        c.b_motion_left = b.motion;
+        contacts_.push_back(c);
+    }
+    mover_hits_.clear();
+
+    // One contact per pair of objects and kind, at its earliest moment.
+    std::sort(contacts_.begin(), contacts_.end(), [](const Contact& x, const Contact& y) {
+        return PairKey{x.a, x.b, x.trigger} < PairKey{y.a, y.b, y.trigger};
+    });
+    std::size_t unique = 0;
+    for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        const Contact& c = contacts_[i];
+        if (unique > 0) {
+            Contact& last = contacts_[unique - 1];
+            if (last.a == c.a && last.b == c.b && last.trigger == c.trigger) {
+                if (c.time < last.time) {
+                    last.time = c.time;
+                    last.a_motion_left = c.a_motion_left;
+                    last.b_motion_left = c.b_motion_left;
+                }
+                last.a_layers |= c.a_layers;
+                last.b_layers |= c.b_layers;
+                continue;
+            }
+        }
+        contacts_[unique++] = c;
+    }
+    contacts_.resize(unique);
+
+    // The contacts that were not there at the previous step begin now.
+    begins_.clear();
+    next_previous_.clear();
+    std::size_t p = 0;
+    for (const Contact& c : contacts_) {
+        const PairKey key{c.a, c.b, c.trigger};
+        while (p < previous_.size() && previous_[p] < key) ++p;
+        if (p == previous_.size() || previous_[p] != key) begins_.push_back(c);
+        next_previous_.push_back(key);
+    }
+    previous_.swap(next_previous_);
+
+    for (const SortKey& k : keys_) slots_[k.slot].previous_center = slots_[k.slot].shape.center;
+
+    std::sort(begins_.begin(), begins_.end(), [](const Contact& x, const Contact& y) {
+        if (x.time != y.time) return x.time < y.time;
+        return PairKey{x.a, x.b, x.trigger} < PairKey{y.a, y.b, y.trigger};
+    });
+    for (std::size_t i = 0; i < begins_.size(); ++i) deliver(engine, begins_[i]);
+}
+
+void CollisionWorld::deliver(Engine& engine, const Contact& c) {
+    Object& a = *c.object_a;
+    Object& b = *c.object_b;
+    auto live = [](const Object& o) { return !o.removed() && o.active_in_hierarchy(); };
+    if (!live(a) || !live(b)) return;
+    engine.events().add(
+        JsonLine().field("type", c.trigger ? "trigger" : "collision").field("a", c.a).field("b", c.b));
+    auto tell = [&](Object& self, Object& other) {
+        const auto& components = self.components();
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            if (!live(self)) return;
+            if (c.trigger)
+                components[i]->on_trigger_enter(other);
+            else
+                components[i]->on_collision_begin(other);
+        }
+    };
+    tell(a, b);
+    tell(b, a);
+    // A shot ends only now, so that the target's handlers above saw it.
+    auto stop = [&](Object& shot, std::uint32_t other_layers, Vec3 motion_left) {
+        if (!live(shot)) return;
+        auto* effect = shot.get_component<ProjectileEffect>();
+        if (effect && (effect->stopped_mask_ & other_layers))
+            effect->end_at(shot.world_position() - motion_left);
+    };
+    stop(a, c.b_layers, c.a_motion_left);
+    stop(b, c.a_layers, c.b_motion_left);
+}
+
+// --- the character mover ----------------------------------------------------------------
+
+void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
+    Object& self = mover.object();
+    const std::uint64_t frame = self.engine().frame_count();
+    if (refreshed_frame_ != frame) refresh(frame);
+    if (!tree_valid_) build_query_tree();
+
+    const float skin = mover.skin_width;
+    const Shape body = mover.world_shape().inflated(skin);
+    const Aabb reach =
+        body.bounds().merged(body.moved(displacement).bounds()).grown(skin);
+    query(reach, candidates_);
+    obstacles_.clear();
+    for (std::int32_t index : candidates_) {
+        const Slot& s = slots_[static_cast<std::size_t>(index)];
+        if (s.trigger || !((mover.blocking_mask_ >> s.layer) & 1u) || is_within(s.object, &self))
+            continue;
+        obstacles_.emplace_back(index, s.collider ? s.collider->world_shape() : s.mover->world_shape());
+    }
+
+    const std::int32_t own = mover.slot_;
+    auto record = [&](std::int32_t other) {
+        mover_hits_.push_back(
+            MoverHit{own, other, self.id(), slots_[static_cast<std::size_t>(other)].object->id()});
+    };
+    Vec3 total(0.0f);
+    bool ground = false;
+
+    // Out of anything it already overlaps (moved into it by others, or placed inside).
+    for (int step = 0; step < kPushOutSteps; ++step) {
+        const Shape at = body.moved(total);
+        float deepest = -kInfinity;
+        collision::Separation worst;
+        std::int32_t worst_slot = -1;
+        for (const auto& [index, shape] : obstacles_) {
+            const collision::Separation sep = collision::separation(at, shape);
+            const float depth = -sep.distance;
+            if (depth > collision::kTouchTolerance && depth > deepest) {
+                deepest = depth;
+                worst = sep;
+                worst_slot = index;
+            }
+        }
+        if (worst_slot < 0) break;
+        total += worst.normal * deepest;
+        record(worst_slot);
+        if (worst.normal.y >= kGroundNormalY) ground = true;
+    }
+
+    // Sweep, stop a skin away from the first thing in the way, slide along it; at most a few
+    // times per move, which covers floors, walls and the corners between them.
+    Vec3 left = displacement;
+    Vec3 normals[kSlideSteps];
+    int normal_count = 0;
+    for (int step = 0; step < kSlideSteps; ++step) {
+        const float length2 = glm::dot(left, left);
+        if (!(length2 > 1e-14f)) break;
+        const float length = std::sqrt(length2);
+        const Shape from = body.moved(total);
+        float first_t = kInfinity;
+        Vec3 first_normal(0.0f);
+        std::int32_t first_slot = -1;
+        for (const auto& [index, shape] : obstacles_) {
+            const collision::Sweep sw = collision::sweep(from, left, shape);
+            // Touching but moving along or away from it: it does not stand in the way.
+            if (!sw.hit || glm::dot(left, sw.normal) > -1e-6f * length) continue;
+            if (sw.t < first_t) {
+                first_t = sw.t;
+                first_normal = sw.normal;
+                first_slot = index;
+            }
+        }
+        if (first_slot < 0) {
+            total += left;
+            break;
+        }
+        total += left * first_t;
+        record(first_slot);
+        if (first_normal.y >= kGroundNormalY) ground = true;
+        left *= 1.0f - first_t;
+        left -= first_normal * glm::dot(left, first_normal);
+        // Sliding along this surface must not push back into an earlier one: follow the
+        // crease between them, or stop in a corner.
+        for (int j = 0; j < normal_count; ++j) {
+            if (glm::dot(left, normals[j]) >= 0.0f) continue;
+            const Vec3 crease = glm::cross(normals[j], first_normal);
+            const float c2 = glm::dot(crease, crease);
+            left = c2 > 1e-10f ? crease * (glm::dot(left, crease) / c2) : Vec3(0.0f);
+        }
+        for (int j = 0; j < normal_count; ++j)
+            if (glm::dot(left, normals[j]) < -1e-6f * length) left = Vec3(0.0f);
+        normals[normal_count++] = first_normal;
+    }
+
+    // Standing on something counts even when this move did not press into it.
+    if (!ground) {
+        const Shape at = body.moved(total);
+        for (const auto& [index, shape] : obstacles_) {
+            const collision::Separation sep = collision::separation(at, shape);
+            if (sep.distance <= 0.5f * skin && sep.normal.y >= kGroundNormalY) {
+                ground = true;
+                break;
+            }
+        }
+    }
+
+    self.set_world_position(self.world_position() + total);
+    mover.touched_ground_ = ground;
+    if (own >= 0) loose_.push_back(own);
+}
+
+}  // namespace platform

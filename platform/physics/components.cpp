@@ -1,0 +1,276 @@
+// The collider, character mover and projectile effect components, their scene fields, and
+// installing the collision world.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "platform/core/scene_file.hpp"
+#include "platform/physics/physics.hpp"
+
+namespace platform {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string where(const Component& c, const char* type, const char* field) {
+    return "object \"" + c.object().name() + "\" (id " + std::to_string(c.object().id()) +
+           "), component " + type + ", field \"" + field + "\"";
+}
+
+CollisionWorld& world_of(const Component& c, const char* type) {
+    auto* world = c.engine().system<CollisionWorld>();
+    if (!world)
+        throw SceneError("object \"" + c.object().name() + "\", component " + type +
+                         ": this engine has no collision world (install_physics_system)");
+    return *world;
+}
+
+int resolve_layer(const Component& c, const char* type, const char* field,
+                  const std::string& name) {
+    const LayerTable& table = world_of(c, type).layers();
+    const int index = table.index(name);
+    if (index < 0)
+        throw SceneError(where(c, type, field) + ": unknown layer \"" + name +
+                         "\" (layers: " + table.names_text() + ")");
+    return index;
+}
+
+std::uint32_t resolve_layers(const Component& c, const char* type, const char* field,
+                             const std::vector<std::string>& names) {
+    std::uint32_t mask = 0;
+    for (const auto& n : names) mask |= 1u << resolve_layer(c, type, field, n);
+    return mask;
+}
+
+std::string check_layer_name(const json& v) {
+    if (v.is_string() && !v.get<std::string>().empty()) return {};
+    return "expected a layer name, got " + v.dump();
+}
+
+std::string check_layer_list(const json& v) {
+    if (!v.is_array()) return "expected a list of layer names, got " + v.dump();
+    std::set<std::string> seen;
+    for (const auto& item : v) {
+        if (!item.is_string() || item.get<std::string>().empty())
+            return "expected a list of layer names, got " + item.dump() + " in it";
+        if (!seen.insert(item.get<std::string>()).second)
+            return "layer \"" + item.get<std::string>() + "\" is listed twice";
+    }
+    return {};
+}
+
+std::vector<std::string> layer_list(const json& v) {
+    std::vector<std::string> out;
+    for (const auto& item : v) out.push_back(item.get<std::string>());
+    return out;
+}
+
+float largest(float a, float b) { return a > b ? a : b; }
+
+// Placement of a shape given in the object's own space.
+struct Placement {
+    Vec3 center;
+    Quat rotation;
+    Vec3 scale;
+};
+Placement place(const Object& o, Vec3 local_center) {
+    const Vec3 position = o.world_position();
+    const Quat rotation = o.world_rotation();
+    const Vec3 scale = o.world_scale();
+    return {position + rotate(rotation, scale * local_center), rotation, glm::abs(scale)};
+}
+
+collision::Shape capsule(const Placement& p, float radius, float height) {
+    const float r = radius * largest(p.scale.x, p.scale.z);
+    const float half = largest(0.0f, 0.5f * height * p.scale.y - r);
+    return collision::Shape::round(p.center, half, r);
+}
+
+}  // namespace
+
+// --- Collider ---------------------------------------------------------------------------
+
+void Collider::describe(FieldList<Collider>& f) {
+    f.add_custom(
+         "shape",
+         [](const json& v) -> std::string {
+             if (v == "box" || v == "sphere" || v == "capsule") return {};
+             return "expected \"box\", \"sphere\" or \"capsule\", got " + v.dump();
+         },
+         [](Collider& c, const json& v) {
+             c.shape = v == "sphere" ? Shape::sphere : v == "capsule" ? Shape::capsule : Shape::box;
+         })
+        .add("size", &Collider::size)
+        .add("radius", &Collider::radius)
+        .add("height", &Collider::height)
+        .add("center", &Collider::center)
+        .add_custom("layer", check_layer_name,
+                    [](Collider& c, const json& v) {
+                        c.layer = v.get<std::string>();
+                        c.layer_index_ = resolve_layer(c, "Collider", "layer", c.layer);
+                    })
+        .add("trigger", &Collider::trigger);
+}
+
+void Collider::on_create() {
+    world_ = &world_of(*this, "Collider");
+    if (shape == Shape::box && (size.x < 0.0f || size.y < 0.0f || size.z < 0.0f))
+        throw SceneError(where(*this, "Collider", "size") + ": a box size cannot be negative");
+    if (shape != Shape::box && !(radius > 0.0f))
+        throw SceneError(where(*this, "Collider", "radius") + ": the radius must be more than 0");
+    if (shape == Shape::capsule && height < 0.0f)
+        throw SceneError(where(*this, "Collider", "height") + ": the height cannot be negative");
+    layer_index_ = resolve_layer(*this, "Collider", "layer", layer);
+}
+
+void Collider::on_enable() {
+    if (!world_) return;
+    layer_index_ = resolve_layer(*this, "Collider", "layer", layer);
+    slot_ = world_->add_slot(object(), this, nullptr, layer_index_, trigger);
+}
+
+void Collider::on_disable() {
+    if (world_ && slot_ >= 0) world_->remove_slot(slot_);
+    slot_ = -1;
+}
+
+collision::Shape Collider::world_shape() const {
+    const Placement p = place(object(), center);
+    switch (shape) {
+        case Shape::sphere:
+            return collision::Shape::round(
+                p.center, 0.0f, radius * largest(p.scale.x, largest(p.scale.y, p.scale.z)));
+        case Shape::capsule: return capsule(p, radius, height);
+        case Shape::box: break;
+    }
+    return collision::Shape::box(p.center, p.rotation, 0.5f * glm::abs(size) * p.scale);
+}
+
+// --- CharacterMover ---------------------------------------------------------------------
+
+void CharacterMover::describe(FieldList<CharacterMover>& f) {
+    f.add("radius", &CharacterMover::radius)
+        .add("height", &CharacterMover::height)
+        .add("center", &CharacterMover::center)
+        .add_custom("layer", check_layer_name,
+                    [](CharacterMover& m, const json& v) {
+                        m.layer = v.get<std::string>();
+                        m.layer_index_ = resolve_layer(m, "CharacterMover", "layer", m.layer);
+                    })
+        .add_custom("blocking_layers", check_layer_list,
+                    [](CharacterMover& m, const json& v) {
+                        m.blocking_layers = layer_list(v);
+                        m.blocking_mask_ = resolve_layers(m, "CharacterMover", "blocking_layers",
+                                                          m.blocking_layers);
+                    })
+        .add("skin_width", &CharacterMover::skin_width);
+}
+
+void CharacterMover::on_create() {
+    world_ = &world_of(*this, "CharacterMover");
+    if (!(radius > 0.0f))
+        throw SceneError(where(*this, "CharacterMover", "radius") +
+                         ": the radius must be more than 0");
+    if (height < 0.0f)
+        throw SceneError(where(*this, "CharacterMover", "height") +
+                         ": the height cannot be negative");
+    if (!(skin_width > 0.0f) || !(skin_width < radius))
+        throw SceneError(where(*this, "CharacterMover", "skin_width") +
+                         ": the skin width must be more than 0 and less than the radius");
+    layer_index_ = resolve_layer(*this, "CharacterMover", "layer", layer);
+    blocking_mask_ = resolve_layers(*this, "CharacterMover", "blocking_layers", blocking_layers);
+}
+
+void CharacterMover::on_enable() {
+    if (!world_) return;
+    layer_index_ = resolve_layer(*this, "CharacterMover", "layer", layer);
+    slot_ = world_->add_slot(object(), nullptr, this, layer_index_, false);
+}
+
+void CharacterMover::on_disable() {
+    if (world_ && slot_ >= 0) world_->remove_slot(slot_);
+    slot_ = -1;
+}
+
+void CharacterMover::move(Vec3 displacement) {
+    if (!world_ || slot_ < 0 || object().removed()) {
+        touched_ground_ = false;
+        return;
+    }
+    world_->move_mover(*this, displacement);
+}
+
+collision::Shape CharacterMover::world_shape() const {
+    return capsule(place(object(), center), radius, height);
+}
+
+// --- ProjectileEffect -------------------------------------------------------------------
+
+void ProjectileEffect::describe(FieldList<ProjectileEffect>& f) {
+    f.add("speed", &ProjectileEffect::speed)
+        .add("lifetime", &ProjectileEffect::lifetime)
+        .add("impact", &ProjectileEffect::impact)
+        .add_custom("stopped_by", check_layer_list, [](ProjectileEffect& p, const json& v) {
+            p.stopped_by = layer_list(v);
+            p.stopped_mask_ = resolve_layers(p, "ProjectileEffect", "stopped_by", p.stopped_by);
+        });
+}
+
+void ProjectileEffect::on_create() {
+    if (speed < 0.0f)
+        throw SceneError(where(*this, "ProjectileEffect", "speed") +
+                         ": the speed cannot be negative");
+    if (!(lifetime > 0.0f))
+        throw SceneError(where(*this, "ProjectileEffect", "lifetime") +
+                         ": the lifetime must be more than 0 seconds");
+    stopped_mask_ = resolve_layers(*this, "ProjectileEffect", "stopped_by", stopped_by);
+}
+
+void ProjectileEffect::on_update() {
+    Object& o = object();
+    const float dt = engine().delta_time();
+    age_ += dt;
+    if (age_ >= lifetime) {
+        end_at(o.world_position());
+        return;
+    }
+    o.set_world_position(o.world_position() + move_vector_ * (speed * dt));
+}
+
+void ProjectileEffect::end_at(Vec3 position) {
+    Object& o = object();
+    if (o.removed()) return;
+    Engine& e = engine();
+    if (impact) e.spawn(*impact, position);
+    if (!o.removed()) e.remove(o);
+}
+
+// --- registration -----------------------------------------------------------------------
+
+void register_physics_components(ComponentRegistry& registry) {
+    registry.add<Collider>("Collider");
+    registry.add<CharacterMover>("CharacterMover");
+    registry.add<ProjectileEffect>("ProjectileEffect");
+}
+
+void install_physics_system(Engine& engine) {
+    if (engine.system<CollisionWorld>()) return;
+    const fs::path settings = engine.config().assets_dir / "settings";
+    const fs::path file = settings / "physics.json";
+    std::error_code ec;
+    if (!fs::exists(settings, ec)) {
+        engine.add_system(std::make_unique<CollisionWorld>(LayerTable::all_touching()));
+        return;
+    }
+    if (!fs::is_regular_file(file, ec))
+        throw SceneError(file.string() +
+                         ": the layer table is missing; the settings folder needs physics.json "
+                         "({\"layers\": [...], \"touch\": {...}})");
+    const std::string source = file.string();
+    const json table = parse_json_text(read_text_file(file), source);
+    engine.add_system(std::make_unique<CollisionWorld>(LayerTable::parse(table, source)));
+}
+
+}  // namespace platform

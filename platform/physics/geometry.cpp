@@ -1,0 +1,230 @@
+#include "platform/physics/geometry.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::collision {
+namespace {
+
+constexpr int kMaxAdvanceSteps = 40;
+
+float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Squared distance from a point in the box's own frame to the box.
+float box_distance2(Vec3 p, Vec3 half) {
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float d = p[i] - clampf(p[i], -half[i], half[i]);
+        sum += d * d;
+    }
+    return sum;
+}
+
+Separation round_round(const Shape& a, const Shape& b) {
+    const float a_lo = a.center.y - a.half_height, a_hi = a.center.y + a.half_height;
+    const float b_lo = b.center.y - b.half_height, b_hi = b.center.y + b.half_height;
+    float dy = 0.0f;
+    if (a_lo > b_hi)
+        dy = a_lo - b_hi;
+    else if (b_lo > a_hi)
+        dy = a_hi - b_lo;
+    const Vec3 v(a.center.x - b.center.x, dy, a.center.z - b.center.z);
+    const float len = std::sqrt(glm::dot(v, v));
+    const float radii = a.radius + b.radius;
+    if (len > 1e-6f) return {len - radii, v / len};
+    // The segments meet: leave sideways, the shortest way out for two upright shapes.
+    return {-radii, kWorldRight};
+}
+
+Separation round_box(const Shape& r, const Shape& b) {
+    // The segment in the box's frame: p(t) = start + t * along, t in [0, 1].
+    const Vec3 rel = r.center - b.center;
+    const Vec3 c(glm::dot(rel, b.axis[0]), glm::dot(rel, b.axis[1]), glm::dot(rel, b.axis[2]));
+    const Vec3 up(b.axis[0].y, b.axis[1].y, b.axis[2].y);
+    const Vec3 start = c - up * r.half_height;
+    const Vec3 along = up * (2.0f * r.half_height);
+
+    // The squared distance is a convex piecewise quadratic in t; its pieces change where the
+    // segment crosses a face plane. Minimise each piece exactly.
+    float cuts[8];
+    int n = 0;
+    cuts[n++] = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (along[i] == 0.0f) continue;
+        for (float bound : {-b.half[i], b.half[i]}) {
+            const float t = (bound - start[i]) / along[i];
+            if (t > 0.0f && t < 1.0f) cuts[n++] = t;
+        }
+    }
+    cuts[n++] = 1.0f;
+    std::sort(cuts, cuts + n);
+    float best_t = 0.0f;
+    float best = box_distance2(start, b.half);
+    for (int k = 0; k + 1 < n; ++k) {
+        const float t0 = cuts[k], t1 = cuts[k + 1];
+        if (!(t1 > t0)) continue;
+        const float mid = 0.5f * (t0 + t1);
+        float qa = 0.0f, qb = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            const float v = start[i] + mid * along[i];
+            float bound;
+            if (v < -b.half[i])
+                bound = -b.half[i];
+            else if (v > b.half[i])
+                bound = b.half[i];
+            else
+                continue;
+            qa += along[i] * along[i];
+            qb += 2.0f * along[i] * (start[i] - bound);
+        }
+        const float t = qa > 0.0f ? clampf(-qb / (2.0f * qa), t0, t1) : t0;
+        const float f = box_distance2(start + along * t, b.half);
+        if (f < best) {
+            best = f;
+            best_t = t;
+        }
+    }
+    const Vec3 q = start + along * best_t;
+    if (best > 1e-12f) {
+        const float core = std::sqrt(best);
+        Vec3 local;
+        for (int i = 0; i < 3; ++i) local[i] = (q[i] - clampf(q[i], -b.half[i], b.half[i])) / core;
+        const Vec3 normal = b.axis[0] * local.x + b.axis[1] * local.y + b.axis[2] * local.z;
+        return {core - r.radius, normal};
+    }
+    // The segment enters the box: push it out across the face that needs the least travel.
+    // Box faces alone always separate a segment, though not always by the least distance.
+    float depth = 0.0f;
+    Vec3 normal = b.axis[1];
+    bool first = true;
+    for (int i : {1, 0, 2}) {
+        const float lo = std::min(start[i], start[i] + along[i]);
+        const float hi = std::max(start[i], start[i] + along[i]);
+        const float out_plus = b.half[i] - lo, out_minus = hi + b.half[i];
+        if (first || out_plus < depth) {
+            depth = out_plus;
+            normal = b.axis[i];
+            first = false;
+        }
+        if (out_minus < depth) {
+            depth = out_minus;
+            normal = -b.axis[i];
+        }
+    }
+    return {-depth - r.radius, normal};
+}
+
+// Separating-axis test of two boxes, `a` moving by t * motion: the time span in [0, 1]
+// during which they overlap. Exact for translating boxes.
+Sweep box_box(const Shape& a, Vec3 motion, const Shape& b) {
+    float enter = 0.0f, exit = 1.0f;
+    Vec3 normal = kWorldUp;
+    const Vec3 offset = a.center - b.center;
+    auto test = [&](Vec3 axis) {
+        const float len2 = glm::dot(axis, axis);
+        if (len2 < 1e-8f) return true;  // parallel edges: the face axes decide
+        axis /= std::sqrt(len2);
+        float reach = kTouchTolerance;
+        for (int i = 0; i < 3; ++i)
+            reach += std::fabs(glm::dot(a.axis[i], axis)) * a.half[i] +
+                     std::fabs(glm::dot(b.axis[i], axis)) * b.half[i];
+        const float s = glm::dot(offset, axis);
+        const float v = glm::dot(motion, axis);
+        if (std::fabs(v) < 1e-12f) return std::fabs(s) <= reach;
+        float t0 = (-reach - s) / v, t1 = (reach - s) / v;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            normal = v < 0.0f ? axis : -axis;
+        }
+        exit = std::min(exit, t1);
+        return enter <= exit;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (!test(a.axis[i]) || !test(b.axis[i])) return {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!test(glm::cross(a.axis[i], b.axis[j]))) return {};
+    return {true, enter, normal};
+}
+
+}  // namespace
+
+Aabb Aabb::merged(const Aabb& o) const { return {glm::min(lo, o.lo), glm::max(hi, o.hi)}; }
+
+Aabb Aabb::grown(float by) const { return {lo - Vec3(by), hi + Vec3(by)}; }
+
+Shape Shape::round(Vec3 center, float half_height, float radius) {
+    Shape s;
+    s.kind = Kind::round;
+    s.center = center;
+    s.half_height = half_height;
+    s.radius = radius;
+    return s;
+}
+
+Shape Shape::box(Vec3 center, Quat rotation, Vec3 half) {
+    Shape s;
+    s.kind = Kind::box;
+    s.center = center;
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
+    for (int i = 0; i < 3; ++i) s.axis[i] = m[i];
+    s.half = half;
+    return s;
+}
+
+Aabb Shape::bounds() const {
+    if (kind == Kind::round) {
+        const Vec3 e(radius, half_height + radius, radius);
+        return {center - e, center + e};
+    }
+    Vec3 e(0.0f);
+    for (int i = 0; i < 3; ++i) e += glm::abs(axis[i]) * half[i];
+    return {center - e, center + e};
+}
+
+Shape Shape::moved(Vec3 by) const {
+    Shape s = *this;
+    s.center += by;
+    return s;
+}
+
+Shape Shape::inflated(float by) const {
+    Shape s = *this;
+    if (kind == Kind::round) s.radius += by;
+    return s;
+}
+
+Separation separation(const Shape& a, const Shape& b) {
+    if (a.kind == Shape::Kind::round)
+        return b.kind == Shape::Kind::round ? round_round(a, b) : round_box(a, b);
+    Separation s = round_box(b, a);  // box a against round b
+    s.normal = -s.normal;
+    return s;
+}
+
+bool boxes_overlap(const Shape& a, const Shape& b) { return box_box(a, Vec3(0.0f), b).hit; }
+
+bool touching(const Shape& a, const Shape& b) {
+    if (a.kind == Shape::Kind::box && b.kind == Shape::Kind::box) return boxes_overlap(a, b);
+    return separation(a, b).distance <= kTouchTolerance;
+}
+
+Sweep sweep(const Shape& a, Vec3 motion, const Shape& b) {
+    if (a.kind == Shape::Kind::box && b.kind == Shape::Kind::box) return box_box(a, motion, b);
+    // Conservative advancement: the distance of two convex shapes along a straight motion is
+    // a convex function of t, so stepping to where its tangent reaches zero never overshoots.
+    float t = 0.0f;
+    Separation s = separation(a, b);
+    for (int step = 0; step < kMaxAdvanceSteps; ++step) {
+        if (s.distance <= kTouchTolerance) return {true, t, s.normal};
+        const float closing = -glm::dot(motion, s.normal);
+        if (!(closing > 1e-9f)) return {};
+        t += s.distance / closing;
+        if (t > 1.0f) return {};
+        s = separation(a.moved(motion * t), b);
+    }
+    return {true, t, s.normal};
+}
+
+}  // namespace platform::collision

@@ -1,0 +1,70 @@
+#pragma once
+// Exact tests between the collision shapes in world space. Two kinds cover every collider:
+// a "round" shape (a vertical segment swept by a radius: a sphere has a segment of length
+// 0, an upright capsule a longer one) and an oriented box. Round shapes never tilt: the
+// colliders are upright capsules by definition.
+#include <cstdint>
+
+#include "platform/core/math.hpp"
+
+namespace platform::collision {
+
+struct Aabb {
+    Vec3 lo{0.0f};
+    Vec3 hi{0.0f};
+
+    bool overlaps_yz(const Aabb& o) const {
+        return lo.y <= o.hi.y && o.lo.y <= hi.y && lo.z <= o.hi.z && o.lo.z <= hi.z;
+    }
+    Aabb merged(const Aabb& o) const;
+    Aabb grown(float by) const;
+};
+
+struct Shape {
+    enum class Kind : std::uint8_t { round, box };
+    Kind kind = Kind::round;
+    Vec3 center{0.0f};
+    // round: the segment runs from center - half_height to center + half_height along y.
+    float half_height = 0.0f;
+    float radius = 0.0f;
+    // box: unit axes (the box's local x, y, z in world space) and half extents along them.
+    Vec3 axis[3] = {kWorldRight, kWorldUp, kWorldForward};
+    Vec3 half{0.0f};
+
+    static Shape round(Vec3 center, float half_height, float radius);
+    static Shape box(Vec3 center, Quat rotation, Vec3 half);
+
+    Aabb bounds() const;
+    Shape moved(Vec3 by) const;
+    Shape inflated(float by) const;  // round shapes only: a larger radius
+};
+
+// Nearest distance between two shapes (negative: how deep they overlap) and the direction
+// in which `a` leaves `b` fastest (unit, from b towards a). Box against box has no distance
+// here (nothing needs it): use boxes_overlap / sweep.
+struct Separation {
+    float distance = 0.0f;
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+};
+Separation separation(const Shape& a, const Shape& b);
+
+// Whether two boxes overlap or touch (separating-axis test).
+bool boxes_overlap(const Shape& a, const Shape& b);
+
+// `a` moves by `t * motion` for t in [0, 1] while `b` stays: the first t at which they come
+// within `kTouchTolerance` of touching, and the separation direction there.
+struct Sweep {
+    bool hit = false;
+    float t = 0.0f;
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+};
+Sweep sweep(const Shape& a, Vec3 motion, const Shape& b);
+
+// Whether the shapes touch where they stand (same tolerance as sweep).
+bool touching(const Shape& a, const Shape& b);
+
+// Shapes this close count as touching. Far below any skin width, well above float noise at
+// the coordinates of a long level.
+inline constexpr float kTouchTolerance = 1e-4f;
+
+}  // namespace platform::collision
