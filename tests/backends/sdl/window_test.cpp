@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include "backends/sdl/window.hpp"
+#include "platform/core/object.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "render/renderer.hpp"
 #include "tests/backends/sdl/pixels.hpp"
@@ -144,6 +145,35 @@ TEST_F(WindowTest, TheSkyFollowsTheCameraAndTheCameraFollowsItsObject) {
     e->find_object("Cam")->set_world_position({30, 1, -10});
     const render::Image away = draw(*e);
     EXPECT_EQ(count_pixels(away, whole(away), [](const render::Image::Pixel& p) { return p.g > 100 && p.r < 60 && p.b < 60; }), 0);
+}
+
+TEST_F(WindowTest, InLevelOneTheSoldierIsCentredAndTheControlsHoldTheirCorners) {
+    const auto scenes = testing_support::assets_dir() / "scenes";
+    auto e = testing_support::make_engine(testing_support::assets_dir());
+    if (!e->scene_file(2)) GTEST_SKIP() << "level 1 (build index 2) is not in " << scenes << " yet";
+    e->open_scene(2);
+    for (int i = 0; i < 120; ++i) e->step_frame();  // the camera settles on the soldier
+    const render::Image img = draw(*e);
+    save_png(img, testing::TempDir() + "trinchera_level1.png");
+    EXPECT_GT(colour_count(img), 40);
+
+    const platform::Rect soldier = where_is(*e, "Soldado", img);
+    ASSERT_GT(soldier.width, 5.0f) << "the soldier is in view";
+    EXPECT_NEAR(soldier.center_x(), 640.0f, 1280.0f * 0.15f);
+
+    auto layers = e->find_components<platform::TouchControls>();
+    ASSERT_FALSE(layers.empty());
+    const platform::Rect hud = where_is(*e, layers[0]->object().name().c_str(), img);
+    ASSERT_GT(hud.width, 0.0f);
+    for (const auto& c : layers[0]->controls()) {
+        if (c->hidden()) continue;
+        const platform::Rect r = c->screen_rect(1280, 720, e->pixels_per_unit());
+        // Every control shown sits in a bottom corner, and the drawing covers it.
+        EXPECT_GT(r.center_y(), 360.0f) << c->name();
+        EXPECT_TRUE(r.center_x() < 426.0f || r.center_x() > 853.0f) << c->name();
+        EXPECT_TRUE(hud.contains(r.center_x(), r.center_y())) << c->name();
+    }
+    EXPECT_GE(hud.top, 360.0f) << "the controls leave the top of the screen free";
 }
 
 }  // namespace
