@@ -1,18 +1,37 @@
 #pragma once
-#include "platform/core/component.hpp"
+#include "game/combat/explosion.hpp"
+#include "platform/core/engine.hpp"
 
 namespace game {
 
-// Weapon pickups: every object of a member bursts once its class's flag is up.
+// Weapon pickups: every object of a member bursts once its class's flag is up. The flag is
+// never lowered, so a kind once taken bursts on its first update in every later scene too.
 template <class Member>
 class PickupBurst : public platform::Component {
 public:
     static inline bool arma = false;
+
+    static void describe(platform::FieldList<Member>& f) {
+        f.add("sexplo", &Member::sexplo, platform::Need::required);
+    }
+
+    void on_update() override {
+        if (!arma) return;
+        psexplo = explode_at(engine(), sexplo, object());
+        engine().remove(object());
+    }
+
+    const platform::Template* sexplo = nullptr;
+
+private:
+    platform::Object* psexplo = nullptr;
 };
 
+// clang-format off
 class Armadestruir : public PickupBurst<Armadestruir> {};
 class armadestruir2 : public PickupBurst<armadestruir2> {};
 class armadestruir3 : public PickupBurst<armadestruir3> {};
 class armadestruir4 : public PickupBurst<armadestruir4> {};
+// clang-format on
 
 }  // namespace game

@@ -1,20 +1,60 @@
 #pragma once
-#include "platform/core/component.hpp"
+#include <string_view>
+
+#include "game/enemies/shooter.hpp"
 
 namespace game {
 
 // Infantry enemies: one behaviour, members differing in their wake-up flag and walk distance.
+// Once awake they walk toward the soldier while he is far, face him and fire every 2 s while
+// not running; the animator shows "corre" (running) and "dispara" (firing).
 template <class Member>
-class InfantryEnemy : public platform::Component {
+class InfantryEnemy : public Shooter {
 public:
     static inline bool activa = false;
+    static constexpr float walk_step = 0.1f;  // units per frame, not scaled by time
+    static constexpr float cooldown = 2.0f;
+
+    void on_update() override {
+        if (!activa) return;
+        count_cooldown(cooldown);
+        if (count_fire_animation()) show("dispara", false);
+        record_position();
+        if (walk_right(Member::walk_distance, walk_step)) {
+            show("dispara", false);
+            show("corre", true);
+        } else {
+            show("corre", false);
+        }
+        // Walking toward -x is the only walk that counts as running: this write wins.
+        if (walk_left(Member::walk_distance, walk_step)) {
+            show("dispara", false);
+            show("corre", true);
+        } else {
+            show("corre", false);
+        }
+        face_soldier();
+        if (!poder && !corriendo) {
+            fire();
+            show("dispara", true);
+            show("corre", false);
+        }
+    }
+
+private:
+    // An enemy without an animator still walks and fires; it just shows nothing.
+    void show(std::string_view parameter, bool value) {
+        if (anim) anim->set_bool(parameter, value);
+    }
 };
 
+// clang-format off
 class enemy1 : public InfantryEnemy<enemy1> { public: static constexpr float walk_distance = 20.0f; };
 class enemy3 : public InfantryEnemy<enemy3> { public: static constexpr float walk_distance = 25.0f; };
 class enemy4 : public InfantryEnemy<enemy4> { public: static constexpr float walk_distance = 30.0f; };
 class enemy5 : public InfantryEnemy<enemy5> { public: static constexpr float walk_distance = 30.0f; };
 class enemy6 : public InfantryEnemy<enemy6> { public: static constexpr float walk_distance = 30.0f; };
 class enemy7 : public InfantryEnemy<enemy7> { public: static constexpr float walk_distance = 30.0f; };
+// clang-format on
 
 }  // namespace game

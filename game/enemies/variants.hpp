@@ -1,16 +1,33 @@
 #pragma once
-#include "platform/core/component.hpp"
+#include "game/enemies/shooter.hpp"
 
 namespace game {
 
 // Faster enemy soldiers without animator: members differ in their flag and shot cooldown.
+// They walk 0.3 per frame while the soldier is more than 20 away, face him and fire while
+// not running; the animator on their object is looked up but never driven.
 template <class Member>
-class VariantEnemy : public platform::Component {
+class VariantEnemy : public Shooter {
 public:
     static inline bool activa = false;
+    static constexpr float walk_distance = 20.0f;
+    static constexpr float walk_step = 0.3f;  // units per frame, not scaled by time
+
+    void on_update() override {
+        if (!activa) return;
+        count_cooldown(Member::cooldown);
+        count_fire_animation();
+        record_position();
+        walk_right(walk_distance, walk_step);
+        walk_left(walk_distance, walk_step);
+        face_soldier();
+        if (!poder && !corriendo) fire();
+    }
 };
 
+// clang-format off
 class enemy2 : public VariantEnemy<enemy2> { public: static constexpr float cooldown = 2.0f; };
+// Nothing in the game raises enemy10.activa, so an enemy10 stays dormant.
 class enemy10 : public VariantEnemy<enemy10> { public: static constexpr float cooldown = 1.0f; };
 class Denemy2 : public VariantEnemy<Denemy2> { public: static constexpr float cooldown = 2.0f; };
 class Denemy3 : public VariantEnemy<Denemy3> { public: static constexpr float cooldown = 2.0f; };
@@ -19,5 +36,6 @@ class Denemy5 : public VariantEnemy<Denemy5> { public: static constexpr float co
 class Denemy6 : public VariantEnemy<Denemy6> { public: static constexpr float cooldown = 2.0f; };
 class Denemy7 : public VariantEnemy<Denemy7> { public: static constexpr float cooldown = 2.0f; };
 class Denemy8 : public VariantEnemy<Denemy8> { public: static constexpr float cooldown = 2.0f; };
+// clang-format on
 
 }  // namespace game
