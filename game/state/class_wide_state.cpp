@@ -58,6 +58,13 @@ const platform::ClassFieldRegistry& class_wide_state() {
     return fields;
 }
 
+// The registry keeps the value each field has when it is recorded as the value to restore, so
+// it is recorded during start-up, before any script or test can write a field. (The fields'
+// own initialisers, in the headers above, run before this line.)
+namespace {
+[[maybe_unused]] const platform::ClassFieldRegistry& recorded_at_start_up = class_wide_state();
+}  // namespace
+
 void restore_class_wide_state() { class_wide_state().restore_all(); }
 
 }  // namespace game

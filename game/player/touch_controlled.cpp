@@ -1,0 +1,31 @@
+#include "game/player/touch_controlled.hpp"
+
+#include "platform/core/object.hpp"
+
+namespace game {
+
+void TouchControlled::find_mover() {
+    mCharacterMover = object().get_component<platform::CharacterMover>();
+}
+
+void TouchControlled::find_controls() {
+    if (!touchControls) return;
+    mLeftThumbStick = touchControls->find_thumbstick("LeftThumbStick");
+    mRightThumbStick = touchControls->find_thumbstick("RightThumbStick");
+    mButtonA = touchControls->find_button("ButtonA");
+    mButtonB = touchControls->find_button("ButtonB");
+}
+
+bool TouchControlled::ready() const {
+    return mButtonA && mButtonB && mLeftThumbStick && mCharacterMover;
+}
+
+void TouchControlled::on_trigger_enter(platform::Object& /*other*/) {
+    if (!mButtonA || !mButtonB || !mRightThumbStick) return;
+    mButtonA->set_hidden(!mButtonA->hidden());
+    mButtonB->set_hidden(!mButtonB->hidden());
+    mRightThumbStick->set_hidden(!mButtonA->hidden());
+    mRightThumbStick->set_user_interaction(!mRightThumbStick->hidden());
+}
+
+}  // namespace game
