@@ -26,6 +26,8 @@ constexpr int kMaxAttempts = 5;
 constexpr int kMenuPause = 30;
 // The soldier holds his ground this far from an enemy ahead and lets his shots do the work.
 constexpr float kHoldDistance = 12.0f;
+// Farther than any shot of the soldier's flies.
+constexpr float kBossRange = 30.0f;
 
 const char* const kPlayerShots[] = {"LightningBall(Clone)", "SlimeBallMobile(Clone)",
                                     "PurpleTrailParticlesMobile(Clone)", "Rocket1Mobile(Clone)"};
@@ -82,12 +84,17 @@ std::string fixed(double v, int digits) {
 // ---------------------------------------------------------------------------------------------
 // The planner
 
-void LevelPlanner::step(SoldierModel& s, int direction, bool jump,
-                        const std::vector<GroundPiece>& ground, float dt) const {
+void LevelPlanner::step(SoldierModel& s, int direction, bool jump) const {
+    const float r = tuning_.radius;
     auto move = [&](float dx, float dy) {
-        s.x += dx;
+        float x = s.x + dx;
+        for (const Wall& w : terrain_.walls) {
+            if (s.x >= w.right + r && x < w.right + r) x = w.right + r;
+            if (s.x <= w.left - r && x > w.left - r) x = w.left - r;
+        }
+        s.x = x;
         s.y += dy;
-        const GroundPiece* g = ground_under(ground, s.x);
+        const GroundPiece* g = ground_under(terrain_.ground, s.x);
         s.grounded = false;
         if (g && dy <= 0.0f && s.y <= g->top && s.y > g->top - 0.5f) {
             s.y = g->top;
@@ -99,17 +106,16 @@ void LevelPlanner::step(SoldierModel& s, int direction, bool jump,
         s.vy = 0.0f;
         if (jump) {
             s.vy = tuning_.jump_speed;
-            move(s.vx * dt, s.vy * dt);
+            move(s.vx * dt_, s.vy * dt_);
         }
     }
-    s.vy -= tuning_.gravity * dt;
-    move(s.vx * dt, s.vy * dt);
+    s.vy -= tuning_.gravity * dt_;
+    move(s.vx * dt_, s.vy * dt_);
     if (s.grounded) s.vy = 0.0f;
 }
 
 float LevelPlanner::margin_of(const SoldierModel& start, int direction, int jump_at,
-                              const std::vector<SeenShot>& shots,
-                              const std::vector<GroundPiece>& ground, float dt) const {
+                              const std::vector<SeenShot>& shots) const {
     constexpr float kCap = 1.5f;
     SoldierModel s = start;
     float margin = kCap;
@@ -117,11 +123,10 @@ float LevelPlanner::margin_of(const SoldierModel& start, int direction, int jump
     for (int f = 0; f < frames; ++f) {
         const bool jump = f == jump_at;
         if (jump && !s.grounded) return -1.0f;
-        step(s, direction, jump, ground, dt);
+        step(s, direction, jump);
         // Dropping well below where he stood means a pit.
         if (s.y < start.y - 0.6f) return -1.0f;
-        const GroundPiece* under = ground_under(ground, s.x);
-        const float t = static_cast<float>(f + 1) * dt;
+        const float t = static_cast<float>(f + 1) * dt_;
         for (const SeenShot& shot : shots) {
             const Vec3 p = shot.position + shot.velocity * t;
             const float d = distance_to_segment(p, s.x, s.y + tuning_.radius,
@@ -130,6 +135,7 @@ float LevelPlanner::margin_of(const SoldierModel& start, int direction, int jump
             if (d < 0.0f) return d;
             margin = std::min(margin, d);
         }
+        const GroundPiece* under = ground_under(terrain_.ground, s.x);
         if (s.grounded && under) {
             // How close he comes to a rim he would fall from.
             margin = std::min(margin, std::min(s.x - under->left, under->right - s.x));
@@ -139,12 +145,11 @@ float LevelPlanner::margin_of(const SoldierModel& start, int direction, int jump
 }
 
 bool LevelPlanner::jump_reaches(const SoldierModel& start, int direction, Vec3 center,
-                                float radius, const std::vector<GroundPiece>& ground,
-                                float dt) const {
+                                float radius) const {
     if (!start.grounded) return false;
     SoldierModel s = start;
     for (int f = 0; f < 70; ++f) {
-        step(s, direction, f == 0, ground, dt);
+        step(s, direction, f == 0);
         const float d = distance_to_segment(center, s.x, s.y + tuning_.radius,
                                             s.y + tuning_.height - tuning_.radius);
         if (d < tuning_.radius + radius - 0.1f) return true;
@@ -154,20 +159,19 @@ bool LevelPlanner::jump_reaches(const SoldierModel& start, int direction, Vec3 c
 }
 
 Move LevelPlanner::decide(const SoldierModel& soldier, int wanted,
-                          const std::vector<SeenShot>& shots,
-                          const std::vector<GroundPiece>& ground, float dt) const {
+                          const std::vector<SeenShot>& shots) const {
     if (!soldier.grounded) return Move{wanted, false};
     std::vector<int> directions{wanted};
     for (int d : {0, -wanted, 1, -1})
         if (std::find(directions.begin(), directions.end(), d) == directions.end())
             directions.push_back(d);
     for (int direction : directions) {
-        if (margin_of(soldier, direction, -1, shots, ground, dt) > 0.0f) return Move{direction, false};
+        if (margin_of(soldier, direction, -1, shots) > 0.0f) return Move{direction, false};
         // Jump at the moment that leaves the widest margin; the earliest of equals.
         int best = -1;
         float best_margin = 0.0f;
         for (int k = 0; k <= 45; ++k) {
-            const float m = margin_of(soldier, direction, k, shots, ground, dt);
+            const float m = margin_of(soldier, direction, k, shots);
             if (m > best_margin + 1e-4f) {
                 best_margin = m;
                 best = k;
@@ -234,7 +238,8 @@ void Autoplay::enter_scene(Engine& engine) {
     menu_presses_ = 0;
     last_shot_positions_.clear();
     jump_held_ = stick_held_ = fire_held_ = false;
-    last_direction_ = 0;
+    boss_seen_ = false;
+    boss_gone_frames_ = 0;
 
     const auto gano = [&] {
         const ClassFieldRegistry* fields = engine.class_fields();
@@ -301,16 +306,23 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
     const Vec3 at = soldier->world_position();
     const float dt = engine.frame_seconds();
 
-    std::vector<GroundPiece> ground;
+    Terrain terrain;
     for (const Object* o : engine.objects()) {
-        if (o->name() != names::kGround) continue;
+        const bool is_ground = o->name() == names::kGround;
+        const bool is_wall = std::any_of(std::begin(names::kWalls), std::end(names::kWalls),
+                                         [&](const char* w) { return o->name() == w; });
         const auto* look = o->get_component<Visual>();
-        if (!look) continue;
+        if (!look || !(is_ground || is_wall)) continue;
         const Vec3 c = o->world_position() + look->offset;
         const Vec3 half = look->size * o->world_scale() * 0.5f;
-        ground.push_back(GroundPiece{c.x - half.x, c.x + half.x, c.y + half.y});
+        if (is_ground)
+            terrain.ground.push_back(GroundPiece{c.x - half.x, c.x + half.x, c.y + half.y});
+        else
+            terrain.walls.push_back(Wall{c.x - half.x, c.x + half.x});
     }
-    ground = merged(std::move(ground));
+    terrain.ground = merged(std::move(terrain.ground));
+    const LevelPlanner planner(std::move(terrain), dt);
+    const auto& ground = planner.terrain().ground;
 
     // Shots in flight, their speed taken from how far they moved since the previous frame.
     std::vector<SeenShot> shots;
@@ -334,7 +346,8 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
     model.x = at.x;
     model.y = at.y;
     const GroundPiece* under = ground_under(ground, at.x);
-    model.grounded = under && at.y <= under->top + 0.01f && at.y >= under->top - 0.3f;
+    // The mover keeps a thin skin of air under his feet.
+    model.grounded = under && at.y <= under->top + 0.05f && at.y >= under->top - 0.3f;
     if (dt > 0.0f && frames_in_scene_ > 1) {
         model.vx = (at.x - last_soldier_x_) / dt;
     }
@@ -355,8 +368,23 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
         }
     }
 
-    const LevelPlanner planner;
-    Move move = planner.decide(model, wanted, shots, ground, dt);
+    Move move = planner.decide(model, wanted, shots);
+
+    // Only weapon 0 brings the boss down; another one would take him away without a win, and
+    // with him the level. Once that has happened, a fall into a pit starts the level over.
+    if (boss) boss_seen_ = true;
+    boss_gone_frames_ = boss_seen_ && !boss ? boss_gone_frames_ + 1 : 0;
+    if (boss_gone_frames_ == 120) say("the boss fell to another weapon: starting the level over");
+    if (boss_gone_frames_ >= 120) {
+        const GroundPiece* here = ground_under(ground, at.x);
+        if (here) {
+            // The barrier trails behind him: a pit ahead, if any, is the one within reach.
+            const bool pit_ahead = std::any_of(ground.begin(), ground.end(), [&](const GroundPiece& g) {
+                return g.left > here->right;
+            });
+            move = Move{pit_ahead ? 1 : -1, false};
+        }
+    }
 
     // Pickups are taken with a jump. Any is worth one while weapon 0 still lies ahead to be
     // taken back for the boss; weapon 0 itself whenever he lacks it.
@@ -368,16 +396,18 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
             const bool is_weapon0 = p == pickup0;
             const bool worth = is_weapon0 ? !carries_weapon0
                                           : pickup0 && pickup0->world_position().x > p->world_position().x;
-            if (worth && planner.jump_reaches(model, move.direction, p->world_position(), 0.35f,
-                                              ground, dt) &&
-                planner.margin_of(model, move.direction, 0, shots, ground, dt) > 0.0f) {
+            if (worth && planner.jump_reaches(model, move.direction, p->world_position(), 0.35f) &&
+                planner.margin_of(model, move.direction, 0, shots) > 0.0f) {
                 move.jump = true;
                 break;
             }
         }
     }
 
-    if (!fire_held_ && controls.hold_button(engine, kFire, true).empty()) fire_held_ = true;
+    const bool hold_fire = !(boss && !carries_weapon0 &&
+                             std::fabs(boss->world_position().x - at.x) < kBossRange);
+    if (hold_fire != fire_held_ && controls.hold_button(engine, kFire, hold_fire).empty())
+        fire_held_ = hold_fire;
     if (move.direction != 0) {
         controls.hold_stick(engine, kStick, static_cast<float>(move.direction), 0.0f);
         stick_held_ = true;
@@ -391,7 +421,6 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
     } else if (move.jump) {
         jump_held_ = controls.hold_button(engine, kJump, true).empty();
     }
-    last_direction_ = move.direction;
 }
 
 }  // namespace app

@@ -19,6 +19,7 @@ namespace app {
 namespace autoplay_names {
 inline constexpr const char* kSoldier = "Soldado";
 inline constexpr const char* kGround = "terreno";
+inline constexpr const char* kWalls[] = {"barrera", "muro"};
 inline constexpr const char* kBoss = "Jefe";
 inline constexpr const char* kWeapon0Pickup = "arma0";
 inline constexpr const char* kWeapon0Model = "bluebeam";
@@ -41,9 +42,17 @@ struct SeenShot {
     float radius = 0.25f;
 };
 
-// A piece of walkable ground, as drawn: x from left to right, top surface at `top`.
+// What the soldier walks on and bumps into, as drawn: pieces of ground (x from left to
+// right, top surface at `top`) and walls as tall as the level (x from left to right).
 struct GroundPiece {
     float left = 0.0f, right = 0.0f, top = 0.0f;
+};
+struct Wall {
+    float left = 0.0f, right = 0.0f;
+};
+struct Terrain {
+    std::vector<GroundPiece> ground;  // merged where pieces meet at the same height
+    std::vector<Wall> walls;
 };
 
 // What one frame of play decides.
@@ -66,28 +75,29 @@ public:
         float margin = 0.12f;  // extra room kept from shots
         int horizon = 84;      // frames looked ahead
     };
-    LevelPlanner() = default;
-    explicit LevelPlanner(Tuning t) : tuning_(t) {}
+    LevelPlanner(Terrain terrain, float frame_seconds)
+        : terrain_(std::move(terrain)), dt_(frame_seconds) {}
 
     Move decide(const SoldierModel& soldier, int wanted_direction,
-                const std::vector<SeenShot>& shots, const std::vector<GroundPiece>& ground,
-                float frame_seconds) const;
+                const std::vector<SeenShot>& shots) const;
 
     // Frame-by-frame motion for a plan: `direction` throughout, a jump at frame `jump_at`
     // (none if negative). Returns the smallest margin met (negative: hit or fall).
     float margin_of(const SoldierModel& soldier, int direction, int jump_at,
-                    const std::vector<SeenShot>& shots, const std::vector<GroundPiece>& ground,
-                    float frame_seconds) const;
+                    const std::vector<SeenShot>& shots) const;
 
     // Whether jumping now, along `direction`, carries him through a ball at `center`.
     bool jump_reaches(const SoldierModel& soldier, int direction, platform::Vec3 center,
-                      float radius, const std::vector<GroundPiece>& ground,
-                      float frame_seconds) const;
+                      float radius) const;
 
-    void step(SoldierModel& s, int direction, bool jump,
-              const std::vector<GroundPiece>& ground, float frame_seconds) const;
+    // One logic frame of the soldier's motion.
+    void step(SoldierModel& s, int direction, bool jump) const;
+
+    const Terrain& terrain() const { return terrain_; }
 
 private:
+    Terrain terrain_;
+    float dt_;
     Tuning tuning_;
 };
 
@@ -132,10 +142,11 @@ private:
     // Level play.
     std::map<platform::ObjectId, platform::Vec3> last_shot_positions_;
     bool jump_held_ = false;
-    int last_direction_ = 0;
     bool stick_held_ = false;
     bool fire_held_ = false;
     float last_soldier_x_ = 0.0f;
+    bool boss_seen_ = false;
+    int boss_gone_frames_ = 0;
 
     // Counting.
     std::uint64_t shots_fired_ = 0;
