@@ -240,14 +240,20 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
 void CollisionWorld::find_pair(const Slot& s, const Slot& t) {
     if (s.object == t.object || !layers_.touch(s.layer, t.layer) || !s.bounds.overlaps_yz(t.bounds))
         return;
+    // In touch now, or touched somewhere along the way and passed through. A pair in touch at
+    // the start of the motion and apart at its end has separated: the distance along a
+    // straight motion is convex, so it cannot have touched again in between.
     const Vec3 relative = s.motion - t.motion;
-    collision::Sweep hit;
-    if (is_zero(relative)) {
-        hit.hit = collision::touching(s.shape, t.shape);
-    } else {
-        hit = collision::sweep(s.shape.moved(-s.motion), relative, t.shape.moved(-t.motion));
+    const bool now = collision::touching(s.shape, t.shape);
+    float time = 0.0f;
+    if (!is_zero(relative)) {
+        const collision::Sweep hit =
+            collision::sweep(s.shape.moved(-s.motion), relative, t.shape.moved(-t.motion));
+        if (!now && !(hit.hit && hit.t > 0.0f)) return;
+        time = hit.hit ? hit.t : 1.0f;  // in touch now; the sweep may miss by its tolerance
+    } else if (!now) {
+        return;
     }
-    if (!hit.hit) return;
     const bool s_first = s.object->id() < t.object->id();
     const Slot& a = s_first ? s : t;
     const Slot& b = s_first ? t : s;
@@ -255,13 +261,13 @@ void CollisionWorld::find_pair(const Slot& s, const Slot& t) {
     c.a = a.object->id();
     c.b = b.object->id();
     c.trigger = (s.trigger || t.trigger) ? 1 : 0;
-    c.time = hit.t;
+    c.time = time;
     c.a_layers = 1u << a.layer;
     c.b_layers = 1u << b.layer;
     c.object_a = a.object;
     c.object_b = b.object;
-    c.a_motion_left = a.motion * (1.0f - hit.t);
-    c.b_motion_left = b.motion * (1.0f - hit.t);
+    c.a_motion_left = a.motion * (1.0f - time);
+    c.b_motion_left = b.motion * (1.0f - time);
     contacts_.push_back(c);
 }
 

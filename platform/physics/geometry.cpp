@@ -92,25 +92,34 @@ Separation round_box(const Shape& r, const Shape& b) {
         const Vec3 normal = b.axis[0] * local.x + b.axis[1] * local.y + b.axis[2] * local.z;
         return {core - r.radius, normal};
     }
-    // The segment enters the box: push it out across the face that needs the least travel.
-    // Box faces alone always separate a segment, though not always by the least distance.
+    // The segment enters the box: the shortest way out lies along one of the separating axes
+    // of a segment and a box (the box's axes, and the segment's direction across each).
+    // Ties go to the box's up axis first, so what stands in a floor is lifted out of it.
+    Vec3 axes[6] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+    int count = 3;
+    for (const Vec3& e : {Vec3(0, 1, 0), Vec3(1, 0, 0), Vec3(0, 0, 1)}) {
+        const Vec3 c = glm::cross(up, e);
+        const float len2 = glm::dot(c, c);
+        if (len2 > 1e-8f) axes[count++] = c / std::sqrt(len2);
+    }
     float depth = 0.0f;
-    Vec3 normal = b.axis[1];
-    bool first = true;
-    for (int i : {1, 0, 2}) {
-        const float lo = std::min(start[i], start[i] + along[i]);
-        const float hi = std::max(start[i], start[i] + along[i]);
-        const float out_plus = b.half[i] - lo, out_minus = hi + b.half[i];
-        if (first || out_plus < depth) {
+    Vec3 out(0.0f, 1.0f, 0.0f);
+    for (int k = 0; k < count; ++k) {
+        const Vec3& l = axes[k];
+        const float reach = std::fabs(l.x) * b.half.x + std::fabs(l.y) * b.half.y +
+                            std::fabs(l.z) * b.half.z;
+        const float p0 = glm::dot(start, l), p1 = glm::dot(start + along, l);
+        const float out_plus = reach - std::min(p0, p1), out_minus = std::max(p0, p1) + reach;
+        if (k == 0 || out_plus < depth) {
             depth = out_plus;
-            normal = b.axis[i];
-            first = false;
+            out = l;
         }
         if (out_minus < depth) {
             depth = out_minus;
-            normal = -b.axis[i];
+            out = -l;
         }
     }
+    const Vec3 normal = b.axis[0] * out.x + b.axis[1] * out.y + b.axis[2] * out.z;
     return {-depth - r.radius, normal};
 }
 

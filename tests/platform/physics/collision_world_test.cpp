@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/physics/physics_support.hpp"
+
+using physics_test::Frame;
+using physics_test::Scene;
+using platform::SceneError;
+using platform::Vec3;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+std::string two_objects(const std::string& first, const std::string& second) {
+    return R"({"objects":[)" + first + "," + second + "]}";
+}
+
+// A fixed volume and a ball that the test moves by hand between frames.
+struct BeginCase {
+    const char* name;
+    const char* volume;  // the Collider of "Volume", at the origin
+    const char* ball_layer;
+    const char* kind;  // "collision" or "trigger"
+};
+
+TEST(CollisionWorld, APairReportsWhenItBeginsAndAgainOnlyAfterSeparating) {
+    const BeginCase cases[] = {
+        {"solid", R"({"type":"Collider","shape":"box","size":[1,4,4],"layer":"ground"})",
+         "player_shot", "collision"},
+        {"trigger",
+         R"({"type":"Collider","shape":"box","size":[1,4,4],"layer":"trigger","trigger":true})",
+         "player", "trigger"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s(two_objects(
+            std::string(R"({"name":"Volume","components":[)") + c.volume +
+                R"(,{"type":"LifecycleProbe","tag":"volume"}]})",
+            std::string(R"({"name":"Ball","position":[-3,0,0],"components":[
+                {"type":"Collider","shape":"sphere","radius":0.5,"layer":")") +
+                c.ball_layer + R"("},{"type":"LifecycleProbe","tag":"ball"}]})"));
+        const std::string kind = c.kind;
+        const Calls began{"volume:" + kind + ":Ball", "ball:" + kind + ":Volume"};
+        const std::vector<std::string> event{kind + " 1 2"};
+        const struct {
+            float x;
+            bool begins;
+        } path[] = {
+            {-3.0f, false},   // apart
+            {-0.9f, true},    // overlaps by 0.1
+            {-0.8f, false},   // stays in touch
+            {-0.8f, false},   // stays, not moving
+            {-3.0f, false},   // separated
+            {-0.95f, true},   // touches again
+            {-0.95f, false},
+        };
+        int frame = 0;
+        for (const auto& p : path) {
+            SCOPED_TRACE("frame " + std::to_string(++frame));
+            s.object("Ball").set_local_position(Vec3(p.x, 0, 0));
+            const Frame f = s.step();
+            EXPECT_EQ(f.calls, p.begins ? began : Calls{});
+            EXPECT_EQ(f.events, p.begins ? event : std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(CollisionWorld, OnlyPairsOfLayersThatTouchAreReported) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool reported;
+    } cases[] = {
+        {"player_shot", "enemy", true},       {"enemy_shot", "player", true},
+        {"player", "pickup", true},           {"player_shot", "enemy_shot", false},
+        {"pickup", "enemy", false},           {"ground", "ground", false},
+        {"player_shot", "player_shot", false}, {"enemy", "ground", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        auto sphere = [](const char* name, float x, const char* layer) {
+            return std::string(R"({"name":")") + name + R"(","position":[)" + std::to_string(x) +
+                   R"(,0,0],"components":[{"type":"Collider","shape":"sphere","radius":0.5,"layer":")" +
+                   layer + R"("},{"type":"LifecycleProbe","tag":")" + name + R"("}]})";
+        };
+        Scene s(two_objects(sphere("A", 0.0f, c.a), sphere("B", 0.6f, c.b)));
+        const Calls expected =
+            c.reported ? Calls{"A:collision:B", "B:collision:A"} : Calls{};
+        EXPECT_EQ(s.step().calls, expected);
+    }
+}
+
+TEST(CollisionWorld, PairsBeginningTogetherArriveByObjectIdsAndEveryComponentHearsThem) {
+    // Placed so that the order along x differs from the order of ids.
+    Scene s(R"({"objects":[
+      {"name":"A","position":[10,0,0],"components":[
+        {"type":"Collider","shape":"sphere","radius":0.5,"layer":"enemy"},
+        {"type":"LifecycleProbe","tag":"a"},{"type":"LifecycleProbe","tag":"a2"}]},
+      {"name":"B","position":[0,0,0],"components":[
+        {"type":"Collider","shape":"capsule","radius":0.5,"height":2,"layer":"enemy"},
+        {"type":"LifecycleProbe","tag":"b"}]},
+      {"name":"C","position":[0.8,0.9,0],"components":[
+        {"type":"Collider","shape":"sphere","radius":0.5,"layer":"player_shot"},
+        {"type":"LifecycleProbe","tag":"c"}]},
+      {"name":"D","position":[10,0,0.9],"components":[
+        {"type":"Collider","shape":"box","size":[1,1,1],"layer":"player_shot"},
+        {"type":"LifecycleProbe","tag":"d"}]}
+    ]})");
+    const Frame f = s.step();
+    EXPECT_EQ(f.events, (std::vector<std::string>{"collision 1 4", "collision 2 3"}));
+    EXPECT_EQ(f.calls, (Calls{"a:collision:D", "a2:collision:D", "d:collision:A", "b:collision:C",
+                              "c:collision:B"}));
+    auto* world = s.engine().system<platform::CollisionWorld>();
+    EXPECT_TRUE(world->in_contact(s.object("C"), s.object("B")));
+    EXPECT_FALSE(world->in_contact(s.object("A"), s.object("B")));
+}
+
+TEST(CollisionWorld, WhatAShotReachesFirstInAFrameIsReportedFirst) {
+    // Far has the lower id; the shot crosses Near first.
+    Scene s(R"({"objects":[
+      {"name":"Far","position":[0.8,0,0],"components":[
+        {"type":"Collider","shape":"box","size":[0.1,2,2],"layer":"enemy"}]},
+      {"name":"Near","position":[0.3,0,0],"components":[
+        {"type":"Collider","shape":"box","size":[0.1,2,2],"layer":"enemy"}]},
+      {"name":"Shot","components":[
+        {"type":"Collider","shape":"sphere","radius":0.05,"layer":"player_shot"}]}
+    ]})");
+    s.step();
+    s.object("Shot").set_local_position(Vec3(1.2f, 0, 0));
+    EXPECT_EQ(s.step().events, (std::vector<std::string>{"collision 2 3", "collision 1 3"}));
+}
+
+TEST(CollisionWorld, AnObjectRemovedInACallbackHearsNothingMoreInThatStep) {
+    Scene s(R"({"objects":[
+      {"name":"A","components":[
+        {"type":"Collider","shape":"sphere","radius":0.5,"layer":"enemy"},
+        {"type":"PhysicsTestRemoveOnContact"},
+        {"type":"LifecycleProbe","tag":"a"}]},
+      {"name":"B","position":[0.8,0,0],"components":[
+        {"type":"Collider","shape":"sphere","radius":0.5,"layer":"player_shot"},
+        {"type":"LifecycleProbe","tag":"b"}]},
+      {"name":"C","position":[-0.8,0,0],"components":[
+        {"type":"Collider","shape":"sphere","radius":0.5,"layer":"player_shot"},
+        {"type":"LifecycleProbe","tag":"c"}]}
+    ]})");
+    const Frame f = s.step();
+    // A removes itself on its first contact, with B: its own probe after the remover hears
+    // nothing, B still hears of A, and the pair A-C is gone from the step.
+    EXPECT_EQ(f.calls, Calls{"b:collision:A"});
+    EXPECT_EQ(f.events, std::vector<std::string>{"collision 1 2"});
+    EXPECT_FALSE(s.has("A"));
+    EXPECT_EQ(s.step().calls, Calls{});
+}
+
+TEST(CollisionWorld, ADeactivatedObjectLeavesItsContactsAndBeginsAgainWhenBack) {
+    Scene s(two_objects(
+        R"({"name":"A","components":[{"type":"Collider","shape":"sphere","radius":0.5,"layer":"enemy"},
+             {"type":"LifecycleProbe","tag":"a"}]})",
+        R"({"name":"B","position":[0.5,0,0],"components":[
+             {"type":"Collider","shape":"sphere","radius":0.5,"layer":"player_shot"}]})"));
+    EXPECT_EQ(s.step().calls, Calls{"a:collision:B"});
+    s.object("B").set_active(false);
+    EXPECT_EQ(s.step().calls, Calls{});
+    s.object("B").set_active(true);
+    EXPECT_EQ(s.step().calls, Calls{"a:collision:B"});
+}
+
+TEST(CollisionWorld, ColliderFieldsAreCheckedWhenTheSceneLoads) {
+    const struct {
+        const char* component;
+        const char* message;
+    } cases[] = {
+        {R"({"type":"Collider","layer":"grond"})",
+         "component Collider, field \"layer\": unknown layer \"grond\" (layers: default, ground, "
+         "player, enemy, player_shot, enemy_shot, pickup, trigger, barrier)"},
+        {R"({"type":"CharacterMover","layer":"players"})",
+         "component CharacterMover, field \"layer\": unknown layer \"players\""},
+        {R"({"type":"CharacterMover","blocking_layers":["ground","walls"]})",
+         "component CharacterMover, field \"blocking_layers\": unknown layer \"walls\""},
+        {R"({"type":"CharacterMover","blocking_layers":"ground"})",
+         "field \"blocking_layers\": expected a list of layer names"},
+        {R"({"type":"CharacterMover","blocking_layers":["ground","ground"]})",
+         "field \"blocking_layers\": layer \"ground\" is listed twice"},
+        {R"({"type":"ProjectileEffect","stopped_by":["enemies"]})",
+         "component ProjectileEffect, field \"stopped_by\": unknown layer \"enemies\""},
+        {R"({"type":"Collider","shape":"cube"})",
+         "field \"shape\": expected \"box\", \"sphere\" or \"capsule\", got \"cube\""},
+        {R"({"type":"Collider","shape":"sphere","radius":0})",
+         "component Collider, field \"radius\": the radius must be more than 0"},
+        {R"({"type":"Collider","size":[1,-1,1]})",
+         "component Collider, field \"size\": a box size cannot be negative"},
+        {R"({"type":"CharacterMover","skin_width":0})",
+         "component CharacterMover, field \"skin_width\""},
+        {R"({"type":"ProjectileEffect","lifetime":0})",
+         "component ProjectileEffect, field \"lifetime\": the lifetime must be more than 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        std::string message = "(no error)";
+        try {
+            Scene s(std::string(R"({"objects":[{"name":"Probe","components":[{"type":"LifecycleProbe"}]},
+                    {"name":"Thing","components":[)") + c.component + "]}]}");
+        } catch (const SceneError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_NE(message.find("Thing"), std::string::npos) << message;
+    }
+}
+
+TEST(CollisionWorld, AnUnknownLayerStopsTheLoadBeforeAnythingIsCreated) {
+    EXPECT_THROW(Scene(R"({"objects":[{"name":"Probe","components":[{"type":"LifecycleProbe"}]},
+                   {"name":"Thing","components":[{"type":"Collider","layer":"grond"}]}]})"),
+                 SceneError);
+    for (const auto& call : testing_support::probe_calls())
+        EXPECT_EQ(call.find(":create"), std::string::npos) << call;
+}
+
+TEST(CollisionWorld, ATemplateWithAnUnknownLayerFailsWhenSpawned) {
+    Scene s(R"({"templates":[{"name":"Bad","components":[{"type":"Collider","layer":"grond"}]}],
+               "objects":[]})");
+    const platform::Template* t = s.engine().find_template("Bad");
+    ASSERT_NE(t, nullptr);
+    try {
+        s.engine().spawn(*t, Vec3(0.0f));
+        FAIL() << "spawned a collider of an unknown layer";
+    } catch (const SceneError& e) {
+        EXPECT_NE(std::string(e.what()).find("object \"Bad(Clone)\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("unknown layer \"grond\""), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/physics/physics_support.hpp"
+
+using physics_test::Frame;
+using physics_test::Scene;
+using platform::ProjectileEffect;
+using platform::Vec3;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+// A shot template "LightningBall" with the given effect fields, an impact template "Spark",
+// and the objects given.
+std::string shots_scene(const std::string& effect_fields, const std::string& objects) {
+    return R"({"templates":[
+      {"name":"LightningBall","components":[
+        {"type":"Collider","shape":"sphere","radius":0.1,"layer":"player_shot"},
+        {"type":"ProjectileEffect","impact":"Spark")" +
+           (effect_fields.empty() ? "" : "," + effect_fields) + R"(}]},
+      {"name":"Spark","components":[{"type":"LifecycleProbe","tag":"spark"}]}],
+      "objects":[)" + objects + "]}";
+}
+
+platform::Object& fire(Scene& s, Vec3 from, Vec3 direction) {
+    platform::Object& shot = s.engine().spawn(*s.engine().find_template("LightningBall"), from);
+    shot.get_component<ProjectileEffect>()->set_move_vector(direction);
+    return shot;
+}
+
+TEST(ProjectileEffect, FliesAlongItsVectorAndEndsWithItsLifetime) {
+    Scene s(shots_scene(R"("speed":4,"lifetime":1)", ""), 0.25f);
+    fire(s, Vec3(0, 1, 0), Vec3(1, 0, 0));
+    for (int frame = 1; frame <= 3; ++frame) {
+        s.step();
+        ASSERT_TRUE(s.has("LightningBall(Clone)")) << "frame " << frame;
+        EXPECT_EQ(s.object("LightningBall(Clone)").world_position(), Vec3(frame * 1.0f, 1, 0));
+    }
+    EXPECT_FALSE(s.has("Spark(Clone)"));
+    // Its age reaches 1 s in the fourth update: it ends where it stands, with its impact.
+    s.step();
+    EXPECT_FALSE(s.has("LightningBall(Clone)"));
+    ASSERT_TRUE(s.has("Spark(Clone)"));
+    EXPECT_EQ(s.object("Spark(Clone)").world_position(), Vec3(3, 1, 0));
+}
+
+TEST(ProjectileEffect, StopsOnATargetAfterTheTargetHeardOfItInTheSameFrame) {
+    Scene s(shots_scene(R"("speed":36,"stopped_by":["enemy"])",
+                        R"({"name":"Enemy","position":[3,1,0],"components":[
+                             {"type":"Collider","shape":"capsule","radius":0.4,"height":1.8,"layer":"enemy"},
+                             {"type":"LifecycleProbe","tag":"enemy"}]},
+                           {"name":"Behind","position":[3.6,1,0],"components":[
+                             {"type":"Collider","shape":"box","size":[0.2,2,2],"layer":"enemy"},
+                             {"type":"LifecycleProbe","tag":"behind"}]})"));
+    fire(s, Vec3(0, 1, 0), Vec3(1, 0, 0));
+    int frame = 0;
+    Frame f;
+    while (f.calls.empty() && frame < 30) {
+        ++frame;
+        ASSERT_TRUE(s.has("LightningBall(Clone)")) << "gone before it hit, frame " << frame;
+        f = s.step();
+    }
+    // 0.6 units a frame: the shot's front reaches the enemy's side (x = 2.6) in frame 5, in
+    // which the frame carries the shot on to x = 3.
+    EXPECT_EQ(frame, 5);
+    EXPECT_EQ(f.calls, Calls{"enemy:collision:LightningBall(Clone)"});
+    EXPECT_FALSE(s.has("LightningBall(Clone)"));
+    // The impact appears where the shot first touched, not where the frame left it.
+    ASSERT_TRUE(s.has("Spark(Clone)"));
+    EXPECT_NEAR(s.object("Spark(Clone)").world_position().x, 3.0f - 0.4f - 0.1f, 1e-3f);
+    // The box behind never hears of it.
+    EXPECT_EQ(s.run(10), Calls{});
+}
+
+TEST(ProjectileEffect, FliesOnThroughLayersThatDoNotStopIt) {
+    Scene s(shots_scene(R"("speed":30,"stopped_by":["ground"])",
+                        R"({"name":"Enemy","position":[2,1,0],"components":[
+                             {"type":"Collider","shape":"sphere","radius":0.4,"layer":"enemy"},
+                             {"type":"LifecycleProbe","tag":"enemy"}]},
+                           {"name":"Wall","position":[5,1,0],"components":[
+                             {"type":"Collider","shape":"box","size":[0.5,4,4],"layer":"ground"},
+                             {"type":"LifecycleProbe","tag":"wall"}]})"));
+    fire(s, Vec3(0, 1, 0), Vec3(1, 0, 0));
+    const Calls calls = s.run(20);
+    EXPECT_EQ(calls, (Calls{"enemy:collision:LightningBall(Clone)", "wall:collision:LightningBall(Clone)"}));
+    EXPECT_FALSE(s.has("LightningBall(Clone)"));
+}
+
+// 60 units per second at 60 frames per second: one unit per frame against 0.3 units of
+// target, wherever the target stands between two of the shot's frame positions.
+TEST(ProjectileEffect, AFastShotDoesNotPassThroughAThinTarget) {
+    for (float offset : {0.2f, 0.35f, 0.5f, 0.65f, 0.8f}) {
+        SCOPED_TRACE("target centre at 4 + " + std::to_string(offset));
+        const std::string x = std::to_string(4.0f + offset);
+        Scene s(shots_scene(R"("speed":60,"stopped_by":["enemy"])",
+                            R"({"name":"Target","position":[)" + x + R"(,1,0],"components":[
+                                 {"type":"Collider","shape":"box","size":[0.3,2,2],"layer":"enemy"},
+                                 {"type":"LifecycleProbe","tag":"target"}]})"));
+        fire(s, Vec3(0, 1, 0), Vec3(1, 0, 0));
+        EXPECT_EQ(s.run(10), Calls{"target:collision:LightningBall(Clone)"});
+        EXPECT_FALSE(s.has("LightningBall(Clone)"));
+    }
+}
+
+TEST(ProjectileEffect, AShotWithoutAColliderOnlyFlies) {
+    Scene s(R"({"templates":[{"name":"Tracer","components":[
+                 {"type":"ProjectileEffect","speed":60,"lifetime":0.5,"stopped_by":["enemy"]}]}],
+               "objects":[{"name":"Target","position":[2,0,0],"components":[
+                 {"type":"Collider","shape":"box","size":[1,2,2],"layer":"enemy"},
+                 {"type":"LifecycleProbe","tag":"target"}]}]})");
+    platform::Object& shot = s.engine().spawn(*s.engine().find_template("Tracer"), Vec3(0.0f));
+    shot.get_component<ProjectileEffect>()->set_move_vector(Vec3(1, 0, 0));
+    EXPECT_EQ(s.run(40), Calls{});
+    EXPECT_FALSE(s.has("Tracer(Clone)"));
+}
+
+}  // namespace
