@@ -233,10 +233,13 @@ TEST(SoldierFacing, TurnsOnceEachTimeTheStickChangesSide) {
 TEST(SoldierFacing, RunClipFollowsThePreviousFramesHold) {
     // Frame 1 still sees `detenido` from creation (held), so the run clip starts in frame 2.
     // He is touching the stick, so the idle clip is not asked for.
-    Level level(::level(), stick(1, 1.0f, 0.0f));
-    level.run(10);
-    EXPECT_TRUE(level.frame(1).clips().empty());
-    EXPECT_EQ(level.frame(2).clips(), std::vector<std::string>{"infantry_combat_run"});
+    for (const float x : {1.0f, -1.0f}) {
+        SCOPED_TRACE(x);
+        Level level(::level(), stick(1, x, 0.0f));
+        level.run(10);
+        EXPECT_TRUE(level.frame(1).clips().empty());
+        EXPECT_EQ(level.frame(2).clips(), std::vector<std::string>{"infantry_combat_run"});
+    }
 }
 
 TEST(SoldierHold, ASteepStickHoldsHimStillButHeStillTurns) {
@@ -353,7 +356,12 @@ TEST(SoldierStickEvents, ARemovedSoldierHearsNoMoreStickEvents) {
 
 TEST(SoldierJump, TheRollPlaysOncePerJumpPeriodNotOncePerJump) {
     Level level(::level(), button(1, "ButtonA", true));
-    level.run(200);
+    const auto& soldier = *level.engine().find_object("Soldier")->get_component<girasoldier>();
+    std::vector<bool> rolled;  // `salt` after each frame
+    for (int n = 0; n < 200; ++n) {
+        level.run(1);
+        rolled.push_back(soldier.salt);
+    }
     std::vector<std::size_t> takeoffs;
     float previous_dy = 0.0f;
     for (std::size_t n = 2; n <= 200; ++n) {
@@ -384,6 +392,8 @@ TEST(SoldierJump, TheRollPlaysOncePerJumpPeriodNotOncePerJump) {
     ASSERT_NE(next_period, 0u);
     EXPECT_EQ(level.clip_frames("akimbo_combat_roll"),
               (std::vector<std::size_t>{3, next_period + 1}));
+    // A jump within a period does not make the roll due again.
+    for (std::size_t n = 3; n < 67; ++n) EXPECT_TRUE(rolled[n - 1]) << "frame " << n;
     // Each period lasts 65 frames from the jump that began it, landed or not.
     ASSERT_LE(next_period + 65, 200u);
     EXPECT_EQ(level.clip_frames("infantry_combat_idle"),
@@ -531,8 +541,11 @@ TEST(SoldierEndOfLevel, WonLoadsScene8AfterMoreThanOneSecondAndHeKeepsPlaying) {
     ASSERT_EQ(level.frame(66).events("load").size(), 1u);
     EXPECT_EQ(level.frame(66).events("load")[0]["index"], 8);
     EXPECT_NE(level.frame(66).find("WonScene"), nullptr);
-    // During that second he walks and fires.
-    EXPECT_GT(level.frame(65).position("Soldier").x, 4.0f);
+    // During that second he walks and fires, also in the frame that asks for the load.
+    EXPECT_GT(level.frame(64).position("Soldier").x, 4.0f);
+    EXPECT_GT(level.frame(65).position("Soldier").x, level.frame(64).position("Soldier").x);
+    EXPECT_EQ(level.frame(65).state("girasoldier.x").get<float>(),
+              level.frame(64).position("Soldier").x);
     EXPECT_EQ(level.spawn_frames("LightningBall(Clone)"), (std::vector<std::size_t>{1, 34}));
     EXPECT_TRUE(level.frame(65).state("enemy1.activa").get<bool>());
     EXPECT_TRUE(level.frame(66).state("girasoldier.gano").get<bool>());
