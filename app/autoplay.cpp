@@ -240,6 +240,7 @@ void Autoplay::enter_scene(Engine& engine) {
     jump_held_ = stick_held_ = fire_held_ = false;
     boss_seen_ = false;
     boss_gone_frames_ = 0;
+    starting_over_ = false;
 
     const auto gano = [&] {
         const ClassFieldRegistry* fields = engine.class_fields();
@@ -353,29 +354,50 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
     }
     last_soldier_x_ = at.x;
 
-    // Where to go: on to the right, holding back near an enemy ahead; weapon 0 for the boss.
+    // Where to go: on to the right, holding his ground near an enemy and facing it; back to
+    // an enemy left behind once nothing is ahead; to weapon 0 when the boss needs it.
     int wanted = 1;
     const Object* boss = engine.find_object(names::kBoss);
     const Object* weapon0 = engine.find_object(names::kWeapon0Model);
     const Object* pickup0 = engine.find_object(names::kWeapon0Pickup);
+    const Object* barrier = engine.find_object(names::kWalls[0]);
+    const float facing = soldier->forward().x < 0.0f ? -1.0f : 1.0f;
     if (boss && pickup0 && weapon0 && !weapon0->active_self()) {
         wanted = pickup0->world_position().x > at.x ? 1 : -1;
     } else {
+        const Object* nearest = nullptr;
+        bool any_ahead = false;
         for (const Object* o : engine.objects()) {
             if (!is_enemy(o->name())) continue;
-            const float ahead = o->world_position().x - at.x;
-            if (ahead > -0.5f && ahead < kHoldDistance) wanted = 0;
+            const float x = o->world_position().x;
+            // His shots stop at the barrier: what stands behind it is out of reach.
+            if (barrier && x < barrier->world_position().x) continue;
+            any_ahead = any_ahead || x > at.x;
+            if (!nearest || std::fabs(x - at.x) < std::fabs(nearest->world_position().x - at.x))
+                nearest = o;
+        }
+        if (nearest) {
+            const float dx = nearest->world_position().x - at.x;
+            const float side = dx < 0.0f ? -1.0f : 1.0f;
+            if (std::fabs(dx) < kHoldDistance)
+                wanted = side == facing ? 0 : static_cast<int>(side);  // turn to face it
+            else if (dx < 0.0f && !any_ahead)
+                wanted = -1;
         }
     }
 
     Move move = planner.decide(model, wanted, shots);
 
-    // Only weapon 0 brings the boss down; another one would take him away without a win, and
-    // with him the level. Once that has happened, a fall into a pit starts the level over.
+    // Only weapon 0 brings the boss down; another one takes him away without a win, and with
+    // him the level. When that has happened, or weapon 0 is nowhere to be had, a fall into a
+    // pit starts the level over.
+    const bool carries_weapon0 = weapon0 && weapon0->active_self();
     if (boss) boss_seen_ = true;
     boss_gone_frames_ = boss_seen_ && !boss ? boss_gone_frames_ + 1 : 0;
-    if (boss_gone_frames_ == 120) say("the boss fell to another weapon: starting the level over");
-    if (boss_gone_frames_ >= 120) {
+    const bool lost_cause = boss_gone_frames_ >= 120 || (boss && !carries_weapon0 && !pickup0);
+    if (lost_cause) {
+        if (!starting_over_) say("the boss cannot be won here any more: starting the level over");
+        starting_over_ = true;
         const GroundPiece* here = ground_under(ground, at.x);
         if (here) {
             // The barrier trails behind him: a pit ahead, if any, is the one within reach.
@@ -388,8 +410,7 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
 
     // Pickups are taken with a jump. Any is worth one while weapon 0 still lies ahead to be
     // taken back for the boss; weapon 0 itself whenever he lacks it.
-    const bool carries_weapon0 = weapon0 && weapon0->active_self();
-    if (!move.jump && move.direction == wanted && model.grounded) {
+    if (!lost_cause && !move.jump && move.direction == wanted && model.grounded) {
         for (const char* name : names::kPickups) {
             const Object* p = engine.find_object(name);
             if (!p) continue;

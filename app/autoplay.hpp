@@ -147,6 +147,7 @@ private:
     float last_soldier_x_ = 0.0f;
     bool boss_seen_ = false;
     int boss_gone_frames_ = 0;
+    bool starting_over_ = false;
 
     // Counting.
     std::uint64_t shots_fired_ = 0;
