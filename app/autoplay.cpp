@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/ui_text.hpp"
 #include "platform/touch/touch_controls.hpp"
@@ -253,8 +252,8 @@ void Autoplay::enter_scene(Engine& engine) {
     if (came_from_level && scene_ == kGameOverScene && gano()) result_ = "won";
     if (came_from_level && scene_ != kGameOverScene) {
         result_ = "lost";
-        line += ": lost in scene " + std::to_string(previous_scene_) + " at x = " +
-                fixed(last_soldier_x_, 1);
+        line += ": lost in scene " + std::to_string(previous_scene_) +
+                " at x = " + fixed(last_soldier_x_, 1);
     }
     if (is_level(engine)) {
         ++attempts_;
@@ -401,9 +400,9 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
         const GroundPiece* here = ground_under(ground, at.x);
         if (here) {
             // The barrier trails behind him: a pit ahead, if any, is the one within reach.
-            const bool pit_ahead = std::any_of(ground.begin(), ground.end(), [&](const GroundPiece& g) {
-                return g.left > here->right;
-            });
+            const bool pit_ahead =
+                std::any_of(ground.begin(), ground.end(),
+                            [&](const GroundPiece& g) { return g.left > here->right; });
             move = Move{pit_ahead ? 1 : -1, false};
         }
     }
@@ -415,8 +414,9 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
             const Object* p = engine.find_object(name);
             if (!p) continue;
             const bool is_weapon0 = p == pickup0;
-            const bool worth = is_weapon0 ? !carries_weapon0
-                                          : pickup0 && pickup0->world_position().x > p->world_position().x;
+            const bool worth = is_weapon0
+                                   ? !carries_weapon0
+                                   : pickup0 && pickup0->world_position().x > p->world_position().x;
             if (worth && planner.jump_reaches(model, move.direction, p->world_position(), 0.35f) &&
                 planner.margin_of(model, move.direction, 0, shots) > 0.0f) {
                 move.jump = true;
@@ -425,8 +425,8 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
         }
     }
 
-    const bool hold_fire = !(boss && !carries_weapon0 &&
-                             std::fabs(boss->world_position().x - at.x) < kBossRange);
+    const bool hold_fire =
+        !(boss && !carries_weapon0 && std::fabs(boss->world_position().x - at.x) < kBossRange);
     if (hold_fire != fire_held_ && controls.hold_button(engine, kFire, hold_fire).empty())
         fire_held_ = hold_fire;
     if (move.direction != 0) {

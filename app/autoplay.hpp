@@ -70,7 +70,7 @@ public:
         float speed = 5.0f;
         float jump_speed = 4.0f;
         float gravity = 9.81f;
-        float radius = 0.4f;   // the soldier's capsule
+        float radius = 0.4f;  // the soldier's capsule
         float height = 1.8f;
         float margin = 0.12f;  // extra room kept from shots
         int horizon = 84;      // frames looked ahead

@@ -12,14 +12,18 @@ namespace {
 
 json field_schema(const FieldDesc& f, const platform::ComponentRegistry& registry) {
     switch (f.kind) {
-        case FieldKind::number: return {{"type", "number"}};
+        case FieldKind::number:
+            return {{"type", "number"}};
         case FieldKind::integer:
             return {{"type", "integer"},
                     {"minimum", std::numeric_limits<std::int32_t>::min()},
                     {"maximum", std::numeric_limits<std::int32_t>::max()}};
-        case FieldKind::boolean: return {{"type", "boolean"}};
-        case FieldKind::text: return {{"type", "string"}};
-        case FieldKind::vector3: return {{"$ref", "#/$defs/vector"}};
+        case FieldKind::boolean:
+            return {{"type", "boolean"}};
+        case FieldKind::text:
+            return {{"type", "string"}};
+        case FieldKind::vector3:
+            return {{"$ref", "#/$defs/vector"}};
         case FieldKind::object_ref:
             return {{"type", "string"}, {"description", "id of an object of the same file"}};
         case FieldKind::component_ref: {
@@ -57,10 +61,8 @@ json component_schema(const platform::ComponentType& type,
 
 json scene_schema(const platform::ComponentRegistry& registry) {
     json defs;
-    defs["vector"] = {{"type", "array"},
-                      {"items", {{"type", "number"}}},
-                      {"minItems", 3},
-                      {"maxItems", 3}};
+    defs["vector"] = {
+        {"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}};
     json names = json::array();
     json by_type = json::array();
     for (const platform::ComponentType* t : registry.types()) {
@@ -78,7 +80,10 @@ json scene_schema(const platform::ComponentRegistry& registry) {
         {"required", json::array({"name"})},
         {"additionalProperties", false},
         {"properties",
-         {{"id", {{"type", "string"}, {"minLength", 1}, {"description", "key for references; the name when absent"}}},
+         {{"id",
+           {{"type", "string"},
+            {"minLength", 1},
+            {"description", "key for references; the name when absent"}}},
           {"name", {{"type", "string"}, {"minLength", 1}}},
           {"active", {{"type", "boolean"}}},
           {"position", {{"$ref", "#/$defs/vector"}}},

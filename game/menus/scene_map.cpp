@@ -3,15 +3,10 @@
 namespace game::scenes {
 
 std::optional<int> for_level(std::int32_t level) {
-    switch (level) {
-        case 1: return 2;
-        case 2: return 4;
-        case 3: return 5;
-        case 4: return 6;
-        case 5: return 7;
-        case 6: return 8;
-        default: return std::nullopt;
-    }
+    // Levels 1 to 6 in order; index 3 is skipped, and level 6 shares index 8 with a win.
+    constexpr int kLevelScenes[] = {2, 4, 5, 6, 7, 8};
+    if (level < 1 || level > 6) return std::nullopt;
+    return kLevelScenes[level - 1];
 }
 
 }  // namespace game::scenes

@@ -8,7 +8,8 @@ std::string privacy_url(const std::filesystem::path& assets_dir) {
     const std::filesystem::path file = assets_dir / "settings" / "game.json";
     const std::string source = file.string();
     const nlohmann::json root = platform::parse_json_text(platform::read_text_file(file), source);
-    if (!root.is_object()) throw platform::SceneError(source + ": the settings must be a JSON object");
+    if (!root.is_object())
+        throw platform::SceneError(source + ": the settings must be a JSON object");
     for (const auto& [key, value] : root.items())
         if (key != "privacy_url")
             throw platform::SceneError(source + ": unknown setting \"" + key +

@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "tests/support/fixture.hpp"
 
@@ -36,7 +35,8 @@ TEST(GameRuns, AutoplayWinsTheGameFromTheStartMenu) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // A line per scene on the way: the menus, level 1 and the game-over menu.
     for (const char* step : {"scene 0 \"", "scene 1 \"", "scene 2 \"", "scene 8 \""})
-        EXPECT_NE(r.out.find(std::string("autoplay: ") + step), std::string::npos) << step << "\n" << r.out;
+        EXPECT_NE(r.out.find(std::string("autoplay: ") + step), std::string::npos) << step << "\n"
+                                                                                   << r.out;
     EXPECT_NE(r.out.find("autoplay: result: won; game time "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("; shots fired "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("; enemies down "), std::string::npos) << r.out;
@@ -46,7 +46,8 @@ TEST(GameRuns, AutoplayWinsTheGameFromTheStartMenu) {
 }
 
 TEST(GameRuns, AutoplayPlaysTheSameGameEveryTime) {
-    const std::vector<std::string> args = {"--headless", "--autoplay", "--frames", "1500", "--trace", "-"};
+    const std::vector<std::string> args = {"--headless", "--autoplay", "--frames",
+                                           "1500",       "--trace",    "-"};
     const auto first = run_program(args);
     const auto second = run_program(args);
     ASSERT_EQ(first.exit_code, 0) << first.err;
@@ -57,9 +58,11 @@ TEST(GameRuns, AutoplayPlaysTheSameGameEveryTime) {
 
 TEST(GameRuns, FallingIntoAPitLosesAndReturnsToTheLevelMenuASecondLater) {
     // Step back from the start: a pit lies behind the soldier.
-    TempFile input(R"({"frame":1,"stick":"LeftThumbStick","x":-1,"y":0})" "\n", ".jsonl");
-    const auto r = run_program({"--headless", "--scene", "2", "--frames", "400", "--input", input.path(),
-                                "--trace", "-"});
+    TempFile input(R"({"frame":1,"stick":"LeftThumbStick","x":-1,"y":0})"
+                   "\n",
+                   ".jsonl");
+    const auto r = run_program(
+        {"--headless", "--scene", "2", "--frames", "400", "--input", input.path(), "--trace", "-"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto frames = trace_lines(r.out);
     ASSERT_FALSE(frames.empty());
@@ -83,13 +86,17 @@ TEST(GameRuns, FallingIntoAPitLosesAndReturnsToTheLevelMenuASecondLater) {
 }
 
 TEST(GameRuns, StartMenuOpensTheGamesPrivacyPage) {
-    TempFile input(R"({"frame":2,"click":"Privacy Policy"})" "\n", ".jsonl");
-    const auto r = run_program({"--headless", "--frames", "3", "--input", input.path(), "--trace", "-"});
+    TempFile input(R"({"frame":2,"click":"Privacy Policy"})"
+                   "\n",
+                   ".jsonl");
+    const auto r =
+        run_program({"--headless", "--frames", "3", "--input", input.path(), "--trace", "-"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const json settings = json::parse(slurp(assets_dir() / "settings" / "game.json"));
     const std::string url = settings.at("privacy_url");
     EXPECT_EQ(url.rfind("https://", 0), 0u);
-    EXPECT_NE(r.out.find(R"({"type":"open_url","url":")" + url + "\"}"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"({"type":"open_url","url":")" + url + "\"}"), std::string::npos)
+        << r.out;
     // The page itself ships with the game, to be published at that address.
     const std::string page = slurp(assets_dir() / "privacy.html");
     EXPECT_NE(page.find("collects nothing"), std::string::npos);

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "backends/headless/control_driver.hpp"
 #include "game/player/girasoldier.hpp"
@@ -50,7 +49,9 @@ TEST(Scenes, EverySceneLoadsAndRunsForFiveSeconds) {
         EXPECT_FALSE(e->scene_title().empty());
         for (int i = 0; i < 300; ++i) ASSERT_NO_THROW(e->step_frame()) << "frame " << i;
         // A menu waits for its player; a level may already have been lost.
-        if (index == 0 || index == 1 || index == 8) EXPECT_EQ(e->scene_index(), index);
+        if (index == 0 || index == 1 || index == 8) {
+            EXPECT_EQ(e->scene_index(), index);
+        }
         EXPECT_FALSE(e->quit_requested());
     }
 }
@@ -94,10 +95,10 @@ TEST(Scenes, LevelOneHoldsTheWholeGame) {
 
     // Every class of the activation table, each past its threshold.
     const std::pair<std::string, float> woken[] = {
-        {"enemy1", -20}, {"enemy2", 50},   {"enemy3", -15},  {"enemy4", -10},  {"enemy5", 100},
-        {"enemy6", 115}, {"enemy7", 120},  {"Denemy2", 100}, {"Denemy3", 215}, {"Denemy4", 25},
+        {"enemy1", -20},  {"enemy2", 50},   {"enemy3", -15},  {"enemy4", -10},  {"enemy5", 100},
+        {"enemy6", 115},  {"enemy7", 120},  {"Denemy2", 100}, {"Denemy3", 215}, {"Denemy4", 25},
         {"Denemy5", 300}, {"Denemy6", 300}, {"Denemy7", 300}, {"Denemy8", 300}, {"cañon", 205},
-        {"cañon2", 205}, {"canon3", 205}};
+        {"cañon2", 205},  {"canon3", 205}};
     for (const auto& [cls, threshold] : woken) {
         SCOPED_TRACE(cls);
         const auto members = carrying(*e, cls);
@@ -106,7 +107,8 @@ TEST(Scenes, LevelOneHoldsTheWholeGame) {
             EXPECT_GT(m->world_position().x, threshold);
             // Each can be shot down.
             bool handler = false;
-            for (const auto& t : component_types(*m)) handler = handler || t.rfind("colision", 0) == 0 || t == "ColisionEnemyM";
+            for (const auto& t : component_types(*m))
+                handler = handler || t.rfind("colision", 0) == 0 || t == "ColisionEnemyM";
             EXPECT_TRUE(handler);
         }
     }
@@ -122,8 +124,10 @@ TEST(Scenes, LevelOneHoldsTheWholeGame) {
     ASSERT_EQ(bosses.size(), 1u);
     EXPECT_GT(bosses[0]->world_position().x, 300.0f);
 
-    const std::pair<std::string, std::string> pickups[] = {
-        {"arma0", "armadestruir4"}, {"arma1", "Armadestruir"}, {"arma2", "armadestruir2"}, {"arma3", "armadestruir3"}};
+    const std::pair<std::string, std::string> pickups[] = {{"arma0", "armadestruir4"},
+                                                           {"arma1", "Armadestruir"},
+                                                           {"arma2", "armadestruir2"},
+                                                           {"arma3", "armadestruir3"}};
     for (const auto& [name, cls] : pickups) {
         const Object* p = e->find_object(name);
         ASSERT_NE(p, nullptr) << name;
@@ -132,7 +136,8 @@ TEST(Scenes, LevelOneHoldsTheWholeGame) {
         EXPECT_TRUE(has(*p, "Collider")) << name;
     }
     // The boss falls only to weapon 0: its pickup lies after the others, before the boss.
-    EXPECT_LT(e->find_object("arma3")->world_position().x, e->find_object("arma0")->world_position().x);
+    EXPECT_LT(e->find_object("arma3")->world_position().x,
+              e->find_object("arma0")->world_position().x);
     EXPECT_LT(e->find_object("arma0")->world_position().x, bosses[0]->world_position().x);
 
     int pits = 0;
@@ -154,10 +159,12 @@ TEST(Scenes, LevelOneHoldsTheWholeGame) {
     EXPECT_TRUE(huds[0]->find_thumbstick("RightThumbStick")->hidden());
     EXPECT_FALSE(huds[0]->find_thumbstick("RightThumbStick")->user_interaction());
 
-    for (const Object* o : e->objects())
-        if (!o->parent() && o->components().size() > 0 && o->name() != "HUD" && o->name() != "Juego" &&
-            o->name() != "mira")
-            EXPECT_TRUE(has(*o, "Visual") || has(*o, "CameraView")) << o->name() << " is invisible";
+    // Everything the player meets can be seen.
+    const std::set<std::string> unseen = {"HUD", "Juego", "mira"};
+    for (const Object* o : e->objects()) {
+        if (o->parent() || o->components().empty() || unseen.count(o->name())) continue;
+        EXPECT_TRUE(has(*o, "Visual") || has(*o, "CameraView")) << o->name() << " is invisible";
+    }
 }
 
 TEST(Scenes, TurretRangeSwapsTheControls) {

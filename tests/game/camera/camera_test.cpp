@@ -49,7 +49,9 @@ TEST(Camera, FollowsTheSoldierExactlyInBothDirectionsKeepingHeightAndDepth) {
 TEST(Camera, LevelWithTheSoldierLeavesThePositionUnwritten) {
     // -0 and +0 compare equal: an unwritten position keeps its sign bit.
     auto e = make_engine();
-    open_scene_text(*e, R"({"objects":[{"name":"Camera","position":[-0.0,3,-12],"components":[{"type":"movecamera"}]}]})");
+    open_scene_text(
+        *e,
+        R"({"objects":[{"name":"Camera","position":[-0.0,3,-12],"components":[{"type":"movecamera"}]}]})");
     girasoldier::x = 0.0f;
     e->step_frame();
     EXPECT_TRUE(std::signbit(e->find_object("Camera")->world_position().x));

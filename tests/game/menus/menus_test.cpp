@@ -53,10 +53,14 @@ void fill_class_wide_state() {
         std::visit(
             [](auto* p) {
                 using T = std::remove_pointer_t<decltype(p)>;
-                if constexpr (std::is_same_v<T, bool>) *p = true;
-                else if constexpr (std::is_same_v<T, std::int32_t>) *p = 3;
-                else if constexpr (std::is_same_v<T, float>) *p = 42.5f;
-                else *p = "left over";
+                if constexpr (std::is_same_v<T, bool>)
+                    *p = true;
+                else if constexpr (std::is_same_v<T, std::int32_t>)
+                    *p = 3;
+                else if constexpr (std::is_same_v<T, float>)
+                    *p = 42.5f;
+                else
+                    *p = "left over";
             },
             entry.storage);
     game::nivel::level = 1;
@@ -108,22 +112,31 @@ TEST_P(MenuLayout, ButtonsStandInAColumnWithCyanCaptions) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, MenuLayout,
     ::testing::Values(
-        LayoutCase{0, 1920, 1080,
+        LayoutCase{0,
+                   1920,
+                   1080,
                    {{"Jugar", {192, 216, 200, 100}},
                     {"Privacy Policy", {192, 338, 200, 100}},
                     {"Salir", {192, 508, 200, 100}}}},
-        LayoutCase{0, 1280, 720,
+        LayoutCase{0,
+                   1280,
+                   720,
                    {{"Jugar", {128, 144, 200, 100}},
                     {"Privacy Policy", {128, 302, 200, 100}},
                     {"Salir", {128, 472, 200, 100}}}},
-        LayoutCase{8, 1920, 1080, {{"Jugar", {192, 216, 200, 100}}, {"Salir", {192, 508, 200, 100}}}},
-        LayoutCase{1, 1280, 720, {{"Jugar", {128, 144, 200, 100}}, {"Salir", {128, 472, 200, 100}}}},
+        LayoutCase{
+            8, 1920, 1080, {{"Jugar", {192, 216, 200, 100}}, {"Salir", {192, 508, 200, 100}}}},
+        LayoutCase{
+            1, 1280, 720, {{"Jugar", {128, 144, 200, 100}}, {"Salir", {128, 472, 200, 100}}}},
         // Integer division drops the fraction before the offset: 1285 / 10 = 128, 725 / 5 = 145.
-        LayoutCase{1, 1285, 725, {{"Jugar", {128, 145, 200, 100}}, {"Salir", {128, 472, 200, 100}}}},
+        LayoutCase{
+            1, 1285, 725, {{"Jugar", {128, 145, 200, 100}}, {"Salir", {128, 472, 200, 100}}}},
         // On a short screen "Salir" hangs over the bottom edge, 448 to 548; nothing moves it.
         LayoutCase{8, 640, 480, {{"Jugar", {64, 96, 200, 100}}, {"Salir", {64, 448, 200, 100}}}},
         // On a tall one "Jugar" overlaps "Privacy Policy"; the layout is not adjusted.
-        LayoutCase{0, 800, 1305,
+        LayoutCase{0,
+                   800,
+                   1305,
                    {{"Jugar", {80, 261, 200, 100}},
                     {"Privacy Policy", {80, 360, 200, 100}},
                     {"Salir", {80, 530, 200, 100}}}}));
@@ -167,11 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
         ResetCase{"start", 0, 1, {{"girasoldier.perdio", kFalse}, {"girasoldier.gano", kFalse}}},
         ResetCase{"gameover", 8, 1, {{"girasoldier.perdio", kFalse}, {"girasoldier.gano", kFalse}}},
         // The level menu also rebuilds its label text in the same frame.
-        ResetCase{"levels", 1, 2,
-                  {{"girasoldier.maquina1", kFalse}, {"girasoldier.maquina2", kFalse},
-                   {"girasoldier.maquina3", kFalse}, {"girasoldier.maquina4", kFalse},
-                   {"girasoldier.maquina5", kFalse}, {"girasoldier.maquina6", kFalse},
-                   {"girasoldier.perdio", kFalse}, {"girasoldier.gano", kFalse},
+        ResetCase{"levels",
+                  1,
+                  2,
+                  {{"girasoldier.maquina1", kFalse},
+                   {"girasoldier.maquina2", kFalse},
+                   {"girasoldier.maquina3", kFalse},
+                   {"girasoldier.maquina4", kFalse},
+                   {"girasoldier.maquina5", kFalse},
+                   {"girasoldier.maquina6", kFalse},
+                   {"girasoldier.perdio", kFalse},
+                   {"girasoldier.gano", kFalse},
                    {"nivel.cadena", ClassFieldRegistry::Value{std::string("Nivel=1")}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -223,7 +242,9 @@ TEST(Menus, StartMenuOpensItsOwnAddressOrTheSetting) {
     };
     const Case cases[] = {
         {R"({"type":"inicio"})", {"https://menus.example/privacy.html"}, false},
-        {R"({"type":"inicio","url1":"https://other.example/p"})", {"https://other.example/p"}, false},
+        {R"({"type":"inicio","url1":"https://other.example/p"})",
+         {"https://other.example/p"},
+         false},
         // Only web addresses leave the game; anything else is refused and logged.
         {R"({"type":"inicio","url1":"file:///etc/passwd"})", {}, true},
         {R"j({"type":"inicio","url1":"javascript:alert(1)"})j", {}, true},
@@ -234,7 +255,8 @@ TEST(Menus, StartMenuOpensItsOwnAddressOrTheSetting) {
         std::vector<std::string> opened;
         e->set_url_opener([&](const std::string& url) { opened.push_back(url); });
         e->events().set_enabled(true);
-        open_scene_text(*e, std::string(R"({"objects":[{"name":"Menu","components":[)") + c.menu + "]}]}");
+        open_scene_text(
+            *e, std::string(R"({"objects":[{"name":"Menu","components":[)") + c.menu + "]}]}");
         e->step_frame();
         e->events().clear();
         press(*e, "Privacy Policy");
@@ -288,8 +310,8 @@ TEST(Menus, EscapeHeldSinceBeforeTheMenuDoesNothing) {
 // The level menu and its label
 
 TEST(LevelMenu, EachLevelStartsItsSceneAndOthersNothing) {
-    const std::pair<std::int32_t, int> cases[] = {{1, 2}, {2, 4}, {3, 5}, {4, 6},
-                                                  {5, 7}, {6, 8}, {0, 1}, {7, 1}, {-1, 1}};
+    const std::pair<std::int32_t, int> cases[] = {{1, 2}, {2, 4}, {3, 5}, {4, 6}, {5, 7},
+                                                  {6, 8}, {0, 1}, {7, 1}, {-1, 1}};
     for (const auto& [level, scene] : cases) {
         SCOPED_TRACE(level);
         auto e = menu_engine(1);
@@ -318,7 +340,9 @@ TEST(LevelMenu, LabelIsEmptyUntilTheMenuHasRunThenKeepsItsText) {
     e->step_frame();
     EXPECT_EQ(label->text, "Nivel=1");
     // A label in a scene without the menu shows the last text built.
-    open_scene_text(*e, R"({"objects":[{"name":"L","components":[{"type":"UiText","text":"?"},{"type":"textnivel"}]}]})");
+    open_scene_text(
+        *e,
+        R"({"objects":[{"name":"L","components":[{"type":"UiText","text":"?"},{"type":"textnivel"}]}]})");
     e->step_frame();
     EXPECT_EQ(e->find_object("L")->get_component<platform::UiText>()->text, "Nivel=1");
 }
@@ -345,8 +369,9 @@ TEST(Settings, PrivacyAddressComesFromTheGameSettings) {
 }
 
 TEST(Settings, BrokenSettingsNameTheFileAndTheKey) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("trinchera-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("trinchera-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir / "settings");
     const std::pair<const char*, const char*> cases[] = {
         {nullptr, "cannot open"},
@@ -379,7 +404,8 @@ TEST(Settings, StartMenuWithoutSettingsFailsToLoadWithAClearMessage) {
         open_scene_text(*e, R"({"objects":[{"name":"Menu","components":[{"type":"inicio"}]}]})");
         ADD_FAILURE() << "no error";
     } catch (const platform::SceneError& err) {
-        EXPECT_NE(std::string(err.what()).find("game.json: cannot open"), std::string::npos) << err.what();
+        EXPECT_NE(std::string(err.what()).find("game.json: cannot open"), std::string::npos)
+            << err.what();
     }
 }
 
@@ -387,14 +413,17 @@ TEST(Settings, StartMenuWithoutSettingsFailsToLoadWithAClearMessage) {
 // The command line: --level picks the level that "Jugar" starts
 
 TEST(LevelOption, SetsTheLevelAtStartUpAndAcceptsAnyNumber) {
-    TempFile input(R"({"frame":2,"click":"Jugar"})" "\n", ".jsonl");
+    TempFile input(R"({"frame":2,"click":"Jugar"})"
+                   "\n",
+                   ".jsonl");
     const std::pair<std::string, std::string> cases[] = {
         {"1", "ended in scene 2"}, {"4", "ended in scene 6"}, {"6", "ended in scene 8"},
         {"0", "ended in scene 1"}, {"7", "ended in scene 1"}, {"-3", "ended in scene 1"}};
     for (const auto& [level, ending] : cases) {
         SCOPED_TRACE(level);
-        const auto r = run_program({"--headless", "--assets", menu_assets().string(), "--scene", "1",
-                                    "--frames", "4", "--input", input.path(), "--level", level});
+        const auto r =
+            run_program({"--headless", "--assets", menu_assets().string(), "--scene", "1",
+                         "--frames", "4", "--input", input.path(), "--level", level});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_NE(r.out.find(ending), std::string::npos) << r.out;
     }
