@@ -77,6 +77,8 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
     } else {
         index = static_cast<std::int32_t>(slots_.size());
         slots_.emplace_back();
+        hot_.emplace_back();
+        place_.push_back(0);
     }
     Slot& s = slots_[static_cast<std::size_t>(index)];
     s = Slot{};
@@ -88,6 +90,12 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
     s.layer = static_cast<std::uint8_t>(layer);
     s.shape = slot_shape(s);
     s.previous_center = s.shape.center;
+    Hot& h = hot_[static_cast<std::size_t>(index)];
+    h = Hot{};
+    h.bounds = s.shape.bounds();
+    h.object_id = object.id();
+    h.layer = s.layer;
+    h.alive = true;
     pending_.push_back(index);
     ++live_count_;
     return index;
@@ -100,6 +108,7 @@ void CollisionWorld::remove_slot(std::int32_t index) {
     s.object = nullptr;
     s.collider = nullptr;
     s.mover = nullptr;
+    hot_[static_cast<std::size_t>(index)].alive = false;
     --live_count_;
 }
 
@@ -121,40 +130,72 @@ Shape CollisionWorld::slot_shape(const Slot& s) const {
     return s.mover->world_shape().inflated(2.0f * s.mover->skin_width);
 }
 
+void CollisionWorld::update_shape(Slot& s) const {
+    const Object& o = *s.object;
+    if (o.parent()) {
+        s.shape = slot_shape(s);
+        s.made = false;
+        return;
+    }
+    const Vec3 p = o.local_position(), sc = o.local_scale();
+    const Quat q = o.local_rotation();
+    std::array<float, 20> in{p.x, p.y, p.z, q.w, q.x, q.y, q.z, sc.x, sc.y, sc.z};
+    if (const Collider* c = s.collider) {
+        in[10] = static_cast<float>(c->shape);
+        in[11] = c->center.x, in[12] = c->center.y, in[13] = c->center.z;
+        in[14] = c->size.x, in[15] = c->size.y, in[16] = c->size.z;
+        in[17] = c->radius, in[18] = c->height;
+    } else {
+        const CharacterMover* m = s.mover;
+        in[11] = m->center.x, in[12] = m->center.y, in[13] = m->center.z;
+        in[17] = m->radius, in[18] = m->height, in[19] = m->skin_width;
+    }
+    if (s.made && in == s.made_from) return;
+    s.shape = slot_shape(s);
+    s.made_from = in;
+    s.made = true;
+}
+
 // --- refresh: every slot's shape and path, sorted along x -------------------------------
 
 void CollisionWorld::refresh(std::uint64_t frame) {
     std::size_t kept = 0;
     for (const SortKey& k : keys_) {
-        if (slots_[k.slot].alive)
+        if (hot_[k.slot].alive) {
+            place_[k.slot] = static_cast<std::uint32_t>(kept);
             keys_[kept++] = k;
-        else
+        } else {
             free_slots_.push_back(static_cast<std::int32_t>(k.slot));
+        }
     }
     keys_.resize(kept);
     for (std::int32_t p : pending_) {
-        if (slots_[static_cast<std::size_t>(p)].alive)
-            keys_.push_back(SortKey{0.0f, static_cast<std::uint32_t>(p)});
-        else
+        const auto slot = static_cast<std::uint32_t>(p);
+        if (hot_[slot].alive) {
+            place_[slot] = static_cast<std::uint32_t>(keys_.size());
+            keys_.push_back(SortKey{0.0f, 0.0f, slot});
+        } else {
             free_slots_.push_back(p);
+        }
     }
     pending_.clear();
     loose_.clear();
 
-    for (SortKey& k : keys_) {
-        Slot& s = slots_[k.slot];
-        s.shape = slot_shape(s);
+    // In slot order, which follows creation order: memory is read front to back.
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        if (!s.alive) continue;
+        update_shape(s);
         s.motion = s.shape.center - s.previous_center;
-        s.bounds = s.shape.bounds().merged(s.shape.moved(-s.motion).bounds());
+        const Aabb now = s.shape.bounds();
+        Aabb& b = hot_[i].bounds;
+        b = now.merged(Aabb{now.lo - s.motion, now.hi - s.motion});
         // A shape gone to NaN pairs with nothing and keeps the order a strict one.
-        k.lo_x = std::isnan(s.bounds.lo.x) ? kInfinity : s.bounds.lo.x;
+        SortKey& k = keys_[place_[i]];
+        k.lo_x = std::isnan(b.lo.x) ? kInfinity : b.lo.x;
+        k.hi_x = std::isnan(b.hi.x) ? -kInfinity : b.hi.x;
     }
     sort_keys();
-    high_x_.resize(keys_.size());
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        const float hi = slots_[keys_[i].slot].bounds.hi.x;
-        high_x_[i] = std::isnan(hi) ? -kInfinity : hi;
-    }
     tree_valid_ = false;
     refreshed_frame_ = frame;
 }
@@ -177,9 +218,10 @@ void CollisionWorld::sort_keys() {
             std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
                 return key_less(a.lo_x, a.slot, b.lo_x, b.slot);
             });
-            return;
+            break;
         }
     }
+    for (std::size_t i = 0; i < n; ++i) place_[keys_[i].slot] = static_cast<std::uint32_t>(i);
 }
 
 void CollisionWorld::build_query_tree() {
@@ -187,7 +229,7 @@ void CollisionWorld::build_query_tree() {
     while (leaves < keys_.size()) leaves *= 2;
     tree_leaves_ = leaves;
     tree_.assign(2 * leaves, -kInfinity);
-    for (std::size_t i = 0; i < keys_.size(); ++i) tree_[leaves + i] = high_x_[i];
+    for (std::size_t i = 0; i < keys_.size(); ++i) tree_[leaves + i] = keys_[i].hi_x;
     for (std::size_t i = leaves - 1; i >= 1; --i) tree_[i] = std::max(tree_[2 * i], tree_[2 * i + 1]);
     tree_valid_ = true;
 }
@@ -205,12 +247,12 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
         out.push_back(static_cast<std::int32_t>(slot));
     };
     // Slots in the tree: low x up to the box's high x, high x from the box's low x on.
+    const Aabb near = box.grown(kQueryMargin);
     const auto end = std::upper_bound(
-        keys_.begin(), keys_.end(), box.hi.x,
+        keys_.begin(), keys_.end(), near.hi.x,
         [](float x, const SortKey& k) { return x < k.lo_x; });
     const std::size_t count = static_cast<std::size_t>(end - keys_.begin());
     if (count > 0) {
-        const Aabb near = box.grown(kQueryMargin);
         stack_.clear();
         stack_.push_back(1);
         while (!stack_.empty()) {
@@ -223,7 +265,7 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
             if (first - tree_leaves_ >= count) continue;
             if (node >= tree_leaves_) {
                 const std::uint32_t slot = keys_[node - tree_leaves_].slot;
-                if (slots_[slot].bounds.grown(kQueryMargin).overlaps_yz(box)) take(slot);
+                if (hot_[slot].bounds.grown(kQueryMargin).overlaps_yz(box)) take(slot);
                 continue;
             }
             stack_.push_back(static_cast<std::int32_t>(2 * node + 1));
@@ -237,9 +279,9 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
 
 // --- the collision step -----------------------------------------------------------------
 
-void CollisionWorld::find_pair(const Slot& s, const Slot& t) {
-    if (s.object == t.object || !layers_.touch(s.layer, t.layer) || !s.bounds.overlaps_yz(t.bounds))
-        return;
+void CollisionWorld::find_pair(std::uint32_t si, std::uint32_t ti) {
+    const Slot& s = slots_[si];
+    const Slot& t = slots_[ti];
     // In touch now, or touched somewhere along the way and passed through. A pair in touch at
     // the start of the motion and apart at its end has separated: the distance along a
     // straight motion is convex, so it cannot have touched again in between.
@@ -278,10 +320,15 @@ void CollisionWorld::after_updates(Engine& engine) {
     // Sort and sweep: each slot meets the later ones whose low x is within its own span.
     const std::size_t n = keys_.size();
     for (std::size_t k = 0; k < n; ++k) {
-        const Slot& s = slots_[keys_[k].slot];
-        const float hi = high_x_[k];
-        for (std::size_t m = k + 1; m < n && keys_[m].lo_x <= hi; ++m)
-            find_pair(s, slots_[keys_[m].slot]);
+        const SortKey& key = keys_[k];
+        const Hot& hs = hot_[key.slot];
+        const std::uint32_t touches = layers_.touch_mask(hs.layer);
+        for (std::size_t m = k + 1; m < n && keys_[m].lo_x <= key.hi_x; ++m) {
+            const Hot& ht = hot_[keys_[m].slot];
+            if (((touches >> ht.layer) & 1u) && hs.object_id != ht.object_id &&
+                hs.bounds.overlaps_yz(ht.bounds))
+                find_pair(key.slot, keys_[m].slot);
+        }
     }
 
     // What movers ran into during their moves this frame, though they stopped a skin away.
@@ -344,7 +391,8 @@ void CollisionWorld::after_updates(Engine& engine) {
     }
     previous_.swap(next_previous_);
 
-    for (const SortKey& k : keys_) slots_[k.slot].previous_center = slots_[k.slot].shape.center;
+    for (Slot& s : slots_)
+        if (s.alive) s.previous_center = s.shape.center;
 
     std::sort(begins_.begin(), begins_.end(), [](const Contact& x, const Contact& y) {
         if (x.time != y.time) return x.time < y.time;
@@ -358,8 +406,11 @@ void CollisionWorld::deliver(Engine& engine, const Contact& c) {
     Object& b = *c.object_b;
     auto live = [](const Object& o) { return !o.removed() && o.active_in_hierarchy(); };
     if (!live(a) || !live(b)) return;
-    engine.events().add(
-        JsonLine().field("type", c.trigger ? "trigger" : "collision").field("a", c.a).field("b", c.b));
+    if (engine.events().enabled())
+        engine.events().add(JsonLine()
+                                .field("type", c.trigger ? "trigger" : "collision")
+                                .field("a", c.a)
+                                .field("b", c.b));
     auto tell = [&](Object& self, Object& other) {
         const auto& components = self.components();
         for (std::size_t i = 0; i < components.size(); ++i) {
@@ -476,6 +527,19 @@ void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
         for (int j = 0; j < normal_count; ++j)
             if (glm::dot(left, normals[j]) < -1e-6f * length) left = Vec3(0.0f);
         normals[normal_count++] = first_normal;
+    }
+
+    // Sliding over the seam between two floor boxes lifts the capsule a hair (their edges
+    // meet it at a slant); a mover that walked on ground and did not move up settles back.
+    if (ground && displacement.y <= 0.0f) {
+        const Shape at = body.moved(total);
+        const Vec3 down(0.0f, -skin, 0.0f);
+        float settle = kInfinity;
+        for (const auto& [index, shape] : obstacles_) {
+            const collision::Sweep sw = collision::sweep(at, down, shape);
+            if (sw.hit && sw.normal.y >= kGroundNormalY) settle = std::min(settle, sw.t);
+        }
+        if (settle < kInfinity) total += down * settle;
     }
 
     // Standing on something counts even when this move did not press into it.

@@ -7,6 +7,7 @@
 // is set on a new object: for a scene that is when it loads (before any component of it is
 // created); for a template, each time it is spawned. An unknown name is a SceneError naming
 // the object, the component and the field.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,7 +57,10 @@ private:
 //   "trigger": true for a volume that reports entries and blocks nothing
 // The shape follows the object's world position, rotation and scale, except that a capsule
 // always stands upright (along world y) whatever the object's rotation. Sizes are checked
-// when the collider is created. The layer and the shape are read when it is enabled.
+// when the collider is created and read at every step; the layer and the trigger flag are
+// read when it is enabled. An object moved far in one frame is swept along the whole way
+// (and touches what lies on it): to put one elsewhere without that, deactivate it, move it
+// and activate it again.
 class Collider : public Component {
 public:
     enum class Shape { box, sphere, capsule };
@@ -216,8 +220,18 @@ private:
         // Filled by refresh():
         collision::Shape shape;       // as it stands, grown by the contact margin for movers
         Vec3 motion{0.0f};            // since the latest step
-        collision::Aabb bounds;       // of the whole path since the latest step
         std::uint32_t query_mark = 0;
+        // What `shape` was made from, for an object without a parent: most colliders stand
+        // still, and comparing is cheaper than making the shape again.
+        std::array<float, 20> made_from{};
+        bool made = false;
+    };
+    // What the sweep along x reads of every slot, kept small and apart from the rest.
+    struct Hot {
+        collision::Aabb bounds;  // of the whole path since the latest step
+        ObjectId object_id = 0;
+        std::uint8_t layer = 0;
+        bool alive = false;
     };
     struct Contact {
         ObjectId a = 0, b = 0;
@@ -238,7 +252,7 @@ private:
         ObjectId mover_id, other_id;
     };
     struct SortKey {
-        float lo_x;
+        float lo_x, hi_x;
         std::uint32_t slot;
     };
 
@@ -246,16 +260,19 @@ private:
                           bool trigger);
     void remove_slot(std::int32_t slot);
     collision::Shape slot_shape(const Slot& s) const;
+    void update_shape(Slot& s) const;
     void refresh(std::uint64_t frame);
     void sort_keys();
     void build_query_tree();
     void query(const collision::Aabb& box, std::vector<std::int32_t>& out);
-    void find_pair(const Slot& s, const Slot& t);
+    void find_pair(std::uint32_t s, std::uint32_t t);
     void deliver(Engine& engine, const Contact& c);
     void move_mover(CharacterMover& mover, Vec3 displacement);
 
     LayerTable layers_;
     std::vector<Slot> slots_;
+    std::vector<Hot> hot_;               // by slot
+    std::vector<std::uint32_t> place_;   // by slot: its index in keys_
     std::vector<std::int32_t> free_slots_;
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
     std::vector<std::int32_t> loose_;    // movers moved since the latest refresh
@@ -264,7 +281,6 @@ private:
     // Refreshed slots sorted by the low x of their bounds (ties by slot), with a max-tree of
     // the high x for queries.
     std::vector<SortKey> keys_;
-    std::vector<float> high_x_;
     std::vector<float> tree_;
     std::size_t tree_leaves_ = 0;
     bool tree_valid_ = false;

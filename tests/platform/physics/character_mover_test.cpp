@@ -71,6 +71,18 @@ TEST(CharacterMover, RestsOnFlatGroundTouchingItEveryFrameWithoutSinkingOrJitter
     EXPECT_EQ(calls, Calls{"walker:collision:Floor"});
 }
 
+TEST(CharacterMover, WalksAFloorOfManyBoxesLikeOneFloor) {
+    std::vector<std::string> objects;
+    for (int i = -2; i < 12; ++i) objects.push_back(floor_box("Tile", i * 0.7f, (i + 1) * 0.7f, 0));
+    objects.push_back(walker({0, 0, 0}, {4, 0, 0}));
+    Scene s(scene(objects));
+    s.run(120);
+    const Walker& w = s.component<Walker>("Walker");
+    EXPECT_NEAR(s.object("Walker").world_position().x, 4.0f * 119.0f / 60.0f, 1e-3f);
+    for (std::size_t i = 1; i < w.grounded.size(); ++i) EXPECT_TRUE(w.grounded[i]) << i;
+    for (float y : w.heights) EXPECT_NEAR(y, kSkin, 1e-4f);
+}
+
 TEST(CharacterMover, StopsASkinAwayFromAWallAndStaysThere) {
     // The wall's near face at x = 3.
     Scene s(scene({floor_box("Floor", -50, 50, 0), wall("Wall", 3, 4, "default"),

@@ -16,13 +16,15 @@ namespace {
 // A shot template "LightningBall" with the given effect fields, an impact template "Spark",
 // and the objects given.
 std::string shots_scene(const std::string& effect_fields, const std::string& objects) {
-    return R"({"templates":[
+    std::string text = R"({"templates":[
       {"name":"LightningBall","components":[
         {"type":"Collider","shape":"sphere","radius":0.1,"layer":"player_shot"},
-        {"type":"ProjectileEffect","impact":"Spark")" +
-           (effect_fields.empty() ? "" : "," + effect_fields) + R"(}]},
+        {"type":"ProjectileEffect","impact":"Spark")";
+    if (!effect_fields.empty()) text.append(",").append(effect_fields);
+    text.append(R"(}]},
       {"name":"Spark","components":[{"type":"LifecycleProbe","tag":"spark"}]}],
-      "objects":[)" + objects + "]}";
+      "objects":[)");
+    return text.append(objects).append("]}");
 }
 
 platform::Object& fire(Scene& s, Vec3 from, Vec3 direction) {
