@@ -89,6 +89,8 @@ void Engine::clear_scene() {
         if (!o->removed_ && !o->parent_) remove_now(*o);
     events_.set_enabled(recording);
     objects_.clear();
+    unstarted_.clear();
+    gui_components_.clear();
     delayed_.clear();
     gui_.reset();
     scene_spec_.reset();
@@ -123,6 +125,8 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
             auto c = cs.type->create();
             c->object_ = &o;
             c->type_ = cs.type;
+            unstarted_.push_back(c.get());
+            if (cs.type->has_gui) gui_components_.push_back(c.get());
             o.components_.push_back(std::move(c));
         }
         built[&spec] = &o;
@@ -133,7 +137,8 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
     if (!root_suffix.empty())
         for (const ObjectSpec* r : roots) {
             const Object& o = *built.at(r);
-            events_.add(JsonLine().field("type", "spawn").field("id", o.id()).field("name", o.name()));
+            if (events_.enabled())
+                events_.add(JsonLine().field("type", "spawn").field("id", o.id()).field("name", o.name()));
         }
 
     // Every field of every new object is set before any of them hears of its creation.
@@ -226,7 +231,7 @@ void Engine::remove_now(Object& object) {
         auto& siblings = object.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
     }
-    events_.add(JsonLine().field("type", "remove").field("id", object.id()));
+    if (events_.enabled()) events_.add(JsonLine().field("type", "remove").field("id", object.id()));
 }
 
 void Engine::remove_after(Object& object, float seconds) {
@@ -302,6 +307,10 @@ bool Engine::open_url(const std::string& url) {
 void Engine::add_system(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
 
 void Engine::release_removed() {
+    auto gone = [](const Component* c) { return c->object_->removed_; };
+    unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone), unstarted_.end());
+    gui_components_.erase(std::remove_if(gui_components_.begin(), gui_components_.end(), gone),
+                          gui_components_.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const std::unique_ptr<Object>& o) { return o->removed_; }),
                    objects_.end());
@@ -332,16 +341,21 @@ void Engine::step_frame() {
 
     // 3. start, then update; objects created during this step wait for the next frame
     const std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Object* o = objects_[i].get();
-        for (std::size_t k = 0; k < o->components_.size(); ++k) {
-            if (o->removed_ || !o->active_in_hierarchy()) break;
-            Component& c = *o->components_[k];
-            if (c.enabled_ && !c.started_) {
-                c.started_ = true;
-                c.on_start();
+    {
+        // Those of objects created during this pass wait for the next frame.
+        const std::size_t pending = unstarted_.size();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < pending; ++i) {
+            Component* c = unstarted_[i];
+            const Object* o = c->object_;
+            if (!o->removed_ && !c->started_ && c->enabled_ && o->active_in_hierarchy()) {
+                c->started_ = true;
+                c->on_start();
             }
+            if (!c->started_ && !o->removed_) unstarted_[kept++] = c;
         }
+        unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
+                         unstarted_.begin() + static_cast<std::ptrdiff_t>(pending));
     }
     for (std::size_t i = 0; i < count; ++i) {
         Object* o = objects_[i].get();
@@ -357,14 +371,11 @@ void Engine::step_frame() {
 
     // 5. GUI pass
     gui_.begin_pass(input_);
-    const std::size_t gui_count = objects_.size();
+    const std::size_t gui_count = gui_components_.size();
     for (std::size_t i = 0; i < gui_count; ++i) {
-        Object* o = objects_[i].get();
-        for (std::size_t k = 0; k < o->components_.size(); ++k) {
-            if (o->removed_ || !o->active_in_hierarchy()) break;
-            Component& c = *o->components_[k];
-            if (c.enabled_) c.on_gui();
-        }
+        Component* c = gui_components_[i];
+        const Object* o = c->object_;
+        if (!o->removed_ && c->enabled_ && o->active_in_hierarchy()) c->on_gui();
     }
     gui_.end_pass();
 

@@ -19,6 +19,7 @@ struct ComponentType {
     const std::type_info* cpp_type = nullptr;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldDesc> fields;
+    bool has_gui = true;  // takes part in the GUI pass
 
     const FieldDesc* find_field(std::string_view field_name) const;
 };
@@ -31,6 +32,8 @@ public:
         type->name = name;
         type->cpp_type = &typeid(T);
         type->create = [] { return std::make_unique<T>(); };
+        // A type that inherits on_gui unchanged names it as Component's own member.
+        type->has_gui = !std::is_same_v<decltype(&T::on_gui), void (Component::*)()>;
         if constexpr (requires(FieldList<T>& f) { T::describe(f); }) {
             FieldList<T> list(type->fields);
             T::describe(list);

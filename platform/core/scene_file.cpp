@@ -330,6 +330,11 @@ public:
             }
             ref.field->target = target;
         }
+        // Resolved once: the scope of a template is freed after it, and a later template's
+        // scope may be allocated at the same address.
+        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                      [&](const PendingRef& r) { return r.scope == &roots; }),
+                       pending_.end());
     }
 
     void check_unique_explicit_ids(const std::vector<ObjectSpec>& roots, const std::string& where) {

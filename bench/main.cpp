@@ -1,0 +1,150 @@
+// trinchera_bench: the benchmarks (Google Benchmark flags apply), plus two measuring modes
+// that each want a process of their own:
+//   trinchera_bench [--figures FILE] [benchmark flags]   timings; the growth exponent printed
+//   trinchera_bench --memory N                            the scale level with N enemies:
+//                                                         peak RSS and heap bytes per enemy
+//   trinchera_bench --peak-rss COMMAND [ARGS...]          runs COMMAND, prints its peak RSS
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/benchmarks.hpp"
+#include "bench/scale_level.hpp"
+
+namespace {
+
+// Prints what the console reporter prints, keeps every run, and at the end fits the growth
+// exponent: the slope of log(cost per frame) over log(enemies).
+class FiguresReporter : public benchmark::ConsoleReporter {
+public:
+    explicit FiguresReporter(std::string figures_file) : figures_file_(std::move(figures_file)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            Figure f;
+            f.name = r.run_name.str();
+            f.seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            for (const auto& [key, counter] : r.counters) f.counters[key] = counter.value;
+            figures_.push_back(f);
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* family : {"ScaleFrame", "CollisionStep"}) {
+            std::vector<std::pair<double, double>> points;
+            for (const Figure& f : figures_) {
+                const auto slash = f.name.find('/');
+                if (f.name.substr(0, slash) != family || slash == std::string::npos) continue;
+                const double n = std::stod(f.name.substr(slash + 1));
+                if (n >= bench::kExponentFrom && f.seconds > 0) points.emplace_back(std::log(n), std::log(f.seconds));
+            }
+            if (points.size() < 2) continue;
+            double sx = 0, sy = 0, sxx = 0, sxy = 0;
+            for (auto [x, y] : points) {
+                sx += x;
+                sy += y;
+                sxx += x * x;
+                sxy += x * y;
+            }
+            const double k = static_cast<double>(points.size());
+            const double slope = (k * sxy - sx * sy) / (k * sxx - sx * sx);
+            std::printf("growth exponent of %s from %ld enemies up: %.3f (%zu sizes)\n", family,
+                        bench::kExponentFrom, slope, points.size());
+            exponents_[family] = slope;
+        }
+        if (figures_file_.empty()) return;
+        std::ofstream out(figures_file_);
+        for (const Figure& f : figures_) {
+            out << f.name << '\t' << f.seconds;
+            for (const auto& [key, value] : f.counters) out << '\t' << key << '=' << value;
+            out << '\n';
+        }
+        for (const auto& [family, slope] : exponents_) out << "exponent/" << family << '\t' << slope << '\n';
+    }
+
+private:
+    struct Figure {
+        std::string name;
+        double seconds = 0.0;
+        std::map<std::string, double> counters;
+    };
+    std::string figures_file_;
+    std::vector<Figure> figures_;
+    std::map<std::string, double> exponents_;
+};
+
+int memory_mode(std::size_t enemies) {
+    // The heap of the level without enemies, then with them (and their shots, settled).
+    std::size_t empty_heap = 0;
+    {
+        bench::ScaleLevel empty = bench::make_scale_level(bench::assets_dir(), 0);
+        empty_heap = bench::heap_bytes();
+    }
+    bench::ScaleLevel level = bench::make_scale_level(bench::assets_dir(), enemies);
+    for (int f = 0; f < 120; ++f) level.engine->step_frame();
+    const std::size_t heap = bench::heap_bytes();
+    const bench::LevelCounts c = bench::count(*level.engine);
+    const double per_enemy = enemies ? static_cast<double>(heap - empty_heap) / static_cast<double>(enemies) : 0.0;
+    std::printf("memory enemies=%zu objects=%zu shots=%zu colliders=%zu heap_bytes=%zu "
+                "bytes_per_enemy=%.0f peak_rss_bytes=%zu\n",
+                enemies, c.objects, c.shots, c.colliders, heap, per_enemy, bench::peak_rss_bytes());
+    return 0;
+}
+
+int peak_rss_mode(char** command) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("trinchera_bench: fork");
+        return 1;
+    }
+    if (pid == 0) {
+        execvp(command[0], command);
+        std::perror("trinchera_bench: exec");
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) < 0) {
+        std::perror("trinchera_bench: wait");
+        return 1;
+    }
+    std::printf("peak_rss_bytes=%ld\n", usage.ru_maxrss * 1024L);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--memory") == 0) return memory_mode(std::stoul(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--peak-rss") == 0) return peak_rss_mode(argv + 2);
+    std::string figures;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--figures") == 0 && i + 1 < argc) {
+            figures = argv[++i];
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    bench::register_benchmarks();
+    FiguresReporter reporter(figures);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
