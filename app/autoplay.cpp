@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "platform/core/ui_text.hpp"
-#include "platform/touch/touch_controls.hpp"
 
 namespace app {
 using namespace platform;
@@ -273,25 +272,24 @@ void Autoplay::before_input(Engine& engine, headless::ControlDriver& controls, s
 }
 
 void Autoplay::play_menu(Engine& engine, headless::ControlDriver& controls) {
-    if (frames_in_scene_ < kMenuPause) return;
-    const bool game_over = scene_ == kGameOverScene || attempts_ >= kMaxAttempts;
-    const char* caption = game_over ? "Salir" : "Jugar";
-    if (game_over && !summary_printed_) {
-        if (attempts_ >= kMaxAttempts && scene_ != kGameOverScene) say("giving up");
+    // Press once in a while, giving each press a moment to take effect.
+    if (frames_in_scene_ < kMenuPause || (frames_in_scene_ - kMenuPause) % kMenuPause != 0) return;
+    const bool gave_up = attempts_ >= kMaxAttempts && scene_ != kGameOverScene;
+    const bool stuck = menu_presses_ >= 3;  // "Jugar" leads nowhere (a level without a scene)
+    const bool done = scene_ == kGameOverScene || gave_up || stuck;
+    if (done && !summary_printed_) {
+        if (gave_up) say("giving up after " + std::to_string(attempts_) + " attempts");
+        if (stuck && !gave_up && scene_ != kGameOverScene) say("\"Jugar\" leads nowhere here");
         print_summary(engine);
     }
-    // Press once, then give the press a moment to take effect.
-    if ((frames_in_scene_ - kMenuPause) % kMenuPause != 0) return;
-    if (menu_presses_ == 3) {
-        say("\"Jugar\" leads nowhere here; quitting");
+    const std::string caption = done ? "Salir" : "Jugar";
+    if (controls.click(engine, caption).empty()) {
+        ++menu_presses_;
+    } else if (frames_in_scene_ >= 10 * kMenuPause) {
+        say("no \"" + caption + "\" to press in scene " + std::to_string(scene_) + "; stopping");
         print_summary(engine);
-        caption = "Salir";
-    }
-    if (menu_presses_ > 3 && !engine.gui().find_button("Salir")) {
         finished_ = true;
-        return;
     }
-    if (controls.click(engine, caption).empty()) ++menu_presses_;
 }
 
 void Autoplay::print_summary(const Engine& engine) {
@@ -301,11 +299,10 @@ void Autoplay::print_summary(const Engine& engine) {
         std::to_string(shots_fired_) + "; enemies down " + std::to_string(enemies_down_));
 }
 
-void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
-    const Object* soldier = engine.find_object(names::kSoldier);
-    const Vec3 at = soldier->world_position();
-    const float dt = engine.frame_seconds();
+namespace {
 
+// The ground and the walls as drawn.
+Terrain read_terrain(const Engine& engine) {
     Terrain terrain;
     for (const Object* o : engine.objects()) {
         const bool is_ground = o->name() == names::kGround;
@@ -321,10 +318,41 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
             terrain.walls.push_back(Wall{c.x - half.x, c.x + half.x});
     }
     terrain.ground = merged(std::move(terrain.ground));
-    const LevelPlanner planner(std::move(terrain), dt);
-    const auto& ground = planner.terrain().ground;
+    return terrain;
+}
 
-    // Shots in flight, their speed taken from how far they moved since the previous frame.
+// Where he wants to go: on to the right, holding his ground near an enemy and facing it; back
+// to an enemy left behind once nothing is ahead; to weapon 0 when the boss needs it.
+int wanted_direction(const Engine& engine, const Object& soldier) {
+    const float at = soldier.world_position().x;
+    const Object* weapon0 = engine.find_object(names::kWeapon0Model);
+    const Object* pickup0 = engine.find_object(names::kWeapon0Pickup);
+    if (engine.find_object(names::kBoss) && pickup0 && weapon0 && !weapon0->active_self())
+        return pickup0->world_position().x > at ? 1 : -1;
+    const Object* barrier = engine.find_object(names::kWalls[0]);
+    const Object* nearest = nullptr;
+    bool any_ahead = false;
+    for (const Object* o : engine.objects()) {
+        if (!is_enemy(o->name())) continue;
+        const float x = o->world_position().x;
+        // His shots stop at the barrier: what stands behind it is out of reach.
+        if (barrier && x < barrier->world_position().x) continue;
+        any_ahead = any_ahead || x > at;
+        if (!nearest || std::fabs(x - at) < std::fabs(nearest->world_position().x - at))
+            nearest = o;
+    }
+    if (!nearest) return 1;
+    const float dx = nearest->world_position().x - at;
+    const int side = dx < 0.0f ? -1 : 1;
+    const int facing = soldier.forward().x < 0.0f ? -1 : 1;
+    if (std::fabs(dx) < kHoldDistance) return side == facing ? 0 : side;  // turn to face it
+    return dx < 0.0f && !any_ahead ? -1 : 1;
+}
+
+}  // namespace
+
+std::vector<SeenShot> Autoplay::track_shots(const Engine& engine, float dt) {
+    // Each shot's speed is how far it moved since the previous frame.
     std::vector<SeenShot> shots;
     std::map<ObjectId, Vec3> positions;
     for (const Object* o : engine.objects()) {
@@ -341,6 +369,16 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
         shots.push_back(s);
     }
     last_shot_positions_ = std::move(positions);
+    return shots;
+}
+
+void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
+    const Object& soldier = *engine.find_object(names::kSoldier);
+    const Vec3 at = soldier.world_position();
+    last_soldier_x_ = at.x;
+    const LevelPlanner planner(read_terrain(engine), engine.frame_seconds());
+    const auto& ground = planner.terrain().ground;
+    const std::vector<SeenShot> shots = track_shots(engine, engine.frame_seconds());
 
     SoldierModel model;
     model.x = at.x;
@@ -348,48 +386,16 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
     const GroundPiece* under = ground_under(ground, at.x);
     // The mover keeps a thin skin of air under his feet.
     model.grounded = under && at.y <= under->top + 0.05f && at.y >= under->top - 0.3f;
-    if (dt > 0.0f && frames_in_scene_ > 1) {
-        model.vx = (at.x - last_soldier_x_) / dt;
-    }
-    last_soldier_x_ = at.x;
 
-    // Where to go: on to the right, holding his ground near an enemy and facing it; back to
-    // an enemy left behind once nothing is ahead; to weapon 0 when the boss needs it.
-    int wanted = 1;
-    const Object* boss = engine.find_object(names::kBoss);
-    const Object* weapon0 = engine.find_object(names::kWeapon0Model);
-    const Object* pickup0 = engine.find_object(names::kWeapon0Pickup);
-    const Object* barrier = engine.find_object(names::kWalls[0]);
-    const float facing = soldier->forward().x < 0.0f ? -1.0f : 1.0f;
-    if (boss && pickup0 && weapon0 && !weapon0->active_self()) {
-        wanted = pickup0->world_position().x > at.x ? 1 : -1;
-    } else {
-        const Object* nearest = nullptr;
-        bool any_ahead = false;
-        for (const Object* o : engine.objects()) {
-            if (!is_enemy(o->name())) continue;
-            const float x = o->world_position().x;
-            // His shots stop at the barrier: what stands behind it is out of reach.
-            if (barrier && x < barrier->world_position().x) continue;
-            any_ahead = any_ahead || x > at.x;
-            if (!nearest || std::fabs(x - at.x) < std::fabs(nearest->world_position().x - at.x))
-                nearest = o;
-        }
-        if (nearest) {
-            const float dx = nearest->world_position().x - at.x;
-            const float side = dx < 0.0f ? -1.0f : 1.0f;
-            if (std::fabs(dx) < kHoldDistance)
-                wanted = side == facing ? 0 : static_cast<int>(side);  // turn to face it
-            else if (dx < 0.0f && !any_ahead)
-                wanted = -1;
-        }
-    }
-
+    const int wanted = wanted_direction(engine, soldier);
     Move move = planner.decide(model, wanted, shots);
 
     // Only weapon 0 brings the boss down; another one takes him away without a win, and with
     // him the level. When that has happened, or weapon 0 is nowhere to be had, a fall into a
     // pit starts the level over.
+    const Object* boss = engine.find_object(names::kBoss);
+    const Object* weapon0 = engine.find_object(names::kWeapon0Model);
+    const Object* pickup0 = engine.find_object(names::kWeapon0Pickup);
     const bool carries_weapon0 = weapon0 && weapon0->active_self();
     if (boss) boss_seen_ = true;
     boss_gone_frames_ = boss_seen_ && !boss ? boss_gone_frames_ + 1 : 0;
@@ -397,8 +403,7 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
     if (lost_cause) {
         if (!starting_over_) say("the boss cannot be won here any more: starting the level over");
         starting_over_ = true;
-        const GroundPiece* here = ground_under(ground, at.x);
-        if (here) {
+        if (const GroundPiece* here = ground_under(ground, at.x)) {
             // The barrier trails behind him: a pit ahead, if any, is the one within reach.
             const bool pit_ahead =
                 std::any_of(ground.begin(), ground.end(),
@@ -413,8 +418,7 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
         for (const char* name : names::kPickups) {
             const Object* p = engine.find_object(name);
             if (!p) continue;
-            const bool is_weapon0 = p == pickup0;
-            const bool worth = is_weapon0
+            const bool worth = p == pickup0
                                    ? !carries_weapon0
                                    : pickup0 && pickup0->world_position().x > p->world_position().x;
             if (worth && planner.jump_reaches(model, move.direction, p->world_position(), 0.35f) &&
@@ -425,10 +429,10 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
         }
     }
 
-    const bool hold_fire =
+    // Fire all the time, except with another weapon than 0 near the boss.
+    const bool fire =
         !(boss && !carries_weapon0 && std::fabs(boss->world_position().x - at.x) < kBossRange);
-    if (hold_fire != fire_held_ && controls.hold_button(engine, kFire, hold_fire).empty())
-        fire_held_ = hold_fire;
+    if (fire != fire_held_ && controls.hold_button(engine, kFire, fire).empty()) fire_held_ = fire;
     if (move.direction != 0) {
         controls.hold_stick(engine, kStick, static_cast<float>(move.direction), 0.0f);
         stick_held_ = true;
@@ -436,6 +440,7 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
         controls.release_stick(engine, kStick);
         stick_held_ = false;
     }
+    // A jump is a tap: held for one frame, so that landing does not jump again.
     if (jump_held_) {
         controls.hold_button(engine, kJump, false);
         jump_held_ = false;

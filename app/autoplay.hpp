@@ -125,6 +125,7 @@ private:
     void enter_scene(platform::Engine& engine);
     void play_menu(platform::Engine& engine, headless::ControlDriver& controls);
     void play_level(platform::Engine& engine, headless::ControlDriver& controls);
+    std::vector<SeenShot> track_shots(const platform::Engine& engine, float frame_seconds);
     void print_summary(const platform::Engine& engine);
     void say(const std::string& line);
 
