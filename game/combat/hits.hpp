@@ -35,12 +35,14 @@ protected:
 };
 
 // The plain hit handlers: any player shot makes the enemy burst and vanish at once. Members
-// differ in the hit marker they raise and in how high above them the explosion appears.
-template <bool* Marker, float ExplosionHeight>
+// differ in the hit marker they raise and in how many units above them the explosion appears.
+// (A whole number of units: floating-point template arguments get distinct run-time type
+// identities per translation unit with this compiler, which the sanitizers flag.)
+template <bool* Marker, int ExplosionHeight>
 class EnemyHitHandler : public HitHandlerBase {
 public:
     static constexpr bool* marker = Marker;
-    static constexpr float explosion_height = ExplosionHeight;
+    static constexpr float explosion_height = static_cast<float>(ExplosionHeight);
 
     void on_collision_begin(platform::Object& other) override {
         if (player_shot_kind(other.name()) < 0) return;
@@ -49,12 +51,12 @@ public:
     }
 };
 
-class colisionenemy : public EnemyHitHandler<&girasoldier::maquina1, 1.0f> {};
-class colisionenemy2 : public EnemyHitHandler<&girasoldier::maquina2, 2.0f> {};
-class colisionenemy3 : public EnemyHitHandler<&girasoldier::maquina3, 0.0f> {};
-class colisionenemy4 : public EnemyHitHandler<&girasoldier::maquina4, 0.0f> {};
-class colisionenemy5 : public EnemyHitHandler<&girasoldier::maquina5, 0.0f> {};
-class colisionenemy6 : public EnemyHitHandler<&girasoldier::maquina6, 0.0f> {};
+class colisionenemy : public EnemyHitHandler<&girasoldier::maquina1, 1> {};
+class colisionenemy2 : public EnemyHitHandler<&girasoldier::maquina2, 2> {};
+class colisionenemy3 : public EnemyHitHandler<&girasoldier::maquina3, 0> {};
+class colisionenemy4 : public EnemyHitHandler<&girasoldier::maquina4, 0> {};
+class colisionenemy5 : public EnemyHitHandler<&girasoldier::maquina5, 0> {};
+class colisionenemy6 : public EnemyHitHandler<&girasoldier::maquina6, 0> {};
 
 // The enemy with hit points: it withstands 20 hits of the first player shot and falls on the
 // 21st, which wins the level; any of the other three shots removes it at once, without a win.
