@@ -21,18 +21,26 @@ using desktop_testing::count_pixels;
 using desktop_testing::cyan;
 using desktop_testing::whole;
 
+// One window for the suite: SDL's video start-up is slow under Xvfb and not meant to be
+// repeated in a process.
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        REQUIRE_DISPLAY();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    static void SetUpTestSuite() {
+        if (desktop_testing::shared_display().empty()) return;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
         window = std::make_unique<Window>(WindowOptions{1280, 720, false, "Trinchera test"});
         renderer = std::make_unique<render::Renderer>();
     }
-    void TearDown() override {
+    static void TearDownTestSuite() {
         renderer.reset();
-        window.reset();
-        SDL_Quit();
+        if (window) {
+            window.reset();
+            SDL_Quit();
+        }
+    }
+    void SetUp() override {
+        REQUIRE_DISPLAY();
+        ASSERT_TRUE(window && renderer) << SDL_GetError();
     }
     render::Image draw(platform::Engine& engine) {
         const ScreenMetrics m = window->metrics();
@@ -50,8 +58,8 @@ protected:
         return changed_region(with, without);
     }
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<render::Renderer> renderer;
+    static inline std::unique_ptr<Window> window;
+    static inline std::unique_ptr<render::Renderer> renderer;
 };
 
 TEST_F(WindowTest, TheMenuShowsCyanCaptionsInsideItsButtons) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ private:
 };
 
 // One server for the whole test program, pointed at by $DISPLAY (children inherit it).
+// The game started from the tests also gets the leak suppressions for the system libraries
+// that SDL loads (see lsan.supp).
 inline const std::string& shared_display() {
     static XvfbDisplay server;
     static const bool exported = [] {
@@ -78,6 +81,12 @@ inline const std::string& shared_display() {
             setenv("DISPLAY", server.display().c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
         }
+        const std::string suppressions =
+            (std::filesystem::path(TRINCHERA_TEST_FIXTURES).parent_path() / "backends" / "sdl" / "lsan.supp").string();
+        const char* existing = std::getenv("LSAN_OPTIONS");
+        const std::string options = std::string(existing && *existing ? std::string(existing) + ":" : "") +
+                                    "suppressions=" + suppressions;
+        setenv("LSAN_OPTIONS", options.c_str(), 1);
         return true;
     }();
     (void)exported;
