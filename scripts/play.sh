@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and plays. Extra arguments go to the game.
+# Sets up, builds and plays: a window where there is a display, else the headless autoplay
+# demo from the start menu to the win. Extra arguments go to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh release >/dev/null
-# No window backend yet: play the start menu headless for five seconds and say what happened.
-exec build/release/trinchera --headless --frames 300 "$@"
+mkdir -p build
+if ! bash scripts/build.sh release >build/play-build.log 2>&1; then
+  cat build/play-build.log >&2
+  exit 1
+fi
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  exec build/release/trinchera "$@"
+fi
+exec build/release/trinchera --headless --autoplay "$@"
