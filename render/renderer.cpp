@@ -67,22 +67,29 @@ void main() {
 )";
 
 const char* kSkyVertex = R"(#version 300 es
-out float v_height;
+uniform mat4 u_inverse_view_projection;
+out vec3 v_far;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_height = p.y * 0.5 + 0.5;
+    vec4 far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
+    v_far = far.xyz / far.w;
     gl_Position = vec4(p, 0.999, 1.0);
 }
 )";
 
+// By the height of the view direction: sky above the horizon, a darker haze below it.
 const char* kSkyFragment = R"(#version 300 es
-precision mediump float;
-in float v_height;
+precision highp float;
+in vec3 v_far;
+uniform vec3 u_camera;
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_bottom;
 out vec4 o_color;
 void main() {
-    o_color = vec4(mix(u_sky_bottom, u_sky_top, smoothstep(0.25, 1.0, v_height)), 1.0);
+    float h = normalize(v_far - u_camera).y;
+    vec3 above = mix(u_sky_bottom, u_sky_top, smoothstep(0.0, 0.4, h));
+    vec3 below = mix(u_sky_bottom, u_sky_bottom * 0.5, smoothstep(0.0, 0.35, -h));
+    o_color = vec4(h >= 0.0 ? above : below, 1.0);
 }
 )";
 
@@ -337,10 +344,13 @@ struct Renderer::Impl {
         return glm::perspective(glm::radians(c.field_of_view), aspect, 0.1f, 1000.0f) * view;
     }
 
-    void draw_sky() {
+    void draw_sky(const glm::mat4& vp) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glUseProgram(sky_program);
+        const glm::mat4 inverse = glm::inverse(vp);
+        glUniformMatrix4fv(uniform(sky_program, "u_inverse_view_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+        set3(sky_program, "u_camera", scene.camera.position);
         set3(sky_program, "u_sky_top", scene.camera.sky_top);
         set3(sky_program, "u_sky_bottom", scene.camera.sky_bottom);
         glBindVertexArray(empty_vao);
@@ -456,8 +466,8 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
         glClearColor(scene.camera.sky_bottom.r, scene.camera.sky_bottom.g, scene.camera.sky_bottom.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        draw_sky();
         const glm::mat4 vp = view_projection();
+        draw_sky(vp);
         draw_meshes(vp);
         draw_shadows_and_sprites(vp);
         draw_ui(engine);

@@ -140,10 +140,14 @@ TEST_F(WindowTest, TheSkyFollowsTheCameraAndTheCameraFollowsItsObject) {
     ]})");
     e->step_frame();
     const render::Image img = draw(*e);
-    const auto top = img.at(640, 2), bottom = img.at(640, 717);
+    // Sky above the horizon (the camera's height), a darker haze of the lower colour below.
+    const auto top = img.at(640, 2), horizon = img.at(100, 358), bottom = img.at(640, 717);
     EXPECT_GT(top.r, 200);
     EXPECT_LT(top.b, 60);
-    EXPECT_GT(bottom.b, 200);
+    EXPECT_GT(horizon.b, 200);
+    EXPECT_LT(horizon.r, 60);
+    EXPECT_GT(bottom.b, 80);
+    EXPECT_LT(bottom.b, horizon.b - 40);
     EXPECT_LT(bottom.r, 60);
     const auto middle = img.at(640, 360 + 40);  // the box, a little below the camera's height
     EXPECT_GT(middle.g, 100);
