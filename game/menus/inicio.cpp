@@ -19,9 +19,7 @@ void inicio::on_gui() {
     platform::Gui& gui = e.gui();
     gui.set_content_color(menu::kCaptionColor);
     if (gui.button(menu::first_button(e), "Jugar")) {
-        girasoldier::perdio = false;
-        // A new game must not end as won before it is played.
-        girasoldier::gano = false;
+        menu::clear_end_of_game();
         e.load_scene(scenes::kLevelMenu);
     }
     if (gui.button(menu::later_button(e, menu::kPrivacyOffset), "Privacy Policy")) e.open_url(url1);

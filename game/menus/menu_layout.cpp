@@ -1,5 +1,7 @@
 #include "game/menus/menu_layout.hpp"
 
+#include "game/player/girasoldier.hpp"
+
 namespace game::menu {
 using platform::Rect;
 
@@ -24,6 +26,11 @@ Rect first_button(const platform::Engine& engine) {
 
 Rect later_button(const platform::Engine& engine, int offset) {
     return later_button(engine.screen_width(), engine.screen_height(), offset);
+}
+
+void clear_end_of_game() {
+    girasoldier::perdio = false;
+    girasoldier::gano = false;
 }
 
 void quit_on_escape(platform::Engine& engine) {

@@ -18,6 +18,10 @@ platform::Rect later_button(const platform::Engine& engine, int offset);
 inline constexpr int kPrivacyOffset = 230;
 inline constexpr int kQuitOffset = 400;
 
+// What every "Jugar" clears: the lost flag and, so that a new game is not over before it is
+// played, the won flag.
+void clear_end_of_game();
+
 // Escape quits from any menu in the frame in which it goes down.
 void quit_on_escape(platform::Engine& engine);
 

@@ -23,9 +23,7 @@ void nivel::on_gui() {
         girasoldier::maquina4 = false;
         girasoldier::maquina5 = false;
         girasoldier::maquina6 = false;
-        girasoldier::perdio = false;
-        // A new game must not end as won before it is played.
-        girasoldier::gano = false;
+        menu::clear_end_of_game();
         if (const auto index = scenes::for_level(level)) e.load_scene(*index);
     }
     if (gui.button(menu::later_button(e, menu::kQuitOffset), "Salir")) e.quit();
