@@ -40,6 +40,23 @@ TestEngine make_engine(const fs::path& assets, float dt) {
     return TestEngine{platform::create_engine(registry(), config)};
 }
 
+void scribble_class_wide_state() {
+    for (const auto& entry : game::class_wide_state().entries())
+        std::visit(
+            [](auto* p) {
+                using T = std::remove_pointer_t<decltype(p)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    *p = true;
+                else if constexpr (std::is_same_v<T, std::int32_t>)
+                    *p = 3;
+                else if constexpr (std::is_same_v<T, float>)
+                    *p = -7.25f;
+                else
+                    *p = "left over";
+            },
+            entry.storage);
+}
+
 void open_scene_text(platform::Engine& engine, const std::string& json) {
     engine.open_scene_spec(platform::parse_scene_text(json, "test scene", engine.load_context()), -1);
 }

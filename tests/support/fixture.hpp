@@ -28,6 +28,10 @@ TestEngine make_engine(const std::filesystem::path& assets = {}, float dt = 1.0f
 // Opens a scene given as JSON text.
 void open_scene_text(platform::Engine& engine, const std::string& json);
 
+// What a long game can leave behind: every class-wide flag up, every number and text set to
+// a value no script starts with.
+void scribble_class_wide_state();
+
 // Runs the built trinchera program with these arguments; returns exit code and outputs.
 struct ProcessResult {
     int exit_code = -1;

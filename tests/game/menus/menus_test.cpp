@@ -47,22 +47,9 @@ std::vector<Drawn> drawn(platform::Engine& engine) {
     return out;
 }
 
-// What a long game leaves behind: every flag up, weapon 3, texts and positions set.
+// What a long game leaves behind, with the level menu still on level 1.
 void fill_class_wide_state() {
-    for (const auto& entry : game::class_wide_state().entries())
-        std::visit(
-            [](auto* p) {
-                using T = std::remove_pointer_t<decltype(p)>;
-                if constexpr (std::is_same_v<T, bool>)
-                    *p = true;
-                else if constexpr (std::is_same_v<T, std::int32_t>)
-                    *p = 3;
-                else if constexpr (std::is_same_v<T, float>)
-                    *p = 42.5f;
-                else
-                    *p = "left over";
-            },
-            entry.storage);
+    scribble_class_wide_state();
     game::nivel::level = 1;
 }
 

@@ -55,23 +55,6 @@ std::vector<Expected> expected_fields() {
     return out;
 }
 
-// What a long game can leave behind.
-void scribble_over_everything() {
-    for (const auto& entry : game::class_wide_state().entries())
-        std::visit(
-            [](auto* p) {
-                using T = std::remove_pointer_t<decltype(p)>;
-                if constexpr (std::is_same_v<T, bool>)
-                    *p = true;
-                else if constexpr (std::is_same_v<T, std::int32_t>)
-                    *p = 3;
-                else if constexpr (std::is_same_v<T, float>)
-                    *p = -7.25f;
-                else
-                    *p = "Nivel=9";
-            },
-            entry.storage);
-}
 
 TEST(ClassWideState, EveryFieldInDeclarationOrderWithItsInitialValue) {
     game::restore_class_wide_state();
@@ -85,7 +68,7 @@ TEST(ClassWideState, EveryFieldInDeclarationOrderWithItsInitialValue) {
 }
 
 TEST(ClassWideState, OneRestoreCallBringsBackEveryInitialValue) {
-    scribble_over_everything();
+    testing_support::scribble_class_wide_state();
     ASSERT_EQ(game::girasoldier::Arma, 3);
     game::restore_class_wide_state();
     for (const Expected& e : expected_fields())
