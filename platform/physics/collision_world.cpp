@@ -117,7 +117,8 @@ void CollisionWorld::on_object_removed(Object& object) {
         if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->slot_ >= 0) {
             remove_slot(collider->slot_);
             collider->slot_ = -1;
-        } else if (auto* mover = dynamic_cast<CharacterMover*>(c.get()); mover && mover->slot_ >= 0) {
+        } else if (auto* mover = dynamic_cast<CharacterMover*>(c.get());
+                   mover && mover->slot_ >= 0) {
             remove_slot(mover->slot_);
             mover->slot_ = -1;
         }
@@ -230,7 +231,8 @@ void CollisionWorld::build_query_tree() {
     tree_leaves_ = leaves;
     tree_.assign(2 * leaves, -kInfinity);
     for (std::size_t i = 0; i < keys_.size(); ++i) tree_[leaves + i] = keys_[i].hi_x;
-    for (std::size_t i = leaves - 1; i >= 1; --i) tree_[i] = std::max(tree_[2 * i], tree_[2 * i + 1]);
+    for (std::size_t i = leaves - 1; i >= 1; --i)
+        tree_[i] = std::max(tree_[2 * i], tree_[2 * i + 1]);
     tree_valid_ = true;
 }
 
@@ -248,9 +250,8 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
     };
     // Slots in the tree: low x up to the box's high x, high x from the box's low x on.
     const Aabb near = box.grown(kQueryMargin);
-    const auto end = std::upper_bound(
-        keys_.begin(), keys_.end(), near.hi.x,
-        [](float x, const SortKey& k) { return x < k.lo_x; });
+    const auto end = std::upper_bound(keys_.begin(), keys_.end(), near.hi.x,
+                                      [](float x, const SortKey& k) { return x < k.lo_x; });
     const std::size_t count = static_cast<std::size_t>(end - keys_.begin());
     if (count > 0) {
         stack_.clear();
@@ -282,6 +283,10 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
 void CollisionWorld::find_pair(std::uint32_t si, std::uint32_t ti) {
     const Slot& s = slots_[si];
     const Slot& t = slots_[ti];
+    // The parts of one object tree never pair (a soldier and the volume he carries).
+    if ((s.object->parent() && is_within(s.object, t.object)) ||
+        (t.object->parent() && is_within(t.object, s.object)))
+        return;
     // In touch now, or touched somewhere along the way and passed through. A pair in touch at
     // the start of the motion and apart at its end has separated: the distance along a
     // straight motion is convex, so it cannot have touched again in between.
@@ -444,15 +449,15 @@ void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
 
     const float skin = mover.skin_width;
     const Shape body = mover.world_shape().inflated(skin);
-    const Aabb reach =
-        body.bounds().merged(body.moved(displacement).bounds()).grown(skin);
+    const Aabb reach = body.bounds().merged(body.moved(displacement).bounds()).grown(skin);
     query(reach, candidates_);
     obstacles_.clear();
     for (std::int32_t index : candidates_) {
         const Slot& s = slots_[static_cast<std::size_t>(index)];
         if (s.trigger || !((mover.blocking_mask_ >> s.layer) & 1u) || is_within(s.object, &self))
             continue;
-        obstacles_.emplace_back(index, s.collider ? s.collider->world_shape() : s.mover->world_shape());
+        obstacles_.emplace_back(index,
+                                s.collider ? s.collider->world_shape() : s.mover->world_shape());
     }
 
     const std::int32_t own = mover.slot_;

@@ -142,8 +142,10 @@ collision::Shape Collider::world_shape() const {
         case Shape::sphere:
             return collision::Shape::round(
                 p.center, 0.0f, radius * largest(p.scale.x, largest(p.scale.y, p.scale.z)));
-        case Shape::capsule: return capsule(p, radius, height);
-        case Shape::box: break;
+        case Shape::capsule:
+            return capsule(p, radius, height);
+        case Shape::box:
+            break;
     }
     return collision::Shape::box(p.center, p.rotation, 0.5f * glm::abs(size) * p.scale);
 }

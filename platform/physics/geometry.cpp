@@ -106,8 +106,8 @@ Separation round_box(const Shape& r, const Shape& b) {
     Vec3 out(0.0f, 1.0f, 0.0f);
     for (int k = 0; k < count; ++k) {
         const Vec3& l = axes[k];
-        const float reach = std::fabs(l.x) * b.half.x + std::fabs(l.y) * b.half.y +
-                            std::fabs(l.z) * b.half.z;
+        const float reach =
+            std::fabs(l.x) * b.half.x + std::fabs(l.y) * b.half.y + std::fabs(l.z) * b.half.z;
         const float p0 = glm::dot(start, l), p1 = glm::dot(start + along, l);
         const float out_plus = reach - std::min(p0, p1), out_minus = std::max(p0, p1) + reach;
         if (k == 0 || out_plus < depth) {

@@ -20,7 +20,7 @@ std::string LayerTable::names_text() const {
 
 LayerTable LayerTable::all_touching() {
     LayerTable t;
-    t.names_ = {"default", "ground",     "player",  "enemy",  "player_shot",
+    t.names_ = {"default",    "ground", "player",  "enemy",  "player_shot",
                 "enemy_shot", "pickup", "trigger", "barrier"};
     const std::uint32_t all = (1u << t.names_.size()) - 1u;
     t.masks_.assign(t.names_.size(), all);
@@ -29,7 +29,8 @@ LayerTable LayerTable::all_touching() {
 
 LayerTable LayerTable::parse(const json& table, const std::string& source) {
     auto fail = [&](const std::string& what) -> void { throw SceneError(source + ": " + what); };
-    if (!table.is_object()) fail("the layer table must be a JSON object with \"layers\" and \"touch\"");
+    if (!table.is_object())
+        fail("the layer table must be a JSON object with \"layers\" and \"touch\"");
     for (const auto& [key, value] : table.items())
         if (key != "layers" && key != "touch" && key != "$schema")
             fail("unknown key \"" + key + "\" (expected layers, touch)");

@@ -176,7 +176,8 @@ private:
 //   stood at the previous step to where it stands now, then exact tests. A collider that
 //   moved is swept along its straight path, so fast shots do not pass through thin targets.
 // - A pair reports once when it begins to touch and again only after it has separated for at
-//   least one step. Pairs are objects, not colliders: two colliders of one object never pair.
+//   least one step. Pairs are objects, not colliders: two colliders of one object never
+//   pair, nor an object with its own children.
 // - Order: by the moment in the frame at which the pair first touched, then by the lower
 //   object id, the higher id, solid before trigger. For each pair the trace gets
 //   {"type":"collision"|"trigger","a":lower id,"b":higher id}, then every component of the
@@ -218,8 +219,8 @@ private:
         std::uint8_t layer = 0;
         Vec3 previous_center{0.0f};  // where the shape stood at the latest step
         // Filled by refresh():
-        collision::Shape shape;       // as it stands, grown by the contact margin for movers
-        Vec3 motion{0.0f};            // since the latest step
+        collision::Shape shape;  // as it stands, grown by the contact margin for movers
+        Vec3 motion{0.0f};       // since the latest step
         std::uint32_t query_mark = 0;
         // What `shape` was made from, for an object without a parent: most colliders stand
         // still, and comparing is cheaper than making the shape again.
@@ -271,8 +272,8 @@ private:
 
     LayerTable layers_;
     std::vector<Slot> slots_;
-    std::vector<Hot> hot_;               // by slot
-    std::vector<std::uint32_t> place_;   // by slot: its index in keys_
+    std::vector<Hot> hot_;              // by slot
+    std::vector<std::uint32_t> place_;  // by slot: its index in keys_
     std::vector<std::int32_t> free_slots_;
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
     std::vector<std::int32_t> loose_;    // movers moved since the latest refresh

@@ -165,8 +165,9 @@ TEST(CharacterMover, PassesThroughWhatDoesNotBlockItAndReportsWhatItTouches) {
     const Calls calls = s.run(150);
     // Not blocked by the pickup, the trigger, the shot or the enemy; blocked by "suelo".
     EXPECT_NEAR(s.object("Walker").world_position().x, 10.0f - kRadius - kSkin, 1e-3f);
-    EXPECT_EQ(calls, (Calls{"walker:collision:Floor", "walker:collision:arma0", "walker:trigger:Swap",
-                            "walker:collision:PhotonShotMobile(Clone)", "walker:collision:suelo"}));
+    EXPECT_EQ(calls,
+              (Calls{"walker:collision:Floor", "walker:collision:arma0", "walker:trigger:Swap",
+                     "walker:collision:PhotonShotMobile(Clone)", "walker:collision:suelo"}));
 }
 
 TEST(CharacterMover, BlocksOnlyOnItsOwnBlockingLayers) {

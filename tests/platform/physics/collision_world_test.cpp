@@ -35,12 +35,11 @@ TEST(CollisionWorld, APairReportsWhenItBeginsAndAgainOnlyAfterSeparating) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene s(two_objects(
-            std::string(R"({"name":"Volume","components":[)") + c.volume +
-                R"(,{"type":"LifecycleProbe","tag":"volume"}]})",
-            std::string(R"({"name":"Ball","position":[-3,0,0],"components":[
+        Scene s(two_objects(std::string(R"({"name":"Volume","components":[)") + c.volume +
+                                R"(,{"type":"LifecycleProbe","tag":"volume"}]})",
+                            std::string(R"({"name":"Ball","position":[-3,0,0],"components":[
                 {"type":"Collider","shape":"sphere","radius":0.5,"layer":")") +
-                c.ball_layer + R"("},{"type":"LifecycleProbe","tag":"ball"}]})"));
+                                c.ball_layer + R"("},{"type":"LifecycleProbe","tag":"ball"}]})"));
         const std::string kind = c.kind;
         const Calls began{"volume:" + kind + ":Ball", "ball:" + kind + ":Volume"};
         const std::vector<std::string> event{kind + " 1 2"};
@@ -48,12 +47,12 @@ TEST(CollisionWorld, APairReportsWhenItBeginsAndAgainOnlyAfterSeparating) {
             float x;
             bool begins;
         } path[] = {
-            {-3.0f, false},   // apart
-            {-0.9f, true},    // overlaps by 0.1
-            {-0.8f, false},   // stays in touch
-            {-0.8f, false},   // stays, not moving
-            {-3.0f, false},   // separated
-            {-0.95f, true},   // touches again
+            {-3.0f, false},  // apart
+            {-0.9f, true},   // overlaps by 0.1
+            {-0.8f, false},  // stays in touch
+            {-0.8f, false},  // stays, not moving
+            {-3.0f, false},  // separated
+            {-0.95f, true},  // touches again
             {-0.95f, false},
         };
         int frame = 0;
@@ -73,10 +72,14 @@ TEST(CollisionWorld, OnlyPairsOfLayersThatTouchAreReported) {
         const char* b;
         bool reported;
     } cases[] = {
-        {"player_shot", "enemy", true},       {"enemy_shot", "player", true},
-        {"player", "pickup", true},           {"player_shot", "enemy_shot", false},
-        {"pickup", "enemy", false},           {"ground", "ground", false},
-        {"player_shot", "player_shot", false}, {"enemy", "ground", false},
+        {"player_shot", "enemy", true},
+        {"enemy_shot", "player", true},
+        {"player", "pickup", true},
+        {"player_shot", "enemy_shot", false},
+        {"pickup", "enemy", false},
+        {"ground", "ground", false},
+        {"player_shot", "player_shot", false},
+        {"enemy", "ground", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -86,8 +89,7 @@ TEST(CollisionWorld, OnlyPairsOfLayersThatTouchAreReported) {
                    layer + R"("},{"type":"LifecycleProbe","tag":")" + name + R"("}]})";
         };
         Scene s(two_objects(sphere("A", 0.0f, c.a), sphere("B", 0.6f, c.b)));
-        const Calls expected =
-            c.reported ? Calls{"A:collision:B", "B:collision:A"} : Calls{};
+        const Calls expected = c.reported ? Calls{"A:collision:B", "B:collision:A"} : Calls{};
         EXPECT_EQ(s.step().calls, expected);
     }
 }
@@ -154,6 +156,18 @@ TEST(CollisionWorld, AnObjectRemovedInACallbackHearsNothingMoreInThatStep) {
     EXPECT_EQ(s.step().calls, Calls{});
 }
 
+TEST(CollisionWorld, AnObjectNeverTouchesItsOwnChildren) {
+    Scene s(R"({"objects":[
+      {"name":"Soldier","components":[
+        {"type":"Collider","shape":"capsule","radius":0.4,"height":1.8,"layer":"player"},
+        {"type":"LifecycleProbe","tag":"soldier"}],
+       "children":[{"name":"Pouch","components":[
+        {"type":"Collider","shape":"sphere","radius":0.5,"layer":"pickup"}]}]},
+      {"name":"arma1","position":[0.5,0,0],"components":[
+        {"type":"Collider","shape":"sphere","radius":0.3,"layer":"pickup"}]}]})");
+    EXPECT_EQ(s.step().calls, Calls{"soldier:collision:arma1"});
+}
+
 TEST(CollisionWorld, ADeactivatedObjectLeavesItsContactsAndBeginsAgainWhenBack) {
     Scene s(two_objects(
         R"({"name":"A","components":[{"type":"Collider","shape":"sphere","radius":0.5,"layer":"enemy"},
@@ -200,8 +214,10 @@ TEST(CollisionWorld, ColliderFieldsAreCheckedWhenTheSceneLoads) {
         SCOPED_TRACE(c.component);
         std::string message = "(no error)";
         try {
-            Scene s(std::string(R"({"objects":[{"name":"Probe","components":[{"type":"LifecycleProbe"}]},
-                    {"name":"Thing","components":[)") + c.component + "]}]}");
+            Scene s(std::string(
+                        R"({"objects":[{"name":"Probe","components":[{"type":"LifecycleProbe"}]},
+                    {"name":"Thing","components":[)") +
+                    c.component + "]}]}");
         } catch (const SceneError& e) {
             message = e.what();
         }
@@ -227,8 +243,10 @@ TEST(CollisionWorld, ATemplateWithAnUnknownLayerFailsWhenSpawned) {
         s.engine().spawn(*t, Vec3(0.0f));
         FAIL() << "spawned a collider of an unknown layer";
     } catch (const SceneError& e) {
-        EXPECT_NE(std::string(e.what()).find("object \"Bad(Clone)\""), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("unknown layer \"grond\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("object \"Bad(Clone)\""), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("unknown layer \"grond\""), std::string::npos)
+            << e.what();
     }
 }
 

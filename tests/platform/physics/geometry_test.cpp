@@ -13,10 +13,14 @@ namespace {
 const float kRoot2 = std::sqrt(2.0f);
 const float kRoot3 = std::sqrt(3.0f);
 
-Quat euler(float x, float y, float z) { return platform::rotation_from_euler_degrees(Vec3(x, y, z)); }
+Quat euler(float x, float y, float z) {
+    return platform::rotation_from_euler_degrees(Vec3(x, y, z));
+}
 Shape sphere(Vec3 c, float r) { return Shape::round(c, 0.0f, r); }
 Shape capsule(Vec3 c, float half, float r) { return Shape::round(c, half, r); }
-Shape box(Vec3 c, Vec3 half, Quat q = platform::identity_rotation()) { return Shape::box(c, q, half); }
+Shape box(Vec3 c, Vec3 half, Quat q = platform::identity_rotation()) {
+    return Shape::box(c, q, half);
+}
 const Vec3 kUnit(1.0f);
 
 struct DistanceCase {
@@ -34,7 +38,8 @@ TEST(Geometry, DistancesBetweenShapes) {
         {"sphere centre inside a box", sphere({0, 0.5f, 0}, 0.5f), box({0, 0, 0}, kUnit), -1.0f},
         {"capsule end over a box", capsule({0, 3, 0}, 0.5f, 0.4f), box({0, 0, 0}, kUnit), 1.1f},
         {"capsule side by a box", capsule({1.9f, 0, 0}, 0.5f, 0.4f), box({0, 0, 0}, kUnit), 0.5f},
-        {"capsules end to end", capsule({0, 0, 0}, 0.5f, 0.4f), capsule({0, 3, 0}, 0.5f, 0.4f), 1.2f},
+        {"capsules end to end", capsule({0, 0, 0}, 0.5f, 0.4f), capsule({0, 3, 0}, 0.5f, 0.4f),
+         1.2f},
         {"capsules side by side", capsule({0, 0, 0}, 0.5f, 0.4f), capsule({1, 0.3f, 0}, 0.5f, 0.4f),
          0.2f},
         {"sphere over a box turned onto its edge", sphere({0, 2, 0}, 0.5f),
@@ -55,7 +60,8 @@ TEST(Geometry, DistancesBetweenShapes) {
         EXPECT_NEAR(ba.distance, c.distance, 1e-5f);
         // Moving `a` along the normal by the distance brings it to touching.
         EXPECT_NEAR(glm::length(ab.normal), 1.0f, 1e-5f);
-        const auto touching = platform::collision::separation(c.a.moved(-ab.normal * c.distance), c.b);
+        const auto touching =
+            platform::collision::separation(c.a.moved(-ab.normal * c.distance), c.b);
         EXPECT_NEAR(touching.distance, 0.0f, 1e-4f);
     }
 }
@@ -72,8 +78,8 @@ TEST(Geometry, BoxesOverlapOnlyWhenNoAxisSeparatesThem) {
         {"side by side, apart", box({0, 0, 0}, half), box({1.1f, 0, 0}, half), false},
         {"turned box reaching over", box({0, 0, 0}, half, euler(0, 0, 45)), box({1.1f, 0, 0}, half),
          true},
-        {"turned box falling short", box({0, 0, 0}, half, euler(0, 0, 45)), box({1.25f, 0, 0}, half),
-         false},
+        {"turned box falling short", box({0, 0, 0}, half, euler(0, 0, 45)),
+         box({1.25f, 0, 0}, half), false},
         // Edge on edge, crossed: only the axis across both edges separates them.
         {"crossed edges apart", box({0, 0, 0}, half, euler(45, 0, 0)),
          box({0, 1.45f, 0}, half, euler(0, 0, 45)), false},
@@ -99,7 +105,10 @@ TEST(Geometry, SweepsFindTheFirstTouchAndMissWhatIsBeside) {
     const Case cases[] = {
         {"sphere through a thin slab", sphere({0, 0, 0}, 0.1f), {1, 0, 0}, true, 0.25f},
         {"box through a thin slab", box({0, 0, 0}, Vec3(0.1f)), {1, 0, 0}, true, 0.25f},
-        {"capsule into a thin slab", capsule({-1, 0, 0}, 0.5f, 0.4f), {2, 0, 0}, true,
+        {"capsule into a thin slab",
+         capsule({-1, 0, 0}, 0.5f, 0.4f),
+         {2, 0, 0},
+         true,
          (1.5f - 0.15f - 0.4f) / 2.0f},
         {"sphere passing beside", sphere({0, 0, 1.5f}, 0.1f), {1, 0, 0}, false, 0.0f},
         {"sphere stopping short", sphere({-1, 0, 0}, 0.1f), {1, 0, 0}, false, 0.0f},

@@ -8,7 +8,6 @@
 
 #include "platform/core/scene_file.hpp"
 #include "platform/physics/physics.hpp"
-#include "platform/setup/setup.hpp"
 #include "tests/support/fixture.hpp"
 
 using nlohmann::json;
@@ -31,26 +30,25 @@ std::string error_of(const std::function<void()>& f) {
 // The game's own table: who touches whom, and who does not.
 TEST(LayerTable, TheGameTableSaysWhichLayersTouch) {
     const fs::path file = testing_support::assets_dir() / "settings" / "physics.json";
-    const LayerTable t =
-        LayerTable::parse(platform::parse_json_text(platform::read_text_file(file), file.string()),
-                          file.string());
+    const LayerTable t = LayerTable::parse(
+        platform::parse_json_text(platform::read_text_file(file), file.string()), file.string());
     struct Pair {
         const char* a;
         const char* b;
         bool touch;
     };
     const Pair pairs[] = {
-        {"player", "ground", true},        {"player", "enemy_shot", true},
-        {"player", "pickup", true},        {"player", "trigger", true},
-        {"player", "barrier", true},       {"player", "default", true},
-        {"enemy", "player_shot", true},    {"player_shot", "ground", true},
-        {"player_shot", "default", true},  {"player_shot", "barrier", true},
-        {"enemy_shot", "ground", true},    {"enemy_shot", "default", true},
+        {"player", "ground", true},           {"player", "enemy_shot", true},
+        {"player", "pickup", true},           {"player", "trigger", true},
+        {"player", "barrier", true},          {"player", "default", true},
+        {"enemy", "player_shot", true},       {"player_shot", "ground", true},
+        {"player_shot", "default", true},     {"player_shot", "barrier", true},
+        {"enemy_shot", "ground", true},       {"enemy_shot", "default", true},
         {"player_shot", "enemy_shot", false}, {"player_shot", "player_shot", false},
         {"enemy_shot", "enemy_shot", false},  {"pickup", "enemy", false},
-        {"player", "player_shot", false},  {"enemy", "enemy_shot", false},
-        {"enemy", "ground", false},        {"ground", "ground", false},
-        {"player", "enemy", false},        {"player_shot", "pickup", false},
+        {"player", "player_shot", false},     {"enemy", "enemy_shot", false},
+        {"enemy", "ground", false},           {"ground", "ground", false},
+        {"player", "enemy", false},           {"player_shot", "pickup", false},
     };
     for (const auto& p : pairs) {
         SCOPED_TRACE(std::string(p.a) + " / " + p.b);
@@ -108,8 +106,8 @@ class TempAssets {
 public:
     TempAssets() {
         static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("trinchera-physics-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        dir_ = fs::temp_directory_path() / ("trinchera-physics-" + std::to_string(::getpid()) +
+                                            "-" + std::to_string(counter++));
         fs::create_directories(dir_);
     }
     ~TempAssets() { fs::remove_all(dir_); }
@@ -146,7 +144,8 @@ TEST(InstallPhysics, AMalformedTableNamesTheFileAndWhere) {
 
 TEST(InstallPhysics, TheTableOfTheSettingsFolderIsTheOneUsed) {
     TempAssets assets;
-    assets.write("settings/physics.json", R"({"layers":["solid","ghost"],"touch":{"solid":["solid"]}})");
+    assets.write("settings/physics.json",
+                 R"({"layers":["solid","ghost"],"touch":{"solid":["solid"]}})");
     auto e = testing_support::make_engine(assets.dir());
     auto* world = e->system<CollisionWorld>();
     ASSERT_NE(world, nullptr);

@@ -87,7 +87,8 @@ public:
         e_->step_frame();
         Frame f;
         for (const auto& c : testing_support::probe_calls())
-            if (c.find(":collision:") != std::string::npos || c.find(":trigger:") != std::string::npos)
+            if (c.find(":collision:") != std::string::npos ||
+                c.find(":trigger:") != std::string::npos)
                 f.calls.push_back(c);
         for (const auto& line : e_->events().frame_events()) {
             const auto j = nlohmann::json::parse(line);

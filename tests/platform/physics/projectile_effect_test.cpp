@@ -87,7 +87,8 @@ TEST(ProjectileEffect, FliesOnThroughLayersThatDoNotStopIt) {
                              {"type":"LifecycleProbe","tag":"wall"}]})"));
     fire(s, Vec3(0, 1, 0), Vec3(1, 0, 0));
     const Calls calls = s.run(20);
-    EXPECT_EQ(calls, (Calls{"enemy:collision:LightningBall(Clone)", "wall:collision:LightningBall(Clone)"}));
+    EXPECT_EQ(calls, (Calls{"enemy:collision:LightningBall(Clone)",
+                            "wall:collision:LightningBall(Clone)"}));
     EXPECT_FALSE(s.has("LightningBall(Clone)"));
 }
 
