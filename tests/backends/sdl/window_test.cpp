@@ -26,6 +26,7 @@ using desktop_testing::whole;
 class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        desktop_testing::LeakChecksOff::begin();
         if (desktop_testing::shared_display().empty()) return;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
         window = std::make_unique<Window>(WindowOptions{1280, 720, false, "Trinchera test"});
@@ -37,6 +38,7 @@ protected:
             window.reset();
             SDL_Quit();
         }
+        desktop_testing::LeakChecksOff::end();
     }
     void SetUp() override {
         REQUIRE_DISPLAY();
