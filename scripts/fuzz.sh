@@ -48,25 +48,37 @@ seed_dirs() {
             [[ -d tests/fixtures/determinism ]] && echo tests/fixtures/determinism
             ;;
     esac
-    echo "$fixtures/regressions/$1"
+    [[ -d $fixtures/regressions/$1 ]] && echo "$fixtures/regressions/$1"
+    return 0
 }
 
-failed=()
-for target in "${targets[@]}"; do
-    corpus="$build/corpus/$target"
-    artifacts="$build/artifacts/$target"
+# The targets run side by side, one process each.
+fuzz_one() {
+    local target="$1" corpus="$build/corpus/$1" artifacts="$build/artifacts/$1" seeds
     mkdir -p "$corpus" "$artifacts"
     mapfile -t seeds < <(seed_dirs "$target")
-    echo "== fuzz $target for ${seconds} s"
     # Each input gets 10 s and 1 GiB; any single allocation above 512 MiB is a finding too.
-    if ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" \
+    ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" \
         "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
         -malloc_limit_mb=512 -dict="$dict_dir/$target.dict" -artifact_prefix="$artifacts/" \
-        -print_final_stats=1 "$corpus" "${seeds[@]}" >"$build/$target.log" 2>&1; then
+        -print_final_stats=1 "$corpus" "${seeds[@]}" >"$build/$target.log" 2>&1
+}
+
+echo "== fuzz ${targets[*]} for ${seconds} s each"
+pids=()
+for target in "${targets[@]}"; do
+    fuzz_one "$target" &
+    pids+=($!)
+done
+failed=()
+for i in "${!targets[@]}"; do
+    target="${targets[$i]}"
+    if wait "${pids[$i]}"; then
+        echo "-- $target"
         grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' "$build/$target.log" || true
     else
         tail -n 40 "$build/$target.log"
-        echo "fuzz: $target found a problem; the input is in $artifacts/."
+        echo "fuzz: $target found a problem; the input is in $build/artifacts/$target/."
         echo "fuzz: keep it as $fixtures/regressions/$target/<what-it-shows>, fix the cause and run the tests."
         failed+=("$target")
     fi

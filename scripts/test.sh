@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test in the release and the sanitizer builds.
+# Sets up, builds and runs every test: the release and the sanitizer builds' test programs,
+# the same recorded game replayed by the release, debug and sanitizer builds, and a minute of
+# fuzzing of the scene-file loader and the input-script parser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,3 +11,7 @@ for preset in release asan; do
   echo "== $preset tests"
   ctest --preset "$preset"
 done
+echo "== determinism across builds"
+bash tests/determinism/check_builds.sh
+echo "== fuzzing"
+bash scripts/fuzz.sh 60
