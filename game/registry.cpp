@@ -5,6 +5,7 @@
 #include "game/enemies/register.hpp"
 #include "game/menus/register.hpp"
 #include "game/player/register.hpp"
+#include "platform/setup/setup.hpp"
 
 namespace game {
 
@@ -14,6 +15,16 @@ void register_game_components(platform::ComponentRegistry& registry) {
     register_enemy_components(registry);
     register_combat_components(registry);
     register_camera_components(registry);
+}
+
+const platform::ComponentRegistry& every_component_type() {
+    static const platform::ComponentRegistry registry = [] {
+        platform::ComponentRegistry r;
+        platform::register_platform_components(r);
+        register_game_components(r);
+        return r;
+    }();
+    return registry;
 }
 
 }  // namespace game

@@ -1,8 +1,6 @@
 #include "game/menus/gameover.hpp"
 
 #include "game/menus/menu_layout.hpp"
-#include "game/menus/scene_map.hpp"
-#include "game/player/girasoldier.hpp"
 #include "platform/core/engine.hpp"
 
 namespace game {
@@ -11,13 +9,9 @@ void gameover::on_update() { menu::quit_on_escape(engine()); }
 
 void gameover::on_gui() {
     platform::Engine& e = engine();
-    platform::Gui& gui = e.gui();
-    gui.set_content_color(menu::kCaptionColor);
-    if (gui.button(menu::first_button(e), "Jugar")) {
-        menu::clear_end_of_game();
-        e.load_scene(scenes::kLevelMenu);
-    }
-    if (gui.button(menu::later_button(e, menu::kQuitOffset), "Salir")) e.quit();
+    e.gui().set_content_color(menu::kCaptionColor);
+    menu::new_game_button(e);
+    menu::quit_button(e);
 }
 
 }  // namespace game

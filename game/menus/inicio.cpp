@@ -1,9 +1,7 @@
 #include "game/menus/inicio.hpp"
 
 #include "game/menus/menu_layout.hpp"
-#include "game/menus/scene_map.hpp"
 #include "game/menus/settings.hpp"
-#include "game/player/girasoldier.hpp"
 #include "platform/core/engine.hpp"
 
 namespace game {
@@ -18,12 +16,9 @@ void inicio::on_gui() {
     platform::Engine& e = engine();
     platform::Gui& gui = e.gui();
     gui.set_content_color(menu::kCaptionColor);
-    if (gui.button(menu::first_button(e), "Jugar")) {
-        menu::clear_end_of_game();
-        e.load_scene(scenes::kLevelMenu);
-    }
+    menu::new_game_button(e);
     if (gui.button(menu::later_button(e, menu::kPrivacyOffset), "Privacy Policy")) e.open_url(url1);
-    if (gui.button(menu::later_button(e, menu::kQuitOffset), "Salir")) e.quit();
+    menu::quit_button(e);
 }
 
 }  // namespace game

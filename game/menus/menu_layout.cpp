@@ -1,5 +1,6 @@
 #include "game/menus/menu_layout.hpp"
 
+#include "game/menus/scene_map.hpp"
 #include "game/player/girasoldier.hpp"
 
 namespace game::menu {
@@ -31,6 +32,17 @@ Rect later_button(const platform::Engine& engine, int offset) {
 void clear_end_of_game() {
     girasoldier::perdio = false;
     girasoldier::gano = false;
+}
+
+void new_game_button(platform::Engine& engine) {
+    if (engine.gui().button(first_button(engine), "Jugar")) {
+        clear_end_of_game();
+        engine.load_scene(scenes::kLevelMenu);
+    }
+}
+
+void quit_button(platform::Engine& engine) {
+    if (engine.gui().button(later_button(engine, kQuitOffset), "Salir")) engine.quit();
 }
 
 void quit_on_escape(platform::Engine& engine) {

@@ -22,6 +22,13 @@ inline constexpr int kQuitOffset = 400;
 // played, the won flag.
 void clear_end_of_game();
 
+// The start and game-over menus' first button: "Jugar" clears the end of the game and opens
+// the level menu. The caller sets the caption colour.
+void new_game_button(platform::Engine& engine);
+
+// "Salir" at the quit offset quits.
+void quit_button(platform::Engine& engine);
+
 // Escape quits from any menu in the frame in which it goes down.
 void quit_on_escape(platform::Engine& engine);
 

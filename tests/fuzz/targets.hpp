@@ -20,16 +20,6 @@ struct Outcome {
     std::string error;  // the loader's or parser's message when refused
 };
 
-inline const platform::ComponentRegistry& every_component() {
-    static const platform::ComponentRegistry registry = [] {
-        platform::ComponentRegistry r;
-        platform::register_platform_components(r);
-        game::register_game_components(r);
-        return r;
-    }();
-    return registry;
-}
-
 // Frames a scene that loaded runs, so that what its components make of their fields on
 // creation, start and the first updates is fuzzed as well.
 inline constexpr int kFramesAfterLoad = 3;
@@ -42,7 +32,7 @@ inline Outcome load_scene(std::string_view text, const std::filesystem::path& as
     platform::EngineConfig config;
     config.assets_dir = assets;
     config.class_fields = &game::class_wide_state();
-    auto engine = platform::create_engine(every_component(), config);
+    auto engine = platform::create_engine(game::every_component_type(), config);
     try {
         auto spec = platform::parse_scene_text(text, "fuzz scene", engine->load_context());
         engine->open_scene_spec(std::move(spec), -1);
