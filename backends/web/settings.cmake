@@ -1,0 +1,34 @@
+# The web build's settings, included by the top-level CMakeLists.txt before any target when
+# it is configured with emscripten's toolchain (the `web` preset).
+#
+# The game compiles against emscripten's own C and C++ libraries. The header-only libraries
+# it uses (nlohmann-json, glm, CLI11, stb) come from the host's Debian packages through a
+# folder that holds only them: adding /usr/include itself would bring the host's C library
+# headers in ahead of emscripten's.
+set(TRINCHERA_HOST_INCLUDE "/usr/include" CACHE PATH "Where the host's header-only libraries are")
+set(TRINCHERA_WEB_HEADERS "${CMAKE_BINARY_DIR}/host-headers")
+file(MAKE_DIRECTORY "${TRINCHERA_WEB_HEADERS}")
+foreach(header_dir nlohmann glm CLI stb)
+  if(NOT IS_DIRECTORY "${TRINCHERA_HOST_INCLUDE}/${header_dir}")
+    message(FATAL_ERROR "the web build needs ${TRINCHERA_HOST_INCLUDE}/${header_dir} "
+                        "(bash scripts/setup.sh installs it)")
+  endif()
+  file(CREATE_LINK "${TRINCHERA_HOST_INCLUDE}/${header_dir}" "${TRINCHERA_WEB_HEADERS}/${header_dir}"
+       SYMBOLIC)
+endforeach()
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${TRINCHERA_WEB_HEADERS}")
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 INTERFACE "${TRINCHERA_WEB_HEADERS}")
+set(GLM_INCLUDE_DIR "${TRINCHERA_WEB_HEADERS}")
+set(STB_INCLUDE_DIR "${TRINCHERA_WEB_HEADERS}/stb")
+
+# Scene files, input scripts and the command line report their errors as exceptions: the
+# game catches them, so they must be catchable in WebAssembly too. Emscripten's prebuilt
+# libraries here have JavaScript-based exception handling (-fexceptions).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# Emscripten's libc++ lacks floating-point std::to_chars; every file gets the replacement.
+add_compile_options("SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/float_to_chars.hpp")

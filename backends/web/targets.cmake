@@ -1,0 +1,64 @@
+# The web build's targets, included by the top-level CMakeLists.txt after the game's libraries
+# when it is configured with emscripten's toolchain (the `web` preset):
+#   trinchera_web  the browser game: site/trinchera.{js,wasm,data} beside the page shell
+#   web_site       the page shell copied into site/, so that folder is the whole site
+#   trinchera      (defined above) built to run under Node.js with the host's files, so the
+#                  headless runner can be compared with the native build
+
+set(TRINCHERA_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH
+    "TrueType font packed into the web build for the game's texts")
+if(NOT EXISTS "${TRINCHERA_WEB_FONT}")
+  message(FATAL_ERROR "the web build packs the font ${TRINCHERA_WEB_FONT}, which is missing "
+                      "(bash scripts/setup.sh installs fonts-dejavu-core)")
+endif()
+set(TRINCHERA_WEB_SITE "${CMAKE_BINARY_DIR}/site")
+
+if(NOT TARGET render)
+  trinchera_library(render render platform_setup)
+  target_include_directories(render PRIVATE ${STB_INCLUDE_DIR})
+endif()
+
+# The windowed loop's frame clock has no SDL in it: the browser runs the same accumulator.
+add_library(backend_web STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/web_game.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/web_input.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/backends/sdl/frame_clock.cpp)
+target_include_directories(backend_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${GLM_INCLUDE_DIR})
+target_link_libraries(backend_web PUBLIC game render backend_headless)
+
+add_executable(trinchera_web ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/main.cpp)
+target_link_libraries(trinchera_web PRIVATE backend_web)
+file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/*)
+set_target_properties(trinchera_web PROPERTIES
+  OUTPUT_NAME trinchera
+  SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${TRINCHERA_WEB_SITE}
+  # The scenes and the font are packed at link time: a changed scene file relinks.
+  LINK_DEPENDS "${web_assets};${TRINCHERA_WEB_FONT}")
+target_link_options(trinchera_web PRIVATE
+  -sENVIRONMENT=web
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=_main,_trinchera_state
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${TRINCHERA_WEB_FONT}@/fonts/game.ttf"
+  "SHELL:--exclude-file *.md")
+
+set(web_shell_files index.html shell.js style.css)
+set(web_shell_outputs "")
+foreach(f ${web_shell_files})
+  add_custom_command(OUTPUT ${TRINCHERA_WEB_SITE}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${TRINCHERA_WEB_SITE}/${f}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/${f}
+    COMMENT "Copying web/${f} into the site")
+  list(APPEND web_shell_outputs ${TRINCHERA_WEB_SITE}/${f})
+endforeach()
+add_custom_target(web_site ALL DEPENDS ${web_shell_outputs} trinchera_web)
+
+# Under Node.js the program reads and writes the host's files directly (NODERAWFS), so
+# `node trinchera.js --headless ...` takes the same arguments as the native program.
+target_link_options(trinchera PRIVATE
+  -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  # This emscripten would fetch() the wasm file, which Node.js cannot do for a path.
+  -sWASM_ASYNC_COMPILATION=0)

@@ -1,0 +1,120 @@
+#include "backends/web/web_input.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+namespace web {
+namespace {
+
+using platform::PointerPhase;
+
+bool is_game_code(const std::string& code) {
+    static const std::set<std::string> kCodes = {
+        "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "KeyA",      "KeyD",       "KeyW",
+        "KeyS",      "Space",      "KeyJ",    "ControlLeft", "Enter",   "NumpadEnter"};
+    return kCodes.count(code) > 0;
+}
+
+}  // namespace
+
+int engine_key(const std::string& key) {
+    if (key == "Escape") return platform::kKeyEscape;
+    if (key == "Enter") return 13;
+    if (key == "Tab") return 9;
+    if (key == "Backspace") return 8;
+    if (key == " ") return 32;
+    if (key.size() == 1 && static_cast<unsigned char>(key[0]) > 32 &&
+        static_cast<unsigned char>(key[0]) < 127)
+        return std::tolower(static_cast<unsigned char>(key[0]));
+    return 0;
+}
+
+void WebInput::touch(long identifier, PointerPhase phase, float x, float y,
+                     platform::Engine& engine) {
+    auto it = touches_.find(identifier);
+    if (phase == PointerPhase::down) {
+        if (it != touches_.end()) return;  // the browser already told us about this finger
+        // Below the control driver's own pointer numbers.
+        if (next_touch_pointer_ >= 999999) next_touch_pointer_ = 1;
+        it = touches_.emplace(identifier, next_touch_pointer_++).first;
+    } else if (it == touches_.end()) {
+        return;  // a finger that went down before a release-all
+    }
+    engine.input().queue_pointer({it->second, phase, x, y});
+    if (phase == PointerPhase::up || phase == PointerPhase::cancel) touches_.erase(it);
+}
+
+void WebInput::mouse(PointerPhase phase, float x, float y, platform::Engine& engine) {
+    if (phase == PointerPhase::down) {
+        if (mouse_down_) return;
+        mouse_down_ = true;
+    } else if (!mouse_down_) {
+        return;
+    } else if (phase == PointerPhase::up || phase == PointerPhase::cancel) {
+        mouse_down_ = false;
+    }
+    engine.input().queue_pointer({kMousePointer, phase, x, y});
+}
+
+bool WebInput::key(const std::string& code, const std::string& key, bool down, bool repeat,
+                   platform::Engine& engine) {
+    const bool used = is_game_code(code) || key == "Escape";
+    if (repeat) return used;
+    if (down) codes_.insert(code);
+    else codes_.erase(code);
+    if (const int k = engine_key(key)) {
+        if (down) engine_keys_.insert(k);
+        else engine_keys_.erase(k);
+        engine.input().queue_key(k, down);
+    }
+    return used;
+}
+
+KeyControls WebInput::key_controls() const {
+    auto held = [&](std::initializer_list<const char*> codes) {
+        return std::any_of(codes.begin(), codes.end(),
+                           [&](const char* c) { return codes_.count(c) > 0; });
+    };
+    KeyControls out;
+    platform::Vec2 stick{0.0f};
+    stick.x = (held({"ArrowRight", "KeyD"}) ? 1.0f : 0.0f) - (held({"ArrowLeft", "KeyA"}) ? 1.0f : 0.0f);
+    stick.y = (held({"ArrowUp", "KeyW"}) ? 1.0f : 0.0f) - (held({"ArrowDown", "KeyS"}) ? 1.0f : 0.0f);
+    // Keys push the stick to full travel, diagonals included.
+    if (stick.x != 0.0f || stick.y != 0.0f) stick = glm::normalize(stick);
+    out.stick = stick;
+    out.button_a = held({"Space", "KeyW", "ArrowUp"});
+    out.button_b = held({"KeyJ", "ControlLeft", "Enter", "NumpadEnter"});
+    return out;
+}
+
+void WebInput::drive_controls(platform::Engine& engine) {
+    const KeyControls k = key_controls();
+    // Scenes without these controls (the menus) simply have nothing to hold.
+    if (k.stick.x != 0.0f || k.stick.y != 0.0f) {
+        stick_held_ = driver_.hold_stick(engine, "LeftThumbStick", k.stick.x, k.stick.y).empty();
+    } else if (stick_held_) {
+        driver_.release_stick(engine, "LeftThumbStick");
+        stick_held_ = false;
+    }
+    driver_.hold_button(engine, "ButtonA", k.button_a);
+    driver_.hold_button(engine, "ButtonB", k.button_b);
+}
+
+void WebInput::release_all(platform::Engine& engine) {
+    engine.input().queue_cancel_all();
+    for (int k : engine_keys_) engine.input().queue_key(k, false);
+    forget();
+}
+
+void WebInput::forget() {
+    codes_.clear();
+    engine_keys_.clear();
+    touches_.clear();
+    mouse_down_ = false;
+    // A cancel lets go of what the driver held; a new engine never saw it.
+    driver_ = headless::ControlDriver();
+    stick_held_ = false;
+}
+
+}  // namespace web

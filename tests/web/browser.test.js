@@ -1,0 +1,257 @@
+'use strict';
+// The web build in headless Chromium on a phone-sized touch screen: the start screen, the
+// privacy page, "Salir", two taps on "Jugar", the thumbstick and the fire button held by two
+// fingers at once, the soldier's log line every frame, a hidden page, a lost WebGL context
+// and an upright phone.
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+
+const { launchPhone, PHONE } = require('./chromium');
+const { decodePng, pictureStats } = require('./png');
+const { startStaticServer } = require('./static_server');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const SITE = process.env.TRINCHERA_SITE || path.join(ROOT, 'build', 'web', 'site');
+const OUT = process.env.TRINCHERA_WEB_OUT || path.join(ROOT, 'build', 'web', 'test-output');
+const SOLDIER_LINE = /^maquina1(True|False)maquina2(True|False)$/;
+const PRIVACY_URL = JSON.parse(fs.readFileSync(path.join(ROOT, 'assets', 'settings', 'game.json'), 'utf8')).privacy_url;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function readState(page, objectName) {
+  return page.evaluate((name) => window.trinchera.state(name), objectName || '');
+}
+
+// Polls the game's state until `accept(state)` holds; fails naming `what` and the last state.
+async function waitForState(page, what, accept, { objectName = '', timeout = 20000 } = {}) {
+  const until = Date.now() + timeout;
+  let last = null;
+  for (;;) {
+    last = await readState(page, objectName);
+    if (accept(last)) return last;
+    if (Date.now() > until) {
+      const brief = { scene: last.scene, frame: last.frame, paused: last.paused, stopped: last.stopped,
+                      buttons: last.buttons.map((b) => b.caption), object: last.object };
+      throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(brief)}`);
+    }
+    await sleep(50);
+  }
+}
+
+const centre = (rect) => ({ x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 });
+
+function guiButton(state, caption) {
+  const b = state.buttons.find((x) => x.caption === caption);
+  assert.ok(b, `no "${caption}" button on screen; buttons: ${state.buttons.map((x) => x.caption).join(', ')}`);
+  return centre(b.rect);
+}
+
+function control(state, name) {
+  const c = state.controls.find((x) => x.name === name);
+  assert.ok(c, `no control "${name}"; controls: ${state.controls.map((x) => x.name).join(', ')}`);
+  return c;
+}
+
+// Touches through the DevTools protocol: each event lists every finger still down.
+async function touch(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+}
+async function tap(cdp, point, id) {
+  await touch(cdp, 'touchStart', [{ x: point.x, y: point.y, id }]);
+  await touch(cdp, 'touchEnd', []);
+}
+
+async function screenshotStats(page, name) {
+  const png = await page.screenshot({ path: path.join(OUT, name) });
+  return pictureStats(decodePng(png));
+}
+
+// The page believes it is hidden or shown again, as when the player switches apps.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, async (t) => {
+  assert.ok(fs.existsSync(path.join(SITE, 'index.html')), `no site in ${SITE}: build it with bash scripts/web.sh build`);
+  fs.mkdirSync(OUT, { recursive: true });
+  const server = await startStaticServer(SITE);
+  const browser = await launchPhone();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  const { context } = browser;
+  const page = context.pages()[0] || (await context.newPage());
+  const consoleLines = [];
+  const pageErrors = [];
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  const cdp = await context.newCDPSession(page);
+  const metrics = {};
+
+  // Later steps build on earlier ones: after a failure they are skipped, not failed again.
+  let failed = null;
+  const step = (name, fn) =>
+    t.test(name, { skip: failed ? `an earlier step failed: ${failed}` : false }, async () => {
+      try {
+        await fn();
+      } catch (e) {
+        failed = name;
+        throw e;
+      }
+    });
+
+  await step('the page loads and draws its first frame at the phone\'s pixel density', async () => {
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForFunction(() => window.trincheraFirstFrameMs !== undefined && window.trinchera, null, { timeout: 30000 });
+    metrics.first_frame_ms = await page.evaluate(() => window.trincheraFirstFrameMs);
+    metrics.load_event_ms = await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
+    const s = await readState(page);
+    assert.equal(s.scene, 0);
+    assert.equal(s.stopped, false);
+    // 3 device pixels per CSS pixel, capped at 2 for the framebuffer.
+    assert.equal(s.screen.pixel_ratio, 2);
+    assert.equal(s.screen.width, PHONE.viewport.width * 2);
+    assert.equal(s.screen.height, PHONE.viewport.height * 2);
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return { width: c.width, height: c.height, touchAction: getComputedStyle(c).touchAction };
+    });
+    assert.deepEqual(canvas, { width: s.screen.width, height: s.screen.height, touchAction: 'none' });
+    for (const caption of ['Jugar', 'Privacy Policy', 'Salir']) guiButton(s, caption);
+    assert.ok(consoleLines.some((l) => l.startsWith('trinchera: first frame')), 'the page says when the first frame was drawn');
+  });
+
+  await step('"Privacy Policy" opens the privacy page in a new tab without a handle back', async () => {
+    // The browser reaches no network: the test answers for the privacy page's host.
+    await context.route(`${new URL(PRIVACY_URL).origin}/**`, (route) =>
+      route.fulfill({ status: 200, contentType: 'text/html', body: '<title>privacy</title><p>privacy</p>' }));
+    const s = await readState(page);
+    const opened = context.waitForEvent('page', { timeout: 10000 });
+    await tap(cdp, guiButton(s, 'Privacy Policy'), 1);
+    const tab = await opened;
+    await tab.waitForLoadState();
+    assert.equal(tab.url(), PRIVACY_URL);
+    assert.equal(await tab.evaluate(() => window.opener), null);
+    await tab.close();
+    await page.bringToFront();
+    assert.equal((await readState(page)).scene, 0);
+  });
+
+  await step('"Salir" starts the game afresh at the start screen instead of quitting', async () => {
+    const before = await readState(page);
+    assert.equal(before.games, 1);
+    await tap(cdp, guiButton(before, 'Salir'), 2);
+    const after = await waitForState(page, 'a new game', (s) => s.games === 2);
+    assert.equal(after.scene, 0);
+    assert.equal(after.stopped, false);
+    assert.ok(consoleLines.some((l) => l === 'trinchera: the game asked to quit; starting again at the start screen'));
+  });
+
+  await step('two taps on "Jugar" open level 1', async () => {
+    const start = await waitForState(page, 'the start menu', (s) => s.scene === 0 && s.buttons.some((b) => b.caption === 'Jugar'));
+    await tap(cdp, guiButton(start, 'Jugar'), 3);
+    const levels = await waitForState(page, 'the level menu', (s) => s.scene === 1 && s.buttons.some((b) => b.caption === 'Jugar'));
+    await tap(cdp, guiButton(levels, 'Jugar'), 4);
+    await waitForState(page, 'level 1 with its soldier', (s) => s.scene === 2 && s.object !== null, { objectName: 'Soldado' });
+  });
+
+  await step('the thumbstick and the fire button, held at once, move the soldier and fire', async () => {
+    const s = await waitForState(page, 'the level\'s controls', (x) => x.controls.some((c) => c.name === 'ButtonB' && !c.hidden),
+                                 { objectName: 'Soldado' });
+    const x0 = s.object.position[0];
+    const stick = control(s, 'LeftThumbStick');
+    const fire = control(s, 'ButtonB');
+    const c = centre(stick.rect);
+    const f = centre(fire.rect);
+    const right = { x: c.x + 0.9 * (stick.rect.width / 2), y: c.y };
+    await touch(cdp, 'touchStart', [{ id: 10, ...c }]);
+    await touch(cdp, 'touchStart', [{ id: 10, ...c }, { id: 11, ...f }]);
+    await touch(cdp, 'touchMove', [{ id: 10, ...right }, { id: 11, ...f }]);
+    const held = await waitForState(page, 'the stick pushed right and the fire button held together', (x) => {
+      const st = x.controls.find((k) => k.name === 'LeftThumbStick');
+      const fb = x.controls.find((k) => k.name === 'ButtonB');
+      return st.touched && st.magnitude > 0.5 && st.direction[0] > 0.9 && fb.touched;
+    });
+    assert.ok(held.scene === 2);
+    await waitForState(page, 'a shot of the soldier\'s', (x) => x.count > 0, { objectName: 'LightningBall(Clone)' });
+    await sleep(1500);
+    const moved = await readState(page, 'Soldado');
+    const stats = await screenshotStats(page, 'level1-playing.png');
+    await touch(cdp, 'touchEnd', []);
+    assert.ok(moved.object.position[0] > x0 + 2, `the soldier went from x ${x0} to ${moved.object.position[0]}`);
+    assert.ok(stats.colours >= 16 && stats.topShare < 0.9, `the picture is blank: ${JSON.stringify(stats)}`);
+    await waitForState(page, 'the controls at rest again', (x) =>
+      x.controls.every((k) => !k.touched) && control(x, 'LeftThumbStick').magnitude === 0);
+  });
+
+  await step('a hidden page pauses, the soldier logged every frame, and held controls are let go', async () => {
+    const s = await readState(page);
+    const stick = control(s, 'LeftThumbStick');
+    await touch(cdp, 'touchStart', [{ id: 20, x: centre(stick.rect).x + stick.rect.width * 0.4, y: centre(stick.rect).y }]);
+    await waitForState(page, 'the stick held', (x) => control(x, 'LeftThumbStick').touched);
+    await setHidden(page, true);
+    const paused = await waitForState(page, 'the pause', (x) => x.paused);
+    await sleep(600);
+    const still = await readState(page);
+    assert.equal(still.frame, paused.frame, 'no logic frame runs while the page is hidden');
+    assert.ok(consoleLines.includes('trinchera: paused while the page is hidden'));
+    // Every frame of the level so far wrote one line, and the console has each of them.
+    const soldierLines = consoleLines.filter((l) => SOLDIER_LINE.test(l)).length;
+    assert.equal(soldierLines, still.scene_frames, 'one soldier line a frame');
+    assert.ok(soldierLines > 60);
+
+    await setHidden(page, false);
+    const resumed = await waitForState(page, 'frames again', (x) => !x.paused && x.frame > still.frame + 5);
+    // The finger never lifted, yet the stick is at rest: hiding let go of it.
+    const st = control(resumed, 'LeftThumbStick');
+    assert.equal(st.touched, false);
+    assert.equal(st.magnitude, 0);
+    await touch(cdp, 'touchEnd', []);
+  });
+
+  await step('the picture comes back after the WebGL context is lost', async () => {
+    await page.evaluate(() => {
+      window.trincheraLoseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+      window.trincheraLoseContext.loseContext();
+    });
+    const lost = await waitForState(page, 'the lost context', (x) => x.context_lost);
+    await page.evaluate(() => window.trincheraLoseContext.restoreContext());
+    await waitForState(page, 'drawing again', (x) => !x.context_lost && x.rendered > lost.rendered + 10);
+    assert.ok(consoleLines.some((l) => l.includes('the WebGL context is back')));
+    const stats = await screenshotStats(page, 'level1-after-context-loss.png');
+    assert.ok(stats.colours >= 16 && stats.topShare < 0.9, `the picture is blank: ${JSON.stringify(stats)}`);
+    assert.equal((await readState(page)).stopped, false);
+  });
+
+  await step('an upright phone shows the landscape hint; the screen follows the window', async () => {
+    const hint = () => page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display);
+    assert.equal(await hint(), 'none');
+    await page.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
+    await waitForState(page, 'the upright screen', (x) => x.screen.width === PHONE.viewport.height * 2);
+    assert.equal(await hint(), 'flex');
+    await page.screenshot({ path: path.join(OUT, 'upright.png') });
+    const scroll = await page.evaluate(() => ({
+      overflow: getComputedStyle(document.body).overflow,
+      scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
+    }));
+    assert.deepEqual(scroll, { overflow: 'hidden', scrolls: false });
+    await page.setViewportSize(PHONE.viewport);
+    await waitForState(page, 'the landscape screen', (x) => x.screen.width === PHONE.viewport.width * 2);
+    assert.equal(await hint(), 'none');
+  });
+
+  await step('the page raised no script error', async () => {
+    assert.deepEqual(pageErrors, []);
+    assert.equal((await readState(page)).stopped, false);
+  });
+
+  fs.writeFileSync(path.join(OUT, 'browser-metrics.json'), JSON.stringify(metrics, null, 2) + '\n');
+  t.diagnostic(`first frame ${Math.round(metrics.first_frame_ms)} ms after navigation start (load event ${Math.round(metrics.load_event_ms)} ms)`);
+});

@@ -1,0 +1,33 @@
+'use strict';
+// The built site: small enough for a phone's connection, whole in one folder, no SDL.
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const zlib = require('node:zlib');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const SITE = process.env.TRINCHERA_SITE || path.join(ROOT, 'build', 'web', 'site');
+const BUDGET_BYTES = 1.5e6;
+
+const read = (name) => fs.readFileSync(path.join(SITE, name));
+const gzipped = (name) => zlib.gzipSync(read(name), { level: 9 }).length;
+
+test('the compressed wasm and data stay under 1.5 MB together', (t) => {
+  const sizes = { wasm: gzipped('trinchera.wasm'), data: gzipped('trinchera.data'), js: gzipped('trinchera.js') };
+  t.diagnostic(`gzip -9: wasm ${sizes.wasm} B, data ${sizes.data} B, js ${sizes.js} B`);
+  assert.ok(sizes.wasm + sizes.data < BUDGET_BYTES, `wasm + data compress to ${sizes.wasm + sizes.data} bytes`);
+});
+
+test('the site is one folder of relative links, with no SDL in it', () => {
+  const html = read('index.html').toString();
+  const links = [...html.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
+  assert.deepEqual(links.sort(), ['shell.js', 'style.css', 'trinchera.js']);
+  for (const link of links) assert.ok(fs.existsSync(path.join(SITE, link)), `${link} is missing from the site`);
+  const js = read('trinchera.js').toString();
+  for (const file of ['trinchera.wasm', 'trinchera.data']) {
+    assert.ok(js.includes(`"${file}"`), `trinchera.js does not load ${file} by its relative name`);
+    assert.ok(fs.existsSync(path.join(SITE, file)));
+  }
+  assert.ok(!/SDL/.test(js), 'the web build links no SDL');
+});
