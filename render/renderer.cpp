@@ -210,6 +210,13 @@ struct MeshBuffers {
 
 const void* offset_of(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
+// A vertex attribute of `count` floats, `offset` bytes into a record of `stride` bytes, read
+// from the buffer bound to GL_ARRAY_BUFFER.
+void float_attribute(GLuint index, GLint count, std::size_t stride, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset_of(offset));
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -273,10 +280,8 @@ struct Renderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offset_of(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offset_of(offsetof(MeshVertex, normal)));
+        float_attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+        float_attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
         glGenBuffers(1, &m.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
@@ -285,13 +290,10 @@ struct Renderer::Impl {
         glGenBuffers(1, &m.instances);
         glBindBuffer(GL_ARRAY_BUFFER, m.instances);
         for (int c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(2 + c);
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  offset_of(offsetof(Instance, model) + sizeof(glm::vec4) * c));
+            float_attribute(2 + c, 4, sizeof(Instance), offsetof(Instance, model) + sizeof(glm::vec4) * c);
             glVertexAttribDivisor(2 + c, 1);
         }
-        glEnableVertexAttribArray(6);
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), offset_of(offsetof(Instance, color)));
+        float_attribute(6, 4, sizeof(Instance), offsetof(Instance, color));
         glVertexAttribDivisor(6, 1);
     }
 
@@ -300,12 +302,9 @@ struct Renderer::Impl {
         glBindVertexArray(sprite_vao);
         glGenBuffers(1, &sprite_buffer);
         glBindBuffer(GL_ARRAY_BUFFER, sprite_buffer);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), offset_of(offsetof(SpriteVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), offset_of(offsetof(SpriteVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), offset_of(offsetof(SpriteVertex, color)));
+        float_attribute(0, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, position));
+        float_attribute(1, 2, sizeof(SpriteVertex), offsetof(SpriteVertex, uv));
+        float_attribute(2, 4, sizeof(SpriteVertex), offsetof(SpriteVertex, color));
     }
 
     void make_ui_buffers() {
@@ -313,14 +312,10 @@ struct Renderer::Impl {
         glBindVertexArray(ui_vao);
         glGenBuffers(1, &ui_buffer);
         glBindBuffer(GL_ARRAY_BUFFER, ui_buffer);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset_of(offsetof(UiVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset_of(offsetof(UiVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset_of(offsetof(UiVertex, color)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset_of(offsetof(UiVertex, shape)));
+        float_attribute(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
+        float_attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
+        float_attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
+        float_attribute(3, 2, sizeof(UiVertex), offsetof(UiVertex, shape));
         glGenBuffers(1, &ui_index_buffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_index_buffer);
     }
