@@ -80,10 +80,12 @@ std::string shortest_text(F value) {
         return sign + buf;
     }
     // The fewest significant digits that read back exactly: the nearest decimal of that many
-    // digits (printf rounds correctly), else its neighbour, which is nearer the value's far
-    // edge where the spacing of floats changes (at powers of two). A count that reads back
+    // digits (printf rounds correctly), else, at a power of two, where the spacing of floats
+    // changes, its neighbour nearer the value's far edge. A count that reads back
     // makes every larger count read back, so the fewest is found by halving the range.
     constexpr int kMaxDigits = sizeof(F) == sizeof(float) ? 9 : 17;
+    int binary_exponent = 0;
+    const bool power_of_two = std::frexp(value, &binary_exponent) == static_cast<F>(0.5);
     auto reads_back = [&](int count, std::string& digits, int& exponent) {
         std::snprintf(buf, sizeof buf, "%.*e", count - 1, static_cast<double>(value));
         const char* e = std::strchr(buf, 'e');
@@ -92,6 +94,7 @@ std::string shortest_text(F value) {
             if (*p != '.') digits += *p;
         exponent = std::atoi(e + 1);
         if (detail::parse<F>(detail::scientific(digits, exponent)) == value) return true;
+        if (!power_of_two) return false;  // an even interval: the neighbours are farther out
         for (bool up : {true, false}) {
             std::string d = digits;
             int x = exponent;

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -30,7 +31,10 @@ std::vector<F> notable_values() {
                      1e22, 123456790.0, 123456792.0, 16777216.0, 9007199254740993.0, 4.35, 0.02})
         v.push_back(static_cast<F>(d));
     for (F p = 1; p < L::max() / 10; p *= 10) v.insert(v.end(), {p, -p, 1 / p});
-    for (F p = 1; p < L::max() / 2; p *= 2) v.insert(v.end(), {p, 1 / p});
+    // Powers of two, where the spacing of floats changes, and their neighbours.
+    for (F p = 1; p < L::max() / 2; p *= 2)
+        v.insert(v.end(), {p, 1 / p, std::nextafter(p, F(0)), std::nextafter(p, L::infinity()),
+                           std::nextafter(1 / p, F(0)), std::nextafter(1 / p, L::infinity())});
     return v;
 }
 
