@@ -51,10 +51,12 @@ Quat slerp_clamped(Quat from, Quat to, float fraction) {
         cos_angle = -cos_angle;
     }
     if (cos_angle > 0.9995f) return glm::normalize(from * (1.0f - t) + to * t);
-    const float angle = std::acos(std::min(cos_angle, 1.0f));
-    const float sin_angle = std::sin(angle);
-    const float a = std::sin((1.0f - t) * angle) / sin_angle;
-    const float b = std::sin(t * angle) / sin_angle;
+    // In double precision: C libraries round their float acos and sin differently, while
+    // their double results agree once rounded to float, so every build turns alike.
+    const double angle = std::acos(static_cast<double>(std::min(cos_angle, 1.0f)));
+    const double sin_angle = std::sin(angle);
+    const float a = static_cast<float>(std::sin((1.0 - t) * angle) / sin_angle);
+    const float b = static_cast<float>(std::sin(t * angle) / sin_angle);
     return glm::normalize(from * a + to * b);
 }
 
