@@ -103,8 +103,9 @@ void AnimationPlayer::cross_fade(std::string_view clip, float fade_seconds) {
         return;
     }
     current_ = std::string(clip);
-    engine().events().add(
-        JsonLine().field("type", "clip").field("id", object().id()).field("clip", current_));
+    if (engine().events().enabled())
+        engine().events().add(
+            JsonLine().field("type", "clip").field("id", object().id()).field("clip", current_));
 
     if (weights_.empty()) {
         // Nothing to fade from.
@@ -177,7 +178,8 @@ void Animator::set_bool(std::string_view name, bool value) {
         values_.emplace(std::string(name), value);
     else
         it->second = value;
-    if (before != value)
+    // The event's text is made only while the trace records.
+    if (before != value && engine().events().enabled())
         engine().events().add(JsonLine()
                                   .field("type", "animator")
                                   .field("id", object().id())

@@ -170,6 +170,7 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         }
     }
     keys_.resize(kept);
+    const std::size_t sorted = kept;
     for (std::int32_t p : pending_) {
         const auto slot = static_cast<std::uint32_t>(p);
         if (hot_[slot].alive) {
@@ -196,17 +197,20 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         k.lo_x = std::isnan(b.lo.x) ? kInfinity : b.lo.x;
         k.hi_x = std::isnan(b.hi.x) ? -kInfinity : b.hi.x;
     }
-    sort_keys();
+    sort_keys(sorted);
     tree_valid_ = false;
     refreshed_frame_ = frame;
 }
 
-void CollisionWorld::sort_keys() {
-    // Between two steps the order barely changes: insertion sort is linear then. After a
-    // scene load (everything new) it would not be, so it gives up for a full sort.
+void CollisionWorld::sort_keys(std::size_t sorted) {
+    auto less = [](const SortKey& a, const SortKey& b) {
+        return key_less(a.lo_x, a.slot, b.lo_x, b.slot);
+    };
+    // The first `sorted` keys were in order at the latest step and have barely moved since:
+    // insertion sort is linear for them. It gives up for a full sort when they moved a lot.
     const std::size_t n = keys_.size();
-    std::size_t budget = 8 * n + 64;
-    for (std::size_t i = 1; i < n; ++i) {
+    std::size_t budget = 8 * sorted + 64;
+    for (std::size_t i = 1; i < sorted; ++i) {
         const SortKey k = keys_[i];
         std::size_t j = i;
         while (j > 0 && key_less(k.lo_x, k.slot, keys_[j - 1].lo_x, keys_[j - 1].slot)) {
@@ -216,10 +220,21 @@ void CollisionWorld::sort_keys() {
         }
         keys_[j] = k;
         if (budget == 0) {
-            std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
-                return key_less(a.lo_x, a.slot, b.lo_x, b.slot);
-            });
+            std::sort(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(sorted), less);
             break;
+        }
+    }
+    // The keys registered since then (shots just fired, anywhere along x) are sorted apart and
+    // merged in from the back, so that none of them travels the whole way one place at a time.
+    if (sorted < n) {
+        fresh_keys_.assign(keys_.begin() + static_cast<std::ptrdiff_t>(sorted), keys_.end());
+        std::sort(fresh_keys_.begin(), fresh_keys_.end(), less);
+        std::size_t i = sorted, j = fresh_keys_.size(), w = n;
+        while (j > 0) {
+            if (i > 0 && less(fresh_keys_[j - 1], keys_[i - 1]))
+                keys_[--w] = keys_[--i];
+            else
+                keys_[--w] = fresh_keys_[--j];
         }
     }
     for (std::size_t i = 0; i < n; ++i) place_[keys_[i].slot] = static_cast<std::uint32_t>(i);

@@ -263,7 +263,8 @@ private:
     collision::Shape slot_shape(const Slot& s) const;
     void update_shape(Slot& s) const;
     void refresh(std::uint64_t frame);
-    void sort_keys();
+    // Sorts keys_; the first `sorted` of them were in order at the latest step.
+    void sort_keys(std::size_t sorted);
     void build_query_tree();
     void query(const collision::Aabb& box, std::vector<std::int32_t>& out);
     void find_pair(std::uint32_t s, std::uint32_t t);
@@ -282,6 +283,7 @@ private:
     // Refreshed slots sorted by the low x of their bounds (ties by slot), with a max-tree of
     // the high x for queries.
     std::vector<SortKey> keys_;
+    std::vector<SortKey> fresh_keys_;  // sort_keys' room for the keys registered since
     std::vector<float> tree_;
     std::size_t tree_leaves_ = 0;
     bool tree_valid_ = false;

@@ -251,3 +251,66 @@ TEST(CollisionWorld, ATemplateWithAnUnknownLayerFailsWhenSpawned) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small fixed generator, so that the scattered positions below are the same every run.
+struct Scatter {
+    std::uint32_t state = 12345u;
+    float next(float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
+    }
+};
+
+TEST(CollisionWorld, EveryTouchingPairIsFoundWhileCollidersComeGoAndMoveAlongTheLine) {
+    // Shots keep arriving anywhere along a line of targets while others drift, jump (off,
+    // moved, on again) or go; at every step the world must know exactly the pairs that touch
+    // where they stand, as a test of every pair against every other says.
+    Scene s(R"({"templates":[
+      {"name":"Target","components":[{"type":"Collider","shape":"box","size":[0.6,2,2],"layer":"enemy"}]},
+      {"name":"Shot","components":[{"type":"Collider","shape":"sphere","radius":0.3,"layer":"player_shot"}]}],
+      "objects":[]})");
+    platform::Engine& e = s.engine();
+    const auto& world = *e.system<platform::CollisionWorld>();
+    Scatter r;
+    std::vector<platform::Object*> live;
+    for (int i = 0; i < 60; ++i)
+        live.push_back(&e.spawn(*e.find_template("Target"), Vec3(r.next(0.0f, 80.0f), 0, 0)));
+    int touching_seen = 0;
+    for (int frame = 1; frame <= 60; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        for (int i = 0; i < 6; ++i)
+            live.push_back(&e.spawn(*e.find_template("Shot"), Vec3(r.next(0.0f, 80.0f), 0, 0)));
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            platform::Object& o = *live[i];
+            const float roll = r.next(0.0f, 1.0f);
+            if (roll < 0.5f) {
+                o.set_local_position(o.local_position() + Vec3(r.next(-0.05f, 0.05f), 0, 0));
+            } else if (roll < 0.53f) {
+                o.set_active(false);
+                o.set_local_position(Vec3(r.next(0.0f, 80.0f), 0, 0));
+                o.set_active(true);
+            } else if (roll < 0.55f && live.size() > 40) {
+                e.remove(o);
+                live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+                --i;
+            }
+        }
+        s.step();
+        ASSERT_EQ(world.collider_count(), live.size());
+        for (std::size_t i = 0; i < live.size(); ++i)
+            for (std::size_t j = i + 1; j < live.size(); ++j) {
+                const auto* a = live[i]->get_component<platform::Collider>();
+                const auto* b = live[j]->get_component<platform::Collider>();
+                const bool touch = world.layers().touch(a->layer_index(), b->layer_index()) &&
+                                   platform::collision::touching(a->world_shape(), b->world_shape());
+                touching_seen += touch;
+                ASSERT_EQ(world.in_contact(*live[i], *live[j]), touch)
+                    << live[i]->local_position().x << " and " << live[j]->local_position().x;
+            }
+    }
+    EXPECT_GT(touching_seen, 100);  // the scatter packs the line enough to matter
+}
+
+}  // namespace
