@@ -17,16 +17,16 @@ build=build/fuzz
 fixtures=tests/fixtures/fuzz
 
 # Scene dictionary: the format's own words plus every component type and field name, taken
-# from the JSON Schema the game writes of its own scene format.
+# from the JSON Schema of the scene format (the tests check that the committed one is current).
 dict_dir="$build/dict"
 mkdir -p "$dict_dir"
-"$build/trinchera" --write-schema "$dict_dir/schema.json"
+schema=assets/schema/scene.schema.json
 {
     for word in objects templates title name id active position rotation scale components children type; do
         printf '"\\"%s\\""\n' "$word"
     done
     printf '"%s"\n' '[0, 0, 0]' '{\"name\":\"a\"}' '\"components\":[{\"type\":' true false null
-    grep -o '"[A-Za-z_][A-Za-z0-9_]*"' "$dict_dir/schema.json" | sort -u | sed 's/"\(.*\)"/"\\"\1\\""/'
+    grep -o '"[A-Za-z_][A-Za-z0-9_]*"' "$schema" | sort -u | sed 's/"\(.*\)"/"\\"\1\\""/'
 } >"$dict_dir/scene_file.dict"
 {
     for word in frame dt key down pointer phase x y stick release button held click; do
