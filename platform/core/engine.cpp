@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include "platform/core/fetch.hpp"
+
 namespace platform {
 namespace fs = std::filesystem;
 
@@ -90,6 +92,7 @@ void Engine::clear_scene() {
     events_.set_enabled(recording);
     objects_.clear();
     unstarted_.clear();
+    updaters_.clear();
     gui_components_.clear();
     delayed_.clear();
     gui_.reset();
@@ -126,6 +129,7 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
             c->object_ = &o;
             c->type_ = cs.type;
             unstarted_.push_back(c.get());
+            if (cs.type->has_update) updaters_.push_back(c.get());
             if (cs.type->has_gui) gui_components_.push_back(c.get());
             o.components_.push_back(std::move(c));
         }
@@ -309,6 +313,7 @@ void Engine::add_system(std::unique_ptr<System> system) { systems_.push_back(std
 void Engine::release_removed() {
     auto gone = [](const Component* c) { return c->object_->removed_; };
     unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone), unstarted_.end());
+    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), gone), updaters_.end());
     gui_components_.erase(std::remove_if(gui_components_.begin(), gui_components_.end(), gone),
                           gui_components_.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
@@ -340,7 +345,6 @@ void Engine::step_frame() {
     for (auto& s : systems_) s->on_input(*this);
 
     // 3. start, then update; objects created during this step wait for the next frame
-    const std::size_t count = objects_.size();
     {
         // Those of objects created during this pass wait for the next frame.
         const std::size_t pending = unstarted_.size();
@@ -357,13 +361,18 @@ void Engine::step_frame() {
         unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
                          unstarted_.begin() + static_cast<std::ptrdiff_t>(pending));
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        Object* o = objects_[i].get();
-        for (std::size_t k = 0; k < o->components_.size(); ++k) {
-            if (o->removed_ || !o->active_in_hierarchy()) break;
-            Component& c = *o->components_[k];
-            if (c.enabled_ && c.started_) c.on_update();
-        }
+    // The components a few places ahead, and the objects of those a little nearer, are
+    // fetched meanwhile: they lie all over the heap.
+    constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8;
+    const std::size_t updating = updaters_.size();
+    for (std::size_t i = 0; i < std::min(updating, updaters_.size()); ++i) {
+        const std::size_t end = std::min(updating, updaters_.size());
+        if (i + kComponentsAhead < end) fetch_ahead(updaters_[i + kComponentsAhead], 64);
+        if (i + kObjectsAhead < end)
+            fetch_ahead(updaters_[i + kObjectsAhead]->object_, Object::kHotBytes);
+        Component& c = *updaters_[i];
+        const Object* o = c.object_;
+        if (c.enabled_ && c.started_ && !o->removed_ && o->active_in_hierarchy()) c.on_update();
     }
 
     // 4. collision step and other systems

@@ -163,9 +163,10 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
 
     std::vector<std::unique_ptr<Object>> objects_;  // creation order
-    // Components not started yet, and those that draw in the GUI pass, in creation order, so
-    // that those passes visit only them.
+    // Components not started yet, those that update and those that draw in the GUI pass, in
+    // creation order (which is object order), so that those passes visit only them.
     std::vector<Component*> unstarted_;
+    std::vector<Component*> updaters_;
     std::vector<Component*> gui_components_;
     std::unique_ptr<SceneSpec> scene_spec_;          // the scene's own templates live here
     std::optional<int> pending_load_;

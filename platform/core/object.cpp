@@ -1,5 +1,7 @@
 #include "platform/core/object.hpp"
 
+#include <cstddef>
+
 #include "platform/core/engine.hpp"
 
 namespace platform {
@@ -7,7 +9,9 @@ namespace platform {
 Engine& Component::engine() const { return object_->engine(); }
 
 Object::Object(Engine& engine, ObjectId id, std::string name)
-    : engine_(&engine), id_(id), name_(std::move(name)) {}
+    : engine_(&engine), id_(id), name_(std::move(name)) {
+    static_assert(offsetof(Object, id_) + sizeof(ObjectId) <= kHotBytes);
+}
 
 bool Object::active_in_hierarchy() const {
     for (const Object* o = this; o; o = o->parent_)

@@ -66,17 +66,22 @@ public:
 private:
     friend class Engine;
     friend class SceneBuilder;
-    Engine* engine_;
-    ObjectId id_;
-    std::string name_;
-    bool active_ = true;
-    bool removed_ = false;
+    // What every frame reads (the update pass, the collision step) comes first, in the
+    // first kHotBytes bytes, so that it can be fetched ahead.
     Object* parent_ = nullptr;
-    std::vector<Object*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Engine* engine_;
     Vec3 local_position_{0.0f};
     Quat local_rotation_ = identity_rotation();
     Vec3 local_scale_{1.0f};
-    std::vector<std::unique_ptr<Component>> components_;
+    bool active_ = true;
+    bool removed_ = false;
+    ObjectId id_;
+    std::string name_;
+    std::vector<Object*> children_;
+
+public:
+    static constexpr std::size_t kHotBytes = 88;
 };
 
 }  // namespace platform

@@ -19,7 +19,8 @@ struct ComponentType {
     const std::type_info* cpp_type = nullptr;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldDesc> fields;
-    bool has_gui = true;  // takes part in the GUI pass
+    bool has_gui = true;     // takes part in the GUI pass
+    bool has_update = true;  // takes part in the update pass
 
     const FieldDesc* find_field(std::string_view field_name) const;
 };
@@ -34,6 +35,7 @@ public:
         type->create = [] { return std::make_unique<T>(); };
         // A type that inherits on_gui unchanged names it as Component's own member.
         type->has_gui = !std::is_same_v<decltype(&T::on_gui), void (Component::*)()>;
+        type->has_update = !std::is_same_v<decltype(&T::on_update), void (Component::*)()>;
         if constexpr (requires(FieldList<T>& f) { T::describe(f); }) {
             FieldList<T> list(type->fields);
             T::describe(list);

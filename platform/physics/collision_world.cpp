@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/fetch.hpp"
 #include "platform/physics/physics.hpp"
 
 namespace platform {
@@ -19,6 +20,10 @@ constexpr float kQueryMargin = 0.25f;
 constexpr int kSlideSteps = 4;
 constexpr int kPushOutSteps = 4;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// How many slots ahead refresh() fetches objects and components.
+constexpr std::size_t kFetchAhead = 8;
+
 
 bool key_less(float ax, std::uint32_t as, float bx, std::uint32_t bs) {
     return ax < bx || (ax == bx && as < bs);
@@ -183,8 +188,21 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     pending_.clear();
     loose_.clear();
 
-    // In slot order, which follows creation order: memory is read front to back.
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    // In slot order, which follows creation order: memory is read front to back. The objects
+    // and components of the slots a few places ahead are fetched meanwhile.
+    const std::size_t count = slots_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count) {
+            const Slot& ahead = slots_[i + kFetchAhead];
+            if (ahead.alive) {
+                fetch_ahead(ahead.object, Object::kHotBytes);
+                // The shape's fields come first after the component's own.
+                if (ahead.collider)
+                    fetch_ahead(ahead.collider, 72);
+                else
+                    fetch_ahead(ahead.mover, 72);
+            }
+        }
         Slot& s = slots_[i];
         if (!s.alive) continue;
         update_shape(s);

@@ -132,6 +132,63 @@ TEST(Lifecycle, SceneLoadTakesEffectNextFrameAndDisablesTheOldScene) {
     EXPECT_EQ(e->events().frame_events().front(), R"({"type":"load","index":1})");
 }
 
+namespace {
+
+// Turns its target object off in its update, and records that it did.
+class Switcher : public platform::Component {
+public:
+    static void describe(platform::FieldList<Switcher>& f) { f.add("target", &Switcher::target); }
+    void on_update() override {
+        probe_calls().push_back("switcher:update");
+        if (target) target->set_active(false);
+    }
+    Object* target = nullptr;
+};
+
+}  // namespace
+
+TEST(Lifecycle, UpdatesFollowObjectAndComponentOrderAndSkipWhatAnEarlierUpdateTurnedOff) {
+    static const bool registered = [] {
+        registry().add<Switcher>("LifecycleTestSwitcher");
+        return true;
+    }();
+    (void)registered;
+    auto e = make_engine();
+    // Components without an update of their own (FieldProbe) stand between those with one;
+    // B turns C off before C's turn; E's first component removes its object, so its second
+    // one gets no update.
+    open_scene_text(*e, R"({"objects":[
+      {"name":"A","components":[{"type":"LifecycleProbe","tag":"a1"},{"type":"FieldProbe","needed":1},
+                                {"type":"LifecycleProbe","tag":"a2"}]},
+      {"name":"B","components":[{"type":"FieldProbe","needed":1},{"type":"LifecycleTestSwitcher","target":"c"}]},
+      {"id":"c","name":"C","components":[{"type":"LifecycleProbe","tag":"c1"},{"type":"LifecycleProbe","tag":"c2"}]},
+      {"name":"E","components":[{"type":"LifecycleProbe","tag":"e1","remove_self_on_update":true},
+                                {"type":"LifecycleProbe","tag":"e2"}]},
+      {"name":"D","children":[{"name":"D1","components":[{"type":"LifecycleProbe","tag":"d1"}]}],
+       "components":[{"type":"LifecycleProbe","tag":"d"}]}
+    ]})");
+    const std::size_t mark = probe_calls().size();
+    e->step_frame();
+    const std::vector<std::string> updates = [&] {
+        std::vector<std::string> out;
+        for (const auto& call : calls_since(mark))
+            if (call.find(":update") != std::string::npos || call.find(":disable") != std::string::npos)
+                out.push_back(call);
+        return out;
+    }();
+    EXPECT_EQ(updates, (std::vector<std::string>{"a1:update", "a2:update", "switcher:update", "c1:disable",
+                                                 "c2:disable", "e1:update", "e1:disable", "e2:disable",
+                                                 "d:update", "d1:update"}));
+    // The next frame: C stays off, E is gone.
+    const std::size_t second = probe_calls().size();
+    e->step_frame();
+    std::vector<std::string> next;
+    for (const auto& call : calls_since(second))
+        if (call.find(":update") != std::string::npos) next.push_back(call);
+    EXPECT_EQ(next, (std::vector<std::string>{"a1:update", "a2:update", "switcher:update", "d:update",
+                                              "d1:update"}));
+}
+
 TEST(Clock, FrameLengthCanChangeIncludingZero) {
     auto e = make_engine({}, 0.25f);
     open_scene_text(*e, R"({"objects":[]})");

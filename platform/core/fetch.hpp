@@ -1,0 +1,15 @@
+#pragma once
+// Asking the memory for what a loop will read a few steps later, so that the objects and
+// components it reaches through pointers are in the cache when it gets there.
+#include <cstddef>
+
+namespace platform {
+
+// The cache lines of the first `bytes` bytes at `p`.
+inline void fetch_ahead(const void* p, std::size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(c + offset);
+    __builtin_prefetch(c + bytes - 1);
+}
+
+}  // namespace platform
