@@ -91,8 +91,11 @@ void Engine::clear_scene() {
         if (!o->removed_ && !o->parent_) remove_now(*o);
     events_.set_enabled(recording);
     objects_.clear();
+    object_ids_.clear();
+    removed_ids_.clear();
     unstarted_.clear();
     updaters_.clear();
+    updater_ids_.clear();
     gui_components_.clear();
     delayed_.clear();
     gui_.reset();
@@ -100,6 +103,7 @@ void Engine::clear_scene() {
 }
 
 Object& Engine::new_object(std::string name) {
+    object_ids_.push_back(next_id_);
     objects_.push_back(std::make_unique<Object>(*this, next_id_++, std::move(name)));
     return *objects_.back();
 }
@@ -129,7 +133,10 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
             c->object_ = &o;
             c->type_ = cs.type;
             unstarted_.push_back(c.get());
-            if (cs.type->has_update) updaters_.push_back(c.get());
+            if (cs.type->has_update) {
+                updaters_.push_back(c.get());
+                updater_ids_.push_back(o.id());
+            }
             if (cs.type->has_gui) gui_components_.push_back(c.get());
             o.components_.push_back(std::move(c));
         }
@@ -227,6 +234,7 @@ void Engine::remove_now(Object& object) {
     disable_tree(object);
     std::function<void(Object&)> mark = [&](Object& o) {
         o.removed_ = true;
+        removed_ids_.push_back(o.id());
         for (auto& s : systems_) s->on_object_removed(o);
         for (Object* child : o.children_) mark(*child);
     };
@@ -252,10 +260,10 @@ std::vector<Object*> Engine::objects() const {
 }
 
 Object* Engine::find_object(ObjectId id) const {
-    auto it = std::lower_bound(objects_.begin(), objects_.end(), id,
-                               [](const std::unique_ptr<Object>& o, ObjectId i) { return o->id() < i; });
-    if (it == objects_.end() || (*it)->id() != id || (*it)->removed_) return nullptr;
-    return it->get();
+    const auto it = std::lower_bound(object_ids_.begin(), object_ids_.end(), id);
+    if (it == object_ids_.end() || *it != id) return nullptr;
+    Object* o = objects_[static_cast<std::size_t>(it - object_ids_.begin())].get();
+    return o->removed_ ? nullptr : o;
 }
 
 Object* Engine::find_object(std::string_view name) const {
@@ -310,15 +318,39 @@ bool Engine::open_url(const std::string& url) {
 
 void Engine::add_system(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
 
+namespace {
+
+// Drops the entries whose object id is in `gone` (sorted) from `items` and their `ids` beside
+// them (in creation order, so sorted too), keeping the order: one pass over the ids.
+template <class T>
+void drop_removed(std::vector<T>& items, std::vector<ObjectId>& ids, const std::vector<ObjectId>& gone) {
+    std::size_t write = static_cast<std::size_t>(std::lower_bound(ids.begin(), ids.end(), gone.front()) - ids.begin());
+    std::size_t g = 0;
+    for (std::size_t read = write; read < ids.size(); ++read) {
+        while (g < gone.size() && gone[g] < ids[read]) ++g;
+        if (g < gone.size() && gone[g] == ids[read]) continue;
+        if (write != read) {
+            items[write] = std::move(items[read]);
+            ids[write] = ids[read];
+        }
+        ++write;
+    }
+    items.resize(write);
+    ids.resize(write);
+}
+
+}  // namespace
+
 void Engine::release_removed() {
+    if (removed_ids_.empty()) return;
+    std::sort(removed_ids_.begin(), removed_ids_.end());
     auto gone = [](const Component* c) { return c->object_->removed_; };
     unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone), unstarted_.end());
-    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), gone), updaters_.end());
     gui_components_.erase(std::remove_if(gui_components_.begin(), gui_components_.end(), gone),
                           gui_components_.end());
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [](const std::unique_ptr<Object>& o) { return o->removed_; }),
-                   objects_.end());
+    drop_removed(updaters_, updater_ids_, removed_ids_);
+    drop_removed(objects_, object_ids_, removed_ids_);
+    removed_ids_.clear();
 }
 
 void Engine::step_frame() {

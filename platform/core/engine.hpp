@@ -163,6 +163,11 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
 
     std::vector<std::unique_ptr<Object>> objects_;  // creation order
+    // The ids of the objects in objects_ and of the objects of updaters_, beside them: lookups
+    // and the end-of-frame release read these, not the objects all over the heap.
+    std::vector<ObjectId> object_ids_;
+    std::vector<ObjectId> updater_ids_;
+    std::vector<ObjectId> removed_ids_;  // removed since the latest release
     // Components not started yet, those that update and those that draw in the GUI pass, in
     // creation order (which is object order), so that those passes visit only them.
     std::vector<Component*> unstarted_;

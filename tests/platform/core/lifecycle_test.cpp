@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/fixture.hpp"
 #include "tests/support/probes.hpp"
 
@@ -187,6 +189,46 @@ TEST(Lifecycle, UpdatesFollowObjectAndComponentOrderAndSkipWhatAnEarlierUpdateTu
         if (call.find(":update") != std::string::npos) next.push_back(call);
     EXPECT_EQ(next, (std::vector<std::string>{"a1:update", "a2:update", "switcher:update", "d:update",
                                               "d1:update"}));
+}
+
+TEST(Lifecycle, ReleasingRemovedObjectsKeepsTheOthersInOrderAndFindable) {
+    auto e = make_engine();
+    open_scene_text(*e, R"({"templates":[
+        {"name":"Box","components":[{"type":"LifecycleProbe","tag":"box"}],
+         "children":[{"name":"Lid","components":[{"type":"LifecycleProbe","tag":"lid"}]}]}],
+      "objects":[]})");
+    std::vector<Object*> boxes;
+    for (int i = 0; i < 12; ++i) boxes.push_back(&e->spawn(*e->find_template("Box"), platform::Vec3(float(i), 0, 0)));
+    e->step_frame();
+    // Removed at once, after a delay and with their parent, in an order unlike the ids'.
+    std::vector<platform::ObjectId> gone, kept;
+    const platform::ObjectId first_lid = boxes[0]->children()[0]->id();
+    e->remove(*boxes[7]);
+    e->remove_after(*boxes[2], 0.0f);
+    e->remove(*boxes[0]->children()[0]);
+    e->remove(*boxes[11]);
+    e->remove(*boxes[4]);
+    for (int i : {7, 2, 11, 4}) {
+        gone.push_back(boxes[i]->id());
+        gone.push_back(boxes[i]->children()[0]->id());
+    }
+    gone.push_back(first_lid);
+    std::vector<platform::ObjectId> all;
+    for (Object* o : e->objects()) all.push_back(o->id());
+    e->step_frame();
+    std::vector<platform::ObjectId> now;
+    for (Object* o : e->objects()) now.push_back(o->id());
+    for (platform::ObjectId id : all)
+        if (std::find(gone.begin(), gone.end(), id) == gone.end()) kept.push_back(id);
+    EXPECT_EQ(now, kept);
+    for (platform::ObjectId id : kept) EXPECT_NE(e->find_object(id), nullptr) << id;
+    for (platform::ObjectId id : gone) EXPECT_EQ(e->find_object(id), nullptr) << id;
+    // Those left still update, in order; the removed ones never again.
+    const std::size_t mark = probe_calls().size();
+    e->step_frame();
+    std::size_t updates = 0;
+    for (const auto& call : calls_since(mark)) updates += call.find(":update") != std::string::npos;
+    EXPECT_EQ(updates, kept.size());
 }
 
 TEST(Clock, FrameLengthCanChangeIncludingZero) {
