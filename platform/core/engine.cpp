@@ -102,6 +102,10 @@ void Engine::clear_scene() {
     scene_spec_.reset();
 }
 
+const std::string& Engine::shared_name(std::string name) {
+    return *names_.insert(std::move(name)).first;
+}
+
 Object& Engine::new_object(std::string name) {
     object_ids_.push_back(next_id_);
     objects_.push_back(std::make_unique<Object>(*this, next_id_++, std::move(name)));
@@ -128,6 +132,7 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
             o.parent_ = into;
             into->children_.push_back(&o);
         }
+        o.components_.reserve(spec.components.size());
         for (const auto& cs : spec.components) {
             auto c = cs.type->create();
             c->object_ = &o;

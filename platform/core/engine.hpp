@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/events.hpp"
@@ -142,6 +143,9 @@ public:
 
 private:
     friend class Object;
+    // One copy of each object name for the engine's lifetime: the clones of a template share
+    // theirs. Names come from the scene files and templates, so there are only so many.
+    const std::string& shared_name(std::string name);
     void clear_scene();
     Object& new_object(std::string name);
     std::vector<Object*> instantiate(const std::vector<const ObjectSpec*>& roots,
@@ -162,6 +166,7 @@ private:
     Gui gui_;
     std::vector<std::unique_ptr<System>> systems_;
 
+    std::unordered_set<std::string> names_;        // shared_name()
     std::vector<std::unique_ptr<Object>> objects_;  // creation order
     // The ids of the objects in objects_ and of the objects of updaters_, beside them: lookups
     // and the end-of-frame release read these, not the objects all over the heap.

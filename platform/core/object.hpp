@@ -21,7 +21,7 @@ public:
     Object& operator=(const Object&) = delete;
 
     ObjectId id() const { return id_; }
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return *name_; }
     Engine& engine() const { return *engine_; }
 
     // Active flag of the object itself; an object updates only while it and all its parents
@@ -77,7 +77,7 @@ private:
     bool active_ = true;
     bool removed_ = false;
     ObjectId id_;
-    std::string name_;
+    const std::string* name_;  // the engine keeps one copy of every name
     std::vector<Object*> children_;
 
 public:
