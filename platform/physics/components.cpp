@@ -215,8 +215,7 @@ void ProjectileEffect::describe(FieldList<ProjectileEffect>& f) {
         .add("lifetime", &ProjectileEffect::lifetime)
         .add("impact", &ProjectileEffect::impact)
         .add_custom("stopped_by", check_layer_list, [](ProjectileEffect& p, const json& v) {
-            p.stopped_by = layer_list(v);
-            p.stopped_mask_ = resolve_layers(p, "ProjectileEffect", "stopped_by", p.stopped_by);
+            p.stopped_mask_ = resolve_layers(p, "ProjectileEffect", "stopped_by", layer_list(v));
         });
 }
 
@@ -227,7 +226,15 @@ void ProjectileEffect::on_create() {
     if (!(lifetime > 0.0f))
         throw SceneError(where(*this, "ProjectileEffect", "lifetime") +
                          ": the lifetime must be more than 0 seconds");
-    stopped_mask_ = resolve_layers(*this, "ProjectileEffect", "stopped_by", stopped_by);
+}
+
+std::vector<std::string> ProjectileEffect::stopped_by() const {
+    std::vector<std::string> names;
+    if (!stopped_mask_) return names;
+    const auto& table = world_of(*this, "ProjectileEffect").layers().names();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if ((stopped_mask_ >> i) & 1u) names.push_back(table[i]);
+    return names;
 }
 
 void ProjectileEffect::on_update() {

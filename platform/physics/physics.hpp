@@ -138,7 +138,9 @@ private:
 // x frame time. It hits things through a Collider on the same object. Scene fields:
 //   "speed" (units per second, 0 or more), "lifetime" (seconds, more than 0),
 //   "impact" (template spawned where the shot ends, optional),
-//   "stopped_by" (layers whose colliders stop the shot; default none).
+//   "stopped_by" (layers whose colliders stop the shot; default none). Only the set of
+//   layers is kept, as a mask of the layer table: thousands of shots in flight share nothing
+//   else.
 // The shot ends in the first update at which its age reaches `lifetime`, or in the collision
 // step when it touches a collider of a `stopped_by` layer: after both objects of that pair
 // have had their collision callbacks, so the target still sees the shot. It then spawns
@@ -154,11 +156,12 @@ public:
     Vec3 move_vector() const { return move_vector_; }
     float age() const { return age_; }
     std::uint32_t stopped_mask() const { return stopped_mask_; }
+    // The "stopped_by" layers, in the order of the layer table.
+    std::vector<std::string> stopped_by() const;
 
     float speed = 20.0f;
     float lifetime = 3.0f;
     const Template* impact = nullptr;
-    std::vector<std::string> stopped_by;
 
 private:
     friend class CollisionWorld;

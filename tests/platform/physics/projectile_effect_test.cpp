@@ -108,6 +108,43 @@ TEST(ProjectileEffect, AFastShotDoesNotPassThroughAThinTarget) {
     }
 }
 
+TEST(ProjectileEffect, EveryShotOfATemplateIsStoppedByTheTemplatesLayers) {
+    const struct {
+        const char* stopped_by;
+        std::vector<std::string> layers;  // in the layer table's order
+        Calls calls;                      // of the first of them
+        bool through;                     // it reaches the far wall
+    } cases[] = {
+        {R"(["barrier","enemy"])", {"enemy", "barrier"}, {"enemy:collision:LightningBall(Clone)"}, false},
+        {R"(["barrier"])", {"barrier"},
+         {"enemy:collision:LightningBall(Clone)", "wall:collision:LightningBall(Clone)"}, false},
+        {R"([])", {}, {"enemy:collision:LightningBall(Clone)", "wall:collision:LightningBall(Clone)"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stopped_by);
+        Scene s(shots_scene(std::string(R"("speed":30,"lifetime":0.5,"stopped_by":)") + c.stopped_by,
+                            R"({"name":"Enemy","position":[2,1,0],"components":[
+                                 {"type":"Collider","shape":"sphere","radius":0.4,"layer":"enemy"},
+                                 {"type":"LifecycleProbe","tag":"enemy"}]},
+                               {"name":"Wall","position":[5,1,0],"components":[
+                                 {"type":"Collider","shape":"box","size":[0.5,4,4],"layer":"barrier"},
+                                 {"type":"LifecycleProbe","tag":"wall"}]})"));
+        // Shots spawned one after another, the first ones gone before the last ones fly.
+        for (int shot = 0; shot < 3; ++shot) {
+            SCOPED_TRACE("shot " + std::to_string(shot));
+            platform::Object& o = fire(s, Vec3(0, 1, 0), Vec3(1, 0, 0));
+            EXPECT_EQ(o.get_component<ProjectileEffect>()->stopped_by(), c.layers);
+            const Calls calls = s.run(40);
+            EXPECT_EQ(calls, c.calls);
+            EXPECT_FALSE(s.has("LightningBall(Clone)"));
+            // The spark of one that flew on past the wall appears where its lifetime ended.
+            ASSERT_TRUE(s.has("Spark(Clone)"));
+            EXPECT_EQ(s.object("Spark(Clone)").world_position().x > 5.0f, c.through);
+            s.engine().remove(s.object("Spark(Clone)"));
+        }
+    }
+}
+
 TEST(ProjectileEffect, AShotWithoutAColliderOnlyFlies) {
     Scene s(R"({"templates":[{"name":"Tracer","components":[
                  {"type":"ProjectileEffect","speed":60,"lifetime":0.5,"stopped_by":["enemy"]}]}],
