@@ -136,32 +136,6 @@ Shape CollisionWorld::slot_shape(const Slot& s) const {
     return s.mover->world_shape().inflated(2.0f * s.mover->skin_width);
 }
 
-void CollisionWorld::update_shape(Slot& s) const {
-    const Object& o = *s.object;
-    if (o.parent()) {
-        s.shape = slot_shape(s);
-        s.made = false;
-        return;
-    }
-    const Vec3 p = o.local_position(), sc = o.local_scale();
-    const Quat q = o.local_rotation();
-    std::array<float, 20> in{p.x, p.y, p.z, q.w, q.x, q.y, q.z, sc.x, sc.y, sc.z};
-    if (const Collider* c = s.collider) {
-        in[10] = static_cast<float>(c->shape);
-        in[11] = c->center.x, in[12] = c->center.y, in[13] = c->center.z;
-        in[14] = c->size.x, in[15] = c->size.y, in[16] = c->size.z;
-        in[17] = c->radius, in[18] = c->height;
-    } else {
-        const CharacterMover* m = s.mover;
-        in[11] = m->center.x, in[12] = m->center.y, in[13] = m->center.z;
-        in[17] = m->radius, in[18] = m->height, in[19] = m->skin_width;
-    }
-    if (s.made && in == s.made_from) return;
-    s.shape = slot_shape(s);
-    s.made_from = in;
-    s.made = true;
-}
-
 // --- refresh: every slot's shape and path, sorted along x -------------------------------
 
 void CollisionWorld::refresh(std::uint64_t frame) {
@@ -205,7 +179,7 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         }
         Slot& s = slots_[i];
         if (!s.alive) continue;
-        update_shape(s);
+        s.shape = slot_shape(s);
         s.motion = s.shape.center - s.previous_center;
         const Aabb now = s.shape.bounds();
         Aabb& b = hot_[i].bounds;

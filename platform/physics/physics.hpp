@@ -213,6 +213,7 @@ private:
     friend class Collider;
     friend class CharacterMover;
 
+    // Two cache lines: refresh() reads every slot at every step.
     struct Slot {
         Object* object = nullptr;
         Collider* collider = nullptr;
@@ -220,15 +221,11 @@ private:
         bool alive = false;
         bool trigger = false;
         std::uint8_t layer = 0;
+        std::uint32_t query_mark = 0;
         Vec3 previous_center{0.0f};  // where the shape stood at the latest step
         // Filled by refresh():
         collision::Shape shape;  // as it stands, grown by the contact margin for movers
         Vec3 motion{0.0f};       // since the latest step
-        std::uint32_t query_mark = 0;
-        // What `shape` was made from, for an object without a parent: most colliders stand
-        // still, and comparing is cheaper than making the shape again.
-        std::array<float, 20> made_from{};
-        bool made = false;
     };
     // What the sweep along x reads of every slot, kept small and apart from the rest.
     struct Hot {
@@ -264,7 +261,6 @@ private:
                           bool trigger);
     void remove_slot(std::int32_t slot);
     collision::Shape slot_shape(const Slot& s) const;
-    void update_shape(Slot& s) const;
     void refresh(std::uint64_t frame);
     // Sorts keys_; the first `sorted` of them were in order at the latest step.
     void sort_keys(std::size_t sorted);

@@ -314,3 +314,39 @@ TEST(CollisionWorld, EveryTouchingPairIsFoundWhileCollidersComeGoAndMoveAlongThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CollisionWorld, ShapesFollowTheirParentsAndTheirOwnFieldsAtEveryStep) {
+    // A ball carried by a cart that only the cart's position moves; a sphere that only grows.
+    Scene s(R"({"objects":[
+      {"name":"Cart","components":[],"children":[{"name":"Ball","position":[0,1,0],"components":[
+        {"type":"Collider","shape":"sphere","radius":0.25,"layer":"player_shot"},
+        {"type":"LifecycleProbe","tag":"ball"}]}]},
+      {"name":"Target","position":[3,1,0],"components":[
+        {"type":"Collider","shape":"box","size":[0.5,0.5,0.5],"layer":"enemy"},
+        {"type":"LifecycleProbe","tag":"target"}]},
+      {"name":"Balloon","position":[0,-3,0],"components":[
+        {"type":"Collider","shape":"sphere","radius":0.5,"layer":"enemy"},
+        {"type":"LifecycleProbe","tag":"balloon"}]},
+      {"name":"Pin","position":[0,-1.5,0],"components":[
+        {"type":"Collider","shape":"sphere","radius":0.1,"layer":"player_shot"}]}
+    ]})");
+    EXPECT_EQ(s.step().calls, Calls{});
+    platform::Object& cart = s.object("Cart");
+    for (int frame = 1; frame <= 5; ++frame) {
+        cart.set_local_position(Vec3(0.6f * static_cast<float>(frame), 0, 0));
+        const Calls calls = s.step().calls;
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // The ball's right side (cart x + 0.25) reaches the target's left side (2.75) past 2.5.
+        const Calls expected = frame == 5 ? Calls{"ball:collision:Target", "target:collision:Ball"} : Calls{};
+        EXPECT_EQ(calls, expected);
+    }
+    auto& balloon = s.component<platform::Collider>("Balloon");
+    balloon.radius = 1.0f;
+    EXPECT_EQ(s.step().calls, Calls{});
+    balloon.radius = 1.45f;
+    EXPECT_EQ(s.step().calls, Calls{"balloon:collision:Pin"});
+}
+
+}  // namespace
