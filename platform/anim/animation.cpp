@@ -162,8 +162,8 @@ void Animator::describe(FieldList<Animator>& f) {
 }
 
 void Animator::set_bool(std::string_view name, bool value) {
-    const bool listed = parameters.empty() ||
-                        std::find(parameters.begin(), parameters.end(), name) != parameters.end();
+    const auto found = std::find(parameters.begin(), parameters.end(), name);
+    const bool listed = parameters.empty() || found != parameters.end();
     if (!listed || name.empty()) {
         if (reported_.insert(std::string(name)).second)
             engine().log().write(
@@ -172,12 +172,20 @@ void Animator::set_bool(std::string_view name, bool value) {
                 "; the value is ignored");
         return;
     }
-    auto it = values_.find(name);
-    const bool before = it != values_.end() && it->second;
-    if (it == values_.end())
-        values_.emplace(std::string(name), value);
-    else
-        it->second = value;
+    bool before = false;
+    if (!parameters.empty()) {
+        if (listed_values_.size() != parameters.size()) listed_values_.assign(parameters.size(), 0);
+        char& stored = listed_values_[static_cast<std::size_t>(found - parameters.begin())];
+        before = stored != 0;
+        stored = value ? 1 : 0;
+    } else {
+        auto it = values_.find(name);
+        before = it != values_.end() && it->second;
+        if (it == values_.end())
+            values_.emplace(std::string(name), value);
+        else
+            it->second = value;
+    }
     // The event's text is made only while the trace records.
     if (before != value && engine().events().enabled())
         engine().events().add(JsonLine()
@@ -188,6 +196,11 @@ void Animator::set_bool(std::string_view name, bool value) {
 }
 
 bool Animator::get_bool(std::string_view name) const {
+    if (!parameters.empty()) {
+        const auto found = std::find(parameters.begin(), parameters.end(), name);
+        const auto index = static_cast<std::size_t>(found - parameters.begin());
+        return found != parameters.end() && listed_values_.size() == parameters.size() && listed_values_[index];
+    }
     auto it = values_.find(name);
     return it != values_.end() && it->second;
 }

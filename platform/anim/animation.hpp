@@ -79,6 +79,9 @@ public:
     std::vector<std::string> parameters;
 
 private:
+    // With a parameter list, the values stand by the list's names (made at the first set);
+    // without one, by name.
+    std::vector<char> listed_values_;
     std::map<std::string, bool, std::less<>> values_;
     std::set<std::string, std::less<>> reported_;
 };

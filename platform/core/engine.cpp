@@ -130,7 +130,8 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
         }
         if (into) {
             o.parent_ = into;
-            into->children_.push_back(&o);
+            if (!into->children_) into->children_ = std::make_unique<std::vector<Object*>>();
+            into->children_->push_back(&o);
         }
         o.components_.reserve(spec.components.size());
         for (const auto& cs : spec.components) {
@@ -203,7 +204,7 @@ void Engine::enable_tree(Object& object) {
             c->on_enable();
         }
     }
-    const auto children = object.children_;
+    const std::vector<Object*> children = object.children();
     for (Object* child : children) enable_tree(*child);
 }
 
@@ -214,7 +215,7 @@ void Engine::disable_tree(Object& object) {
             c->on_disable();
         }
     }
-    const auto children = object.children_;
+    const std::vector<Object*> children = object.children();
     for (Object* child : children) disable_tree(*child);
 }
 
@@ -241,11 +242,11 @@ void Engine::remove_now(Object& object) {
         o.removed_ = true;
         removed_ids_.push_back(o.id());
         for (auto& s : systems_) s->on_object_removed(o);
-        for (Object* child : o.children_) mark(*child);
+        for (Object* child : o.children()) mark(*child);
     };
     mark(object);
     if (object.parent_) {
-        auto& siblings = object.parent_->children_;
+        auto& siblings = *object.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
     }
     if (events_.enabled()) events_.add(JsonLine().field("type", "remove").field("id", object.id()));

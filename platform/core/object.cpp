@@ -13,6 +13,11 @@ Object::Object(Engine& engine, ObjectId id, std::string name)
     static_assert(offsetof(Object, id_) + sizeof(ObjectId) <= kHotBytes);
 }
 
+const std::vector<Object*>& Object::no_children() {
+    static const std::vector<Object*> none;
+    return none;
+}
+
 bool Object::active_in_hierarchy() const {
     for (const Object* o = this; o; o = o->parent_)
         if (!o->active_) return false;

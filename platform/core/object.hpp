@@ -34,7 +34,7 @@ public:
     bool removed() const { return removed_; }
 
     Object* parent() const { return parent_; }
-    const std::vector<Object*>& children() const { return children_; }
+    const std::vector<Object*>& children() const { return children_ ? *children_ : no_children(); }
 
     Vec3 local_position() const { return local_position_; }
     Quat local_rotation() const { return local_rotation_; }
@@ -78,7 +78,9 @@ private:
     bool removed_ = false;
     ObjectId id_;
     const std::string* name_;  // the engine keeps one copy of every name
-    std::vector<Object*> children_;
+    // Most objects have no children: the list is made with the first one.
+    std::unique_ptr<std::vector<Object*>> children_;
+    static const std::vector<Object*>& no_children();
 
 public:
     static constexpr std::size_t kHotBytes = 88;

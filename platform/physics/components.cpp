@@ -108,8 +108,7 @@ void Collider::describe(FieldList<Collider>& f) {
         .add("center", &Collider::center)
         .add_custom("layer", check_layer_name,
                     [](Collider& c, const json& v) {
-                        c.layer = v.get<std::string>();
-                        c.layer_index_ = resolve_layer(c, "Collider", "layer", c.layer);
+                        c.layer_index_ = resolve_layer(c, "Collider", "layer", v.get<std::string>());
                     })
         .add("trigger", &Collider::trigger);
 }
@@ -122,13 +121,16 @@ void Collider::on_create() {
         throw SceneError(where(*this, "Collider", "radius") + ": the radius must be more than 0");
     if (shape == Shape::capsule && height < 0.0f)
         throw SceneError(where(*this, "Collider", "height") + ": the height cannot be negative");
-    layer_index_ = resolve_layer(*this, "Collider", "layer", layer);
+    if (layer_index_ < 0) layer_index_ = resolve_layer(*this, "Collider", "layer", "default");
 }
 
 void Collider::on_enable() {
     if (!world_) return;
-    layer_index_ = resolve_layer(*this, "Collider", "layer", layer);
     slot_ = world_->add_slot(object(), this, nullptr, layer_index_, trigger);
+}
+
+const std::string& Collider::layer_name() const {
+    return world_of(*this, "Collider").layers().names().at(static_cast<std::size_t>(layer_index_));
 }
 
 void Collider::on_disable() {

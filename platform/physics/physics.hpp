@@ -57,8 +57,8 @@ private:
 //   "trigger": true for a volume that reports entries and blocks nothing
 // The shape follows the object's world position, rotation and scale, except that a capsule
 // always stands upright (along world y) whatever the object's rotation. Sizes are checked
-// when the collider is created and read at every step; the layer and the trigger flag are
-// read when it is enabled. An object moved far in one frame is swept along the whole way
+// when the collider is created and read at every step; the trigger flag is read when it is
+// enabled. An object moved far in one frame is swept along the whole way
 // (and touches what lies on it): to put one elsewhere without that, deactivate it, move it
 // and activate it again.
 class Collider : public Component {
@@ -73,18 +73,21 @@ public:
     // The collider as it stands now, in world space.
     collision::Shape world_shape() const;
     int layer_index() const { return layer_index_; }
+    // The name of its layer in the layer table.
+    const std::string& layer_name() const;
 
     Shape shape = Shape::box;
     Vec3 size{1.0f};
     float radius = 0.5f;
     float height = 2.0f;
     Vec3 center{0.0f};
-    std::string layer = "default";
     bool trigger = false;
 
 private:
     friend class CollisionWorld;
     CollisionWorld* world_ = nullptr;
+    // The "layer" field, checked against the layer table when it is set; "default" when the
+    // scene gives none. Only its index is kept: there are tens of thousands of colliders.
     int layer_index_ = -1;
     std::int32_t slot_ = -1;
 };

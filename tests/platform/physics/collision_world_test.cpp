@@ -350,3 +350,26 @@ TEST(CollisionWorld, ShapesFollowTheirParentsAndTheirOwnFieldsAtEveryStep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CollisionWorld, AColliderKeepsTheLayerItWasGivenOrDefault) {
+    const struct {
+        const char* field;
+        const char* name;
+    } cases[] = {{"", "default"}, {R"(,"layer":"enemy")", "enemy"}, {R"(,"layer":"barrier")", "barrier"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s(std::string(R"({"objects":[{"name":"Thing","components":[{"type":"Collider")") + c.field +
+                "}]}]}");
+        auto& collider = s.component<platform::Collider>("Thing");
+        const auto& layers = s.engine().system<platform::CollisionWorld>()->layers();
+        EXPECT_EQ(collider.layer_name(), c.name);
+        EXPECT_EQ(collider.layer_index(), layers.index(c.name));
+        s.object("Thing").set_active(false);
+        s.object("Thing").set_active(true);
+        EXPECT_EQ(collider.layer_name(), c.name);
+    }
+}
+
+}  // namespace
