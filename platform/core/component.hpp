@@ -1,5 +1,9 @@
 #pragma once
+#include <cstddef>
+#include <new>
 #include <string>
+
+#include "platform/core/pool.hpp"
 
 namespace platform {
 
@@ -12,6 +16,17 @@ struct ComponentType;
 class Component {
 public:
     virtual ~Component() = default;
+
+    // Components live in the engine's pools (platform/core/pool.hpp); deleting one through a
+    // Component pointer hands back the size of its own type.
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(p, align);
+    }
 
     // Once, right after every object of the scene (or the spawned template) has its fields set.
     virtual void on_create() {}

@@ -19,6 +19,8 @@ public:
     Object(Engine& engine, ObjectId id, std::string name);
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
 
     ObjectId id() const { return id_; }
     const std::string& name() const { return *name_; }
