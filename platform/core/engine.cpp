@@ -133,7 +133,8 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
             if (!into->children_) into->children_ = std::make_unique<std::vector<Object*>>();
             into->children_->push_back(&o);
         }
-        o.components_.reserve(spec.components.size());
+        std::vector<std::unique_ptr<Component>> components;
+        components.reserve(spec.components.size());
         for (const auto& cs : spec.components) {
             auto c = cs.type->create();
             c->object_ = &o;
@@ -144,8 +145,9 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
                 updater_ids_.push_back(o.id());
             }
             if (cs.type->has_gui) gui_components_.push_back(c.get());
-            o.components_.push_back(std::move(c));
+            components.push_back(std::move(c));
         }
+        o.adopt_components(components);
         built[&spec] = &o;
         order.emplace_back(&spec, &o);
         for (const auto& child : spec.children) build(child, &o, false);
@@ -161,7 +163,7 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
     // Every field of every new object is set before any of them hears of its creation.
     for (auto& [spec, object] : order) {
         for (std::size_t i = 0; i < spec->components.size(); ++i) {
-            Component& c = *object->components_[i];
+            Component& c = *object->components()[i];
             for (const FieldSpec& f : spec->components[i].fields) {
                 if (f.target) {
                     Object* target = built.at(f.target);
@@ -176,8 +178,8 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
         }
     }
     for (auto& [spec, o] : order) {
-        for (std::size_t i = 0; i < o->components_.size() && !o->removed_; ++i) {
-            Component& c = *o->components_[i];
+        for (std::size_t i = 0; i < o->components().size() && !o->removed_; ++i) {
+            Component& c = *o->components()[i];
             c.created_ = true;
             c.on_create();
             if (!o->removed_ && o->active_in_hierarchy() && !c.enabled_) {
@@ -197,7 +199,7 @@ Object& Engine::spawn(const Template& t, Vec3 position, Quat rotation) {
 
 void Engine::enable_tree(Object& object) {
     if (object.removed_ || !object.active_) return;
-    for (auto& c : object.components_) {
+    for (auto& c : object.components()) {
         if (object.removed_ || !object.active_in_hierarchy()) return;
         if (c->created_ && !c->enabled_) {
             c->enabled_ = true;
@@ -209,7 +211,7 @@ void Engine::enable_tree(Object& object) {
 }
 
 void Engine::disable_tree(Object& object) {
-    for (auto& c : object.components_) {
+    for (auto& c : object.components()) {
         if (c->enabled_) {
             c->enabled_ = false;
             c->on_disable();

@@ -104,7 +104,7 @@ public:
         std::vector<T*> out;
         for (const auto& o : objects_)
             if (!o->removed_)
-                for (const auto& c : o->components_)
+                for (const auto& c : o->components())
                     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }

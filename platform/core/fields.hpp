@@ -14,6 +14,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
+#include "platform/core/shared_text.hpp"
 
 namespace platform {
 
@@ -71,6 +72,19 @@ public:
     }
     FieldList& add(std::string name, std::string T::*m, Need need = Need::optional) {
         return simple<std::string>(std::move(name), FieldKind::text, m, need);
+    }
+    // A shared text reads and writes as a text field.
+    FieldList& add(std::string name, SharedText T::*m, Need need = Need::optional) {
+        FieldDesc d;
+        d.name = std::move(name);
+        d.kind = FieldKind::text;
+        d.need = need;
+        d.assign = [m](Component& c, const FieldValue& v) {
+            if (auto* value = std::get_if<std::string>(&v)) static_cast<T&>(c).*m = *value;
+        };
+        d.read = [m](const Component& c) { return FieldValue{(static_cast<const T&>(c).*m).str()}; };
+        out_.push_back(std::move(d));
+        return *this;
     }
     FieldList& add(std::string name, Vec3 T::*m, Need need = Need::optional) {
         return simple<Vec3>(std::move(name), FieldKind::vector3, m, need);

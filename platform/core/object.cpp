@@ -1,6 +1,7 @@
 #include "platform/core/object.hpp"
 
 #include <cstddef>
+#include <new>
 
 #include "platform/core/engine.hpp"
 
@@ -11,6 +12,24 @@ Engine& Component::engine() const { return object_->engine(); }
 Object::Object(Engine& engine, ObjectId id, std::string name)
     : engine_(&engine), id_(id), name_(&engine.shared_name(std::move(name))) {
     static_assert(offsetof(Object, id_) + sizeof(ObjectId) <= kHotBytes);
+}
+
+Object::~Object() {
+    if (!components_) return;
+    auto* list = reinterpret_cast<std::unique_ptr<Component>*>(components_ + 1);
+    const std::size_t count = *components_;
+    for (std::size_t i = 0; i < count; ++i) list[i].~unique_ptr();
+    pool::release(components_, sizeof(std::size_t) * (count + 1));
+}
+
+void Object::adopt_components(std::vector<std::unique_ptr<Component>>& list) {
+    static_assert(sizeof(std::unique_ptr<Component>) == sizeof(std::size_t));
+    if (list.empty()) return;
+    components_ = static_cast<std::size_t*>(pool::allocate(sizeof(std::size_t) * (list.size() + 1)));
+    *components_ = list.size();
+    auto* slots = reinterpret_cast<std::unique_ptr<Component>*>(components_ + 1);
+    for (std::size_t i = 0; i < list.size(); ++i) new (&slots[i]) std::unique_ptr<Component>(std::move(list[i]));
+    list.clear();
 }
 
 const std::vector<Object*>& Object::no_children() {
@@ -60,7 +79,7 @@ void Object::rotate_local(Vec3 local_axis, float degrees) {
 }
 
 Component* Object::get_component(const std::type_info& type) const {
-    for (const auto& c : components_)
+    for (const auto& c : components())
         if (typeid(*c) == type) return c.get();
     return nullptr;
 }

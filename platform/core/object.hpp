@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -17,6 +18,7 @@ using ObjectId = std::uint32_t;
 class Object {
 public:
     Object(Engine& engine, ObjectId id, std::string name);
+    ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     static void* operator new(std::size_t size) { return pool::allocate(size); }
@@ -56,10 +58,14 @@ public:
     // Turn about one of the object's own axes (local x, y or z), composed after its rotation.
     void rotate_local(Vec3 local_axis, float degrees);
 
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // In the order the scene gives them.
+    std::span<const std::unique_ptr<Component>> components() const {
+        if (!components_) return {};
+        return {reinterpret_cast<const std::unique_ptr<Component>*>(components_ + 1), *components_};
+    }
     template <class T>
     T* get_component() const {
-        for (const auto& c : components_)
+        for (const auto& c : components())
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
@@ -71,7 +77,10 @@ private:
     // What every frame reads (the update pass, the collision step) comes first, in the
     // first kHotBytes bytes, so that it can be fetched ahead.
     Object* parent_ = nullptr;
-    std::vector<std::unique_ptr<Component>> components_;
+    // The component list: its length, then the components, in one piece from the pool (none
+    // for an object without components). Set once, when the object is made.
+    std::size_t* components_ = nullptr;
+    void adopt_components(std::vector<std::unique_ptr<Component>>& list);
     Engine* engine_;
     Vec3 local_position_{0.0f};
     Quat local_rotation_ = identity_rotation();
@@ -85,7 +94,7 @@ private:
     static const std::vector<Object*>& no_children();
 
 public:
-    static constexpr std::size_t kHotBytes = 88;
+    static constexpr std::size_t kHotBytes = 72;
 };
 
 }  // namespace platform

@@ -38,7 +38,7 @@ public:
             .add("color", &Visual::color)
             .add("glow", &Visual::glow);
     }
-    std::string shape = "box";
+    SharedText shape = "box";  // shared: there are tens of thousands of visuals at times
     Vec3 size{1.0f};
     Vec3 offset{0.0f};
     Vec3 color{0.8f};
