@@ -119,7 +119,7 @@ void scene_load(benchmark::State& state, int index) {
     platform::EngineConfig config;
     config.assets_dir = assets_dir();
     config.class_fields = &game::class_wide_state();
-    auto engine = platform::create_engine(every_component(), config);
+    auto engine = platform::create_engine(game::every_component_type(), config);
     for (auto _ : state) engine->open_scene(index);
     state.counters["objects"] = static_cast<double>(engine->objects().size());
 }

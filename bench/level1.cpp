@@ -19,7 +19,7 @@ std::unique_ptr<platform::Engine> level1_engine(const std::filesystem::path& ass
     platform::EngineConfig config;
     config.assets_dir = assets;
     config.class_fields = &game::class_wide_state();
-    auto engine = platform::create_engine(every_component(), config);
+    auto engine = platform::create_engine(game::every_component_type(), config);
     engine->open_scene(kLevel1Scene);
     return engine;
 }

@@ -98,16 +98,6 @@ std::string scale_scene_text() {
     return scene.dump();
 }
 
-const platform::ComponentRegistry& every_component() {
-    static const platform::ComponentRegistry registry = [] {
-        platform::ComponentRegistry r;
-        platform::register_platform_components(r);
-        game::register_game_components(r);
-        return r;
-    }();
-    return registry;
-}
-
 std::filesystem::path assets_dir() { return TRINCHERA_ASSETS; }
 
 ScaleLevel make_scale_level(const std::filesystem::path& assets, std::size_t enemies, int warmup) {
@@ -118,7 +108,7 @@ ScaleLevel make_scale_level(const std::filesystem::path& assets, std::size_t ene
     ScaleLevel level;
     // As create_engine builds it, with the clock around the collision world.
     auto clock = std::make_unique<CollisionClock>();
-    level.engine = std::make_unique<platform::Engine>(every_component(), config);
+    level.engine = std::make_unique<platform::Engine>(game::every_component_type(), config);
     platform::Engine& e = *level.engine;
     platform::install_touch_system(e);
     e.add_system(std::make_unique<ClockStart>(*clock));
@@ -156,7 +146,12 @@ LevelCounts count(const platform::Engine& engine) {
     return c;
 }
 
-std::size_t heap_bytes() { return mallinfo2().uordblks; }
+// What the program holds from the allocator: the arena's blocks in use and the large blocks
+// it maps on their own (the big arrays of a large level).
+std::size_t heap_bytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 std::size_t peak_rss_bytes() {
     rusage usage{};

@@ -62,13 +62,10 @@ struct LevelCounts {
 };
 LevelCounts count(const platform::Engine& engine);
 
-// Every component type of the platform and the game.
-const platform::ComponentRegistry& every_component();
-
 // The assets folder of the source tree.
 std::filesystem::path assets_dir();
 
-// Bytes the heap holds now (glibc's count of allocated bytes).
+// Bytes the heap holds now: glibc's count of allocated bytes, mapped blocks included.
 std::size_t heap_bytes();
 // Peak resident memory of this process so far, in bytes.
 std::size_t peak_rss_bytes();
