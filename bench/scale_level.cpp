@@ -115,7 +115,7 @@ ScaleLevel make_scale_level(const std::filesystem::path& assets, std::size_t ene
     platform::install_physics_system(e);
     e.add_system(std::make_unique<ClockStop>(*clock));
     level.collision_clock = std::move(clock);
-    e.open_scene_spec(platform::parse_scene_text(scale_scene_text(), "scale level", e.load_context()), -1);
+    e.open_scene_blueprint(platform::parse_scene_text(scale_scene_text(), "scale level", e.load_context()), -1);
     // Every class awake, and the soldier where he stands: nobody else writes these here.
     for (const auto& entry : game::class_wide_state().entries()) {
         const std::string& name = entry.name;

@@ -28,8 +28,8 @@ LoadContext Engine::load_context() const {
 }
 
 const Template* Engine::find_template(std::string_view name) const {
-    if (scene_spec_)
-        for (const auto& t : scene_spec_->local_templates)
+    if (scene_blueprint_)
+        for (const auto& t : scene_blueprint_->local_templates)
             if (t->name() == name) return t.get();
     return templates_.find(name);
 }
@@ -45,8 +45,8 @@ std::optional<fs::path> Engine::scene_file(int build_index) const {
         if (entry.path().extension() == ".json" && name.rfind(prefix, 0) == 0) {
             if (found)
                 throw SceneError(folder.string() + ": two scene files for build index " +
-                                 std::to_string(build_index) + ": " +
-                                 found->filename().string() + " and " + name);
+                                 std::to_string(build_index) + ": " + found->filename().string() +
+                                 " and " + name);
             found = entry.path();
         }
     }
@@ -59,26 +59,26 @@ void Engine::open_scene(int build_index) {
         throw SceneError((config_.assets_dir / "scenes").string() +
                          ": no scene file for build index " + std::to_string(build_index) +
                          " (expected " + std::to_string(build_index) + "-<name>.json)");
-    open_scene_spec(parse_scene_file(*file, load_context()), build_index);
+    open_scene_blueprint(parse_scene_file(*file, load_context()), build_index);
 }
 
 void Engine::open_scene_file(const fs::path& file) {
-    open_scene_spec(parse_scene_file(file, load_context()), -1);
+    open_scene_blueprint(parse_scene_file(file, load_context()), -1);
 }
 
-void Engine::open_scene_spec(std::unique_ptr<SceneSpec> spec, int build_index) {
+void Engine::open_scene_blueprint(std::unique_ptr<SceneBlueprint> blueprint, int build_index) {
     clear_scene();
-    scene_spec_ = std::move(spec);
+    scene_blueprint_ = std::move(blueprint);
     scene_index_ = build_index;
     ++scene_generation_;
-    std::vector<const ObjectSpec*> roots;
-    for (const auto& o : scene_spec_->objects) roots.push_back(&o);
+    std::vector<const ObjectBlueprint*> roots;
+    for (const auto& o : scene_blueprint_->objects) roots.push_back(&o);
     instantiate(roots, nullptr, "", std::nullopt);
 }
 
 const std::string& Engine::scene_title() const {
     static const std::string none;
-    return scene_spec_ ? scene_spec_->title : none;
+    return scene_blueprint_ ? scene_blueprint_->title : none;
 }
 
 void Engine::load_scene(int build_index) { pending_load_ = build_index; }
@@ -99,7 +99,7 @@ void Engine::clear_scene() {
     gui_components_.clear();
     delayed_.clear();
     gui_.reset();
-    scene_spec_.reset();
+    scene_blueprint_.reset();
 }
 
 const std::string& Engine::shared_name(std::string name) {
@@ -112,72 +112,74 @@ Object& Engine::new_object(std::string name) {
     return *objects_.back();
 }
 
-std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& roots,
+std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint*>& roots,
                                          Object* parent, const std::string& root_suffix,
                                          std::optional<std::pair<Vec3, Quat>> root_placement) {
-    std::map<const ObjectSpec*, Object*> built;
-    std::vector<std::pair<const ObjectSpec*, Object*>> order;
-    std::function<void(const ObjectSpec&, Object*, bool)> build = [&](const ObjectSpec& spec,
-                                                                      Object* into, bool root) {
-        Object& o = new_object(root ? spec.name + root_suffix : spec.name);
-        o.active_ = spec.active;
-        o.local_position_ = spec.position;
-        o.local_rotation_ = spec.rotation;
-        o.local_scale_ = spec.scale;
-        if (root && root_placement) {
-            o.local_position_ = root_placement->first;
-            o.local_rotation_ = root_placement->second;
-        }
-        if (into) {
-            o.parent_ = into;
-            if (!into->children_) into->children_ = std::make_unique<std::vector<Object*>>();
-            into->children_->push_back(&o);
-        }
-        std::vector<std::unique_ptr<Component>> components;
-        components.reserve(spec.components.size());
-        for (const auto& cs : spec.components) {
-            auto c = cs.type->create();
-            c->object_ = &o;
-            c->type_ = cs.type;
-            unstarted_.push_back(c.get());
-            if (cs.type->has_update) {
-                updaters_.push_back(c.get());
-                updater_ids_.push_back(o.id());
+    std::map<const ObjectBlueprint*, Object*> built;
+    std::vector<std::pair<const ObjectBlueprint*, Object*>> order;
+    std::function<void(const ObjectBlueprint&, Object*, bool)> build =
+        [&](const ObjectBlueprint& blueprint, Object* into, bool root) {
+            Object& o = new_object(root ? blueprint.name + root_suffix : blueprint.name);
+            o.active_ = blueprint.active;
+            o.local_position_ = blueprint.position;
+            o.local_rotation_ = blueprint.rotation;
+            o.local_scale_ = blueprint.scale;
+            if (root && root_placement) {
+                o.local_position_ = root_placement->first;
+                o.local_rotation_ = root_placement->second;
             }
-            if (cs.type->has_gui) gui_components_.push_back(c.get());
-            components.push_back(std::move(c));
-        }
-        o.adopt_components(components);
-        built[&spec] = &o;
-        order.emplace_back(&spec, &o);
-        for (const auto& child : spec.children) build(child, &o, false);
-    };
-    for (const ObjectSpec* r : roots) build(*r, parent, true);
+            if (into) {
+                o.parent_ = into;
+                if (!into->children_) into->children_ = std::make_unique<std::vector<Object*>>();
+                into->children_->push_back(&o);
+            }
+            std::vector<std::unique_ptr<Component>> components;
+            components.reserve(blueprint.components.size());
+            for (const auto& cs : blueprint.components) {
+                auto c = cs.type->create();
+                c->object_ = &o;
+                c->type_ = cs.type;
+                unstarted_.push_back(c.get());
+                if (cs.type->has_update) {
+                    updaters_.push_back(c.get());
+                    updater_ids_.push_back(o.id());
+                }
+                if (cs.type->has_gui) gui_components_.push_back(c.get());
+                components.push_back(std::move(c));
+            }
+            o.adopt_components(components);
+            built[&blueprint] = &o;
+            order.emplace_back(&blueprint, &o);
+            for (const auto& child : blueprint.children) build(child, &o, false);
+        };
+    for (const ObjectBlueprint* r : roots) build(*r, parent, true);
     if (!root_suffix.empty())
-        for (const ObjectSpec* r : roots) {
+        for (const ObjectBlueprint* r : roots) {
             const Object& o = *built.at(r);
             if (events_.enabled())
-                events_.add(JsonLine().field("type", "spawn").field("id", o.id()).field("name", o.name()));
+                events_.add(
+                    JsonLine().field("type", "spawn").field("id", o.id()).field("name", o.name()));
         }
 
     // Every field of every new object is set before any of them hears of its creation.
-    for (auto& [spec, object] : order) {
-        for (std::size_t i = 0; i < spec->components.size(); ++i) {
+    for (auto& [blueprint, object] : order) {
+        for (std::size_t i = 0; i < blueprint->components.size(); ++i) {
             Component& c = *object->components()[i];
-            for (const FieldSpec& f : spec->components[i].fields) {
+            for (const FieldBlueprint& f : blueprint->components[i].fields) {
                 if (f.target) {
                     Object* target = built.at(f.target);
                     if (f.desc->kind == FieldKind::object_ref)
                         f.desc->assign(c, FieldValue{target});
                     else
-                        f.desc->assign(c, FieldValue{target->get_component(*f.desc->component_type)});
+                        f.desc->assign(c,
+                                       FieldValue{target->get_component(*f.desc->component_type)});
                 } else {
                     f.desc->assign(c, f.value);
                 }
             }
         }
     }
-    for (auto& [spec, o] : order) {
+    for (auto& [blueprint, o] : order) {
         for (std::size_t i = 0; i < o->components().size() && !o->removed_; ++i) {
             Component& c = *o->components()[i];
             c.created_ = true;
@@ -189,12 +191,13 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectSpec*>& r
         }
     }
     std::vector<Object*> new_roots;
-    for (const ObjectSpec* r : roots) new_roots.push_back(built.at(r));
+    for (const ObjectBlueprint* r : roots) new_roots.push_back(built.at(r));
     return new_roots;
 }
 
 Object& Engine::spawn(const Template& t, Vec3 position, Quat rotation) {
-    return *instantiate({&t.root()}, nullptr, "(Clone)", std::make_pair(position, rotation)).front();
+    return *instantiate({&t.root()}, nullptr, "(Clone)", std::make_pair(position, rotation))
+                .front();
 }
 
 void Engine::enable_tree(Object& object) {
@@ -256,7 +259,8 @@ void Engine::remove_now(Object& object) {
 
 void Engine::remove_after(Object& object, float seconds) {
     if (object.removed_) return;
-    delayed_.push_back(DelayedRemoval{time_ + std::max(0.0f, seconds), delayed_order_++, object.id()});
+    delayed_.push_back(
+        DelayedRemoval{time_ + std::max(0.0f, seconds), delayed_order_++, object.id()});
 }
 
 std::vector<Object*> Engine::objects() const {
@@ -281,8 +285,8 @@ Object* Engine::find_object(std::string_view name) const {
 }
 
 void Engine::set_screen(int width, int height, float pixels_per_unit) {
-    const bool changed = width != screen_width_ || height != screen_height_ ||
-                         pixels_per_unit != pixels_per_unit_;
+    const bool changed =
+        width != screen_width_ || height != screen_height_ || pixels_per_unit != pixels_per_unit_;
     screen_width_ = width;
     screen_height_ = height;
     pixels_per_unit_ = pixels_per_unit;
@@ -299,7 +303,8 @@ void Engine::quit() {
 
 static bool is_web_address(const std::string& url) {
     std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : url.substr(0, 8))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::size_t rest;
     if (lower.rfind("https://", 0) == 0)
         rest = 8;
@@ -331,8 +336,10 @@ namespace {
 // Drops the entries whose object id is in `gone` (sorted) from `items` and their `ids` beside
 // them (in creation order, so sorted too), keeping the order: one pass over the ids.
 template <class T>
-void drop_removed(std::vector<T>& items, std::vector<ObjectId>& ids, const std::vector<ObjectId>& gone) {
-    std::size_t write = static_cast<std::size_t>(std::lower_bound(ids.begin(), ids.end(), gone.front()) - ids.begin());
+void drop_removed(std::vector<T>& items, std::vector<ObjectId>& ids,
+                  const std::vector<ObjectId>& gone) {
+    std::size_t write = static_cast<std::size_t>(
+        std::lower_bound(ids.begin(), ids.end(), gone.front()) - ids.begin());
     std::size_t g = 0;
     for (std::size_t read = write; read < ids.size(); ++read) {
         while (g < gone.size() && gone[g] < ids[read]) ++g;
@@ -374,9 +381,9 @@ void Engine::step_frame() {
         if (!file)
             throw SceneError((config_.assets_dir / "scenes").string() +
                              ": no scene file for build index " + std::to_string(index));
-        auto spec = parse_scene_file(*file, load_context());
+        auto blueprint = parse_scene_file(*file, load_context());
         events_.add(JsonLine().field("type", "load").field("index", index));
-        open_scene_spec(std::move(spec), index);
+        open_scene_blueprint(std::move(blueprint), index);
     }
 
     // 2. input

@@ -31,7 +31,7 @@ class Engine;
 
 // A service that takes part in the frame beside the components.
 class System {
-public:
+  public:
     virtual ~System() = default;
     // Frame step 2, before the frame's input is taken: a backend queues its events here.
     virtual void feed_input(Engine&) {}
@@ -55,7 +55,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     Engine(const ComponentRegistry& registry, EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -67,7 +67,7 @@ public:
     // Loads at once (start-up, tests). Throws SceneError; the running scene is kept then.
     void open_scene(int build_index);
     void open_scene_file(const std::filesystem::path& file);
-    void open_scene_spec(std::unique_ptr<SceneSpec> spec, int build_index);
+    void open_scene_blueprint(std::unique_ptr<SceneBlueprint> blueprint, int build_index);
     // A load requested during a frame takes effect at the start of the next frame.
     void load_scene(int build_index);
     int scene_index() const { return scene_index_; }
@@ -141,14 +141,14 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     friend class Object;
     // One copy of each object name for the engine's lifetime: the clones of a template share
     // theirs. Names come from the scene files and templates, so there are only so many.
     const std::string& shared_name(std::string name);
     void clear_scene();
     Object& new_object(std::string name);
-    std::vector<Object*> instantiate(const std::vector<const ObjectSpec*>& roots,
+    std::vector<Object*> instantiate(const std::vector<const ObjectBlueprint*>& roots,
                                      Object* parent, const std::string& root_suffix,
                                      std::optional<std::pair<Vec3, Quat>> root_placement);
     void set_active(Object& object, bool active);
@@ -166,7 +166,7 @@ private:
     Gui gui_;
     std::vector<std::unique_ptr<System>> systems_;
 
-    std::unordered_set<std::string> names_;        // shared_name()
+    std::unordered_set<std::string> names_;         // shared_name()
     std::vector<std::unique_ptr<Object>> objects_;  // creation order
     // The ids of the objects in objects_ and of the objects of updaters_, beside them: lookups
     // and the end-of-frame release read these, not the objects all over the heap.
@@ -178,7 +178,7 @@ private:
     std::vector<Component*> unstarted_;
     std::vector<Component*> updaters_;
     std::vector<Component*> gui_components_;
-    std::unique_ptr<SceneSpec> scene_spec_;          // the scene's own templates live here
+    std::unique_ptr<SceneBlueprint> scene_blueprint_;  // the scene's own templates live here
     std::optional<int> pending_load_;
     int scene_index_ = -1;
     std::uint64_t scene_generation_ = 0;

@@ -66,7 +66,8 @@ std::string shown(const json& v) {
     std::string text = v.dump();
     std::size_t cut = 80;
     if (text.size() <= cut) return text;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;  // whole characters
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+        --cut;  // whole characters
     return text.substr(0, cut) + "...";
 }
 
@@ -77,7 +78,8 @@ std::string read_text_file(const fs::path& file) {
     if (!in) throw SceneError(file.string() + ": cannot open the file");
     std::error_code ec;
     const std::uintmax_t bytes = fs::file_size(file, ec);
-    if (!ec && bytes > SceneLimits::max_file_bytes) throw SceneError(file.string() + ": " + too_large(bytes));
+    if (!ec && bytes > SceneLimits::max_file_bytes)
+        throw SceneError(file.string() + ": " + too_large(bytes));
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) throw SceneError(file.string() + ": cannot read the file");
@@ -85,7 +87,8 @@ std::string read_text_file(const fs::path& file) {
 }
 
 json parse_json_text(std::string_view text, const std::string& source) {
-    if (text.size() > SceneLimits::max_file_bytes) throw SceneError(source + ": " + too_large(text.size()));
+    if (text.size() > SceneLimits::max_file_bytes)
+        throw SceneError(source + ": " + too_large(text.size()));
     if (const auto at = too_deep(text))
         throw SceneError(source + ":" + line_and_column(text, *at) + ": nested deeper than " +
                          std::to_string(SceneLimits::max_nesting) + " levels");
@@ -110,14 +113,14 @@ json parse_json_text(std::string_view text, const std::string& source) {
 namespace {
 
 struct PendingRef {
-    FieldSpec* field;
+    FieldBlueprint* field;
     std::string key;
     std::string where;
-    const std::vector<ObjectSpec>* scope;
+    const std::vector<ObjectBlueprint>* scope;
 };
 
 class FileParser {
-public:
+  public:
     FileParser(std::string source, const LoadContext& context,
                const std::vector<std::unique_ptr<Template>>* local_templates)
         : source_(std::move(source)), context_(context), local_templates_(local_templates) {}
@@ -126,68 +129,68 @@ public:
         throw SceneError(source_ + ": " + where + ": " + what);
     }
 
-    ObjectSpec parse_object(const json& j, const std::string& where,
-                            const std::vector<ObjectSpec>* scope) {
+    ObjectBlueprint parse_object(const json& j, const std::string& where,
+                                 const std::vector<ObjectBlueprint>* scope) {
         if (!j.is_object()) fail(where, "an object must be a JSON object");
         if (++objects_ > SceneLimits::max_objects)
-            fail(where, "more than " + std::to_string(SceneLimits::max_objects) +
-                            " objects in one file");
-        ObjectSpec spec;
+            fail(where,
+                 "more than " + std::to_string(SceneLimits::max_objects) + " objects in one file");
+        ObjectBlueprint blueprint;
         for (const auto& [key, value] : j.items()) {
             if (key == "id") {
                 if (!value.is_string() || value.get<std::string>().empty())
                     fail(where, "\"id\" must be a non-empty text");
-                spec.id = value.get<std::string>();
+                blueprint.id = value.get<std::string>();
             } else if (key == "name") {
                 if (!value.is_string() || value.get<std::string>().empty())
                     fail(where, "\"name\" must be a non-empty text");
-                spec.name = value.get<std::string>();
+                blueprint.name = value.get<std::string>();
             } else if (key == "active") {
                 if (!value.is_boolean()) fail(where, "\"active\" must be true or false");
-                spec.active = value.get<bool>();
+                blueprint.active = value.get<bool>();
             } else if (key == "position") {
-                spec.position = vector_value(value, where, "position");
+                blueprint.position = vector_value(value, where, "position");
             } else if (key == "rotation") {
-                spec.rotation = rotation_from_euler_degrees(vector_value(value, where, "rotation"));
+                blueprint.rotation =
+                    rotation_from_euler_degrees(vector_value(value, where, "rotation"));
             } else if (key == "scale") {
-                spec.scale = vector_value(value, where, "scale");
+                blueprint.scale = vector_value(value, where, "scale");
             } else if (key != "components" && key != "children") {
                 fail(where, "unknown key \"" + key +
                                 "\" (expected id, name, active, position, rotation, scale, "
                                 "components, children)");
             }
         }
-        if (spec.name.empty()) fail(where, "the object has no \"name\"");
-        const std::string here = where + " \"" + spec.name + "\"";
-        if (spec.id.empty()) spec.id = spec.name;
+        if (blueprint.name.empty()) fail(where, "the object has no \"name\"");
+        const std::string here = where + " \"" + blueprint.name + "\"";
+        if (blueprint.id.empty()) blueprint.id = blueprint.name;
         if (auto it = j.find("components"); it != j.end()) {
             if (!it->is_array()) fail(here, "\"components\" must be a list");
             for (std::size_t i = 0; i < it->size(); ++i)
-                spec.components.push_back(parse_component((*it)[i], here, scope));
+                blueprint.components.push_back(parse_component((*it)[i], here, scope));
         }
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) fail(here, "\"children\" must be a list");
             for (std::size_t i = 0; i < it->size(); ++i)
-                spec.children.push_back(
+                blueprint.children.push_back(
                     parse_object((*it)[i], here + " child " + std::to_string(i), scope));
         }
-        return spec;
+        return blueprint;
     }
 
-    ComponentSpec parse_component(const json& j, const std::string& where,
-                                  const std::vector<ObjectSpec>* scope) {
+    ComponentBlueprint parse_component(const json& j, const std::string& where,
+                                       const std::vector<ObjectBlueprint>* scope) {
         if (!j.is_object()) fail(where, "a component must be a JSON object with a \"type\"");
         if (++components_ > SceneLimits::max_components)
             fail(where, "more than " + std::to_string(SceneLimits::max_components) +
                             " components in one file");
         auto type_it = j.find("type");
-        if (type_it == j.end() || !type_it->is_string())
-            fail(where, "a component has no \"type\"");
+        if (type_it == j.end() || !type_it->is_string()) fail(where, "a component has no \"type\"");
         const std::string type_name = type_it->get<std::string>();
         const ComponentType* type = context_.registry.find(type_name);
         if (!type) fail(where, "unknown component type \"" + type_name + "\"");
-        ComponentSpec spec;
-        spec.type = type;
+        ComponentBlueprint blueprint;
+        blueprint.type = type;
         const std::string here = where + ", component " + type_name;
         std::set<std::string> seen;
         for (const auto& [key, value] : j.items()) {
@@ -195,24 +198,26 @@ public:
             const FieldDesc* desc = type->find_field(key);
             if (!desc) fail(here, "unknown field \"" + key + "\"");
             seen.insert(key);
-            spec.fields.push_back(FieldSpec{desc, {}, nullptr});
+            blueprint.fields.push_back(FieldBlueprint{desc, {}, nullptr});
         }
         // Fields keep the order of the type's list, so assignment order never depends on the file.
-        std::stable_sort(spec.fields.begin(), spec.fields.end(),
-                         [&](const FieldSpec& a, const FieldSpec& b) { return a.desc < b.desc; });
-        for (auto& f : spec.fields)
+        std::stable_sort(
+            blueprint.fields.begin(), blueprint.fields.end(),
+            [&](const FieldBlueprint& a, const FieldBlueprint& b) { return a.desc < b.desc; });
+        for (auto& f : blueprint.fields)
             parse_field(f, j.at(f.desc->name), here + ", field \"" + f.desc->name + "\"", scope);
         for (const auto& f : type->fields)
             if (f.need == Need::required && !seen.count(f.name))
                 fail(here + ", field \"" + f.name + "\"", "required field is missing");
-        return spec;
+        return blueprint;
     }
 
-    void parse_field(FieldSpec& f, const json& v, const std::string& where,
-                     const std::vector<ObjectSpec>* scope) {
+    void parse_field(FieldBlueprint& f, const json& v, const std::string& where,
+                     const std::vector<ObjectBlueprint>* scope) {
         const FieldDesc& d = *f.desc;
         auto expect = [&](bool ok) {
-            if (!ok) fail(where, std::string("expected ") + to_string(d.kind) + ", got " + shown(v));
+            if (!ok)
+                fail(where, std::string("expected ") + to_string(d.kind) + ", got " + shown(v));
         };
         switch (d.kind) {
             case FieldKind::number:
@@ -222,7 +227,8 @@ public:
             case FieldKind::integer: {
                 expect(v.is_number_integer());
                 const auto i = v.get<std::int64_t>();
-                if (i < INT32_MIN || i > INT32_MAX) fail(where, "integer out of range: " + shown(v));
+                if (i < INT32_MIN || i > INT32_MAX)
+                    fail(where, "integer out of range: " + shown(v));
                 f.value = static_cast<std::int32_t>(i);
                 break;
             }
@@ -266,8 +272,7 @@ public:
             fail(at, "expected a vector [x, y, z], got " + shown(v));
         Vec3 out;
         for (int i = 0; i < 3; ++i) {
-            if (!is_float(v[i]))
-                fail(at, "expected a vector of three numbers, got " + shown(v));
+            if (!is_float(v[i])) fail(at, "expected a vector of three numbers, got " + shown(v));
             out[i] = v[i].get<float>();
         }
         return out;
@@ -278,8 +283,7 @@ public:
         if (text.empty() || p.is_absolute())
             fail(where, "asset path \"" + text + "\" must be relative to the assets folder");
         for (const auto& part : p)
-            if (part == "..")
-                fail(where, "asset path \"" + text + "\" leaves the assets folder");
+            if (part == "..") fail(where, "asset path \"" + text + "\" leaves the assets folder");
         const fs::path full = context_.assets_root / p;
         std::error_code ec;
         if (!fs::is_regular_file(full, ec))
@@ -300,10 +304,10 @@ public:
         return context_.shared_templates.find(name);
     }
 
-    // Resolves references once the spec trees no longer move.
-    void resolve(const std::vector<ObjectSpec>& roots) {
-        std::map<std::string, std::vector<const ObjectSpec*>> by_id;
-        std::function<void(const ObjectSpec&)> index = [&](const ObjectSpec& o) {
+    // Resolves references once the blueprint trees no longer move.
+    void resolve(const std::vector<ObjectBlueprint>& roots) {
+        std::map<std::string, std::vector<const ObjectBlueprint*>> by_id;
+        std::function<void(const ObjectBlueprint&)> index = [&](const ObjectBlueprint& o) {
             by_id[o.id].push_back(&o);
             for (const auto& c : o.children) index(c);
         };
@@ -313,15 +317,15 @@ public:
             auto it = by_id.find(ref.key);
             if (it == by_id.end()) fail(ref.where, "unknown object id \"" + ref.key + "\"");
             if (it->second.size() > 1)
-                fail(ref.where, "object id \"" + ref.key + "\" is ambiguous: " +
-                                    std::to_string(it->second.size()) +
+                fail(ref.where, "object id \"" + ref.key +
+                                    "\" is ambiguous: " + std::to_string(it->second.size()) +
                                     " objects are named so; give the target an \"id\"");
-            const ObjectSpec* target = it->second.front();
+            const ObjectBlueprint* target = it->second.front();
             if (ref.field->desc->kind == FieldKind::component_ref) {
                 const auto& wanted = *ref.field->desc->component_type;
                 const bool has = std::any_of(
                     target->components.begin(), target->components.end(),
-                    [&](const ComponentSpec& c) { return *c.type->cpp_type == wanted; });
+                    [&](const ComponentBlueprint& c) { return *c.type->cpp_type == wanted; });
                 if (!has) {
                     const ComponentType* t = context_.registry.find(wanted);
                     fail(ref.where, "object \"" + ref.key + "\" has no " +
@@ -337,15 +341,16 @@ public:
                        pending_.end());
     }
 
-    void check_unique_explicit_ids(const std::vector<ObjectSpec>& roots, const std::string& where) {
+    void check_unique_explicit_ids(const std::vector<ObjectBlueprint>& roots,
+                                   const std::string& where) {
         // Explicit ids must be unique; names may repeat (many pits are all "suelo").
         std::map<std::string, int> count;
-        std::function<void(const ObjectSpec&)> walk = [&](const ObjectSpec& o) {
+        std::function<void(const ObjectBlueprint&)> walk = [&](const ObjectBlueprint& o) {
             ++count[o.id];
             for (const auto& c : o.children) walk(c);
         };
         for (const auto& r : roots) walk(r);
-        std::function<void(const ObjectSpec&)> check = [&](const ObjectSpec& o) {
+        std::function<void(const ObjectBlueprint&)> check = [&](const ObjectBlueprint& o) {
             if (count[o.id] > 1 && o.id != o.name)
                 fail(where, "object id \"" + o.id + "\" is used more than once");
             for (const auto& c : o.children) check(c);
@@ -353,13 +358,13 @@ public:
         for (const auto& r : roots) check(r);
     }
 
-private:
+  private:
     std::string source_;
     const LoadContext& context_;
     const std::vector<std::unique_ptr<Template>>* local_templates_;
     std::vector<PendingRef> pending_;
     struct PendingTemplate {
-        FieldSpec* field;
+        FieldBlueprint* field;
         std::string name;
         std::string where;
     };
@@ -367,7 +372,7 @@ private:
     std::size_t objects_ = 0;
     std::size_t components_ = 0;
 
-public:
+  public:
     // Template names are resolved last, so templates may name templates defined after them.
     void resolve_templates(const std::function<const Template*(const std::string&)>& find) {
         for (const auto& p : pending_templates_) {
@@ -381,19 +386,19 @@ public:
 
 std::unique_ptr<Template> parse_template(FileParser& parser, const json& j,
                                          const std::string& source, const std::string& where) {
-    auto holder = std::make_unique<std::vector<ObjectSpec>>();
+    auto holder = std::make_unique<std::vector<ObjectBlueprint>>();
     holder->push_back(parser.parse_object(j, where, holder.get()));
     parser.check_unique_explicit_ids(*holder, where);
     parser.resolve(*holder);
     // The tree is complete and its references point into `holder`; the template takes the
     // root by move, which keeps the child vectors (and so the targets) where they are.
     // The root itself moves, so references to the root are re-pointed.
-    const ObjectSpec* old_root = &holder->front();
+    const ObjectBlueprint* old_root = &holder->front();
     auto t = std::make_unique<Template>(source, std::move(holder->front()));
-    std::function<void(const ObjectSpec&)> repoint = [&](const ObjectSpec& o) {
+    std::function<void(const ObjectBlueprint&)> repoint = [&](const ObjectBlueprint& o) {
         for (const auto& c : o.components)
             for (const auto& f : c.fields)
-                if (f.target == old_root) const_cast<FieldSpec&>(f).target = &t->root();
+                if (f.target == old_root) const_cast<FieldBlueprint&>(f).target = &t->root();
         for (const auto& ch : o.children) repoint(ch);
     };
     repoint(t->root());
@@ -402,10 +407,10 @@ std::unique_ptr<Template> parse_template(FileParser& parser, const json& j,
 
 }  // namespace
 
-std::unique_ptr<SceneSpec> parse_scene_text(std::string_view text, const std::string& source,
-                                            const LoadContext& context) {
+std::unique_ptr<SceneBlueprint> parse_scene_text(std::string_view text, const std::string& source,
+                                                 const LoadContext& context) {
     const json root = parse_json_text(text, source);
-    auto scene = std::make_unique<SceneSpec>();
+    auto scene = std::make_unique<SceneBlueprint>();
     scene->source = source;
     if (!root.is_object()) throw SceneError(source + ": a scene file must be a JSON object");
     for (const auto& [key, value] : root.items())
@@ -430,7 +435,7 @@ std::unique_ptr<SceneSpec> parse_scene_text(std::string_view text, const std::st
     auto objects = root.find("objects");
     if (objects == root.end() || !objects->is_array())
         throw SceneError(source + ": a scene file needs a list \"objects\"");
-    // Parse into the final vector: reserve so that no element moves while specs point at it.
+    // Parse into the final vector: reserve so that no element moves while blueprints point at it.
     scene->objects.reserve(objects->size());
     for (std::size_t i = 0; i < objects->size(); ++i)
         scene->objects.push_back(
@@ -441,7 +446,7 @@ std::unique_ptr<SceneSpec> parse_scene_text(std::string_view text, const std::st
     return scene;
 }
 
-std::unique_ptr<SceneSpec> parse_scene_file(const fs::path& file, const LoadContext& context) {
+std::unique_ptr<SceneBlueprint> parse_scene_file(const fs::path& file, const LoadContext& context) {
     return parse_scene_text(read_text_file(file), file.string(), context);
 }
 

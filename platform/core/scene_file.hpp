@@ -4,12 +4,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/registry.hpp"
 
@@ -26,65 +25,66 @@ struct SceneLimits {
 
 // A user-visible error in a file: the message names the file, the object and the field.
 class SceneError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
-struct ObjectSpec;
+struct ObjectBlueprint;
 
-struct FieldSpec {
+struct FieldBlueprint {
     const FieldDesc* desc = nullptr;
-    FieldValue value;                     // plain values and templates
-    const ObjectSpec* target = nullptr;   // object and component references
+    FieldValue value;                         // plain values and templates
+    const ObjectBlueprint* target = nullptr;  // object and component references
 };
 
-struct ComponentSpec {
+struct ComponentBlueprint {
     const ComponentType* type = nullptr;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldBlueprint> fields;
 };
 
-struct ObjectSpec {
+struct ObjectBlueprint {
     std::string id;  // key for references; the name when the file gives no id
     std::string name;
     bool active = true;
     Vec3 position{0.0f};
     Quat rotation = identity_rotation();
     Vec3 scale{1.0f};
-    std::vector<ComponentSpec> components;
-    std::vector<ObjectSpec> children;
+    std::vector<ComponentBlueprint> components;
+    std::vector<ObjectBlueprint> children;
 };
 
 // An object tree that scripts spawn; spawned roots are named "<name>(Clone)".
 class Template {
-public:
-    Template(std::string source, ObjectSpec root) : source_(std::move(source)), root_(std::move(root)) {}
+  public:
+    Template(std::string source, ObjectBlueprint root)
+        : source_(std::move(source)), root_(std::move(root)) {}
     const std::string& name() const { return root_.name; }
     const std::string& source() const { return source_; }
     // The rotation the template itself carries.
     Quat rotation() const { return root_.rotation; }
-    const ObjectSpec& root() const { return root_; }
+    const ObjectBlueprint& root() const { return root_; }
 
-private:
+  private:
     std::string source_;
-    ObjectSpec root_;
+    ObjectBlueprint root_;
 };
 
 class TemplateLibrary {
-public:
+  public:
     // Loads every *.json under `folder` (sorted by file name); missing folder: nothing.
     void load_folder(const std::filesystem::path& folder, const ComponentRegistry& registry,
                      const std::filesystem::path& assets_root);
     const Template* find(std::string_view name) const;
     void add(std::unique_ptr<Template> t);
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
 };
 
-struct SceneSpec {
+struct SceneBlueprint {
     std::string source;
     std::string title;
-    std::vector<ObjectSpec> objects;
+    std::vector<ObjectBlueprint> objects;
     std::vector<std::unique_ptr<Template>> local_templates;
 };
 
@@ -94,10 +94,10 @@ struct LoadContext {
     std::filesystem::path assets_root;
 };
 
-std::unique_ptr<SceneSpec> parse_scene_text(std::string_view text, const std::string& source,
-                                            const LoadContext& context);
-std::unique_ptr<SceneSpec> parse_scene_file(const std::filesystem::path& file,
-                                            const LoadContext& context);
+std::unique_ptr<SceneBlueprint> parse_scene_text(std::string_view text, const std::string& source,
+                                                 const LoadContext& context);
+std::unique_ptr<SceneBlueprint> parse_scene_file(const std::filesystem::path& file,
+                                                 const LoadContext& context);
 
 // Reads a whole file; a missing, unreadable or too large file is a SceneError naming it.
 std::string read_text_file(const std::filesystem::path& file);

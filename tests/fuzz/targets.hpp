@@ -34,8 +34,8 @@ inline Outcome load_scene(std::string_view text, const std::filesystem::path& as
     config.class_fields = &game::class_wide_state();
     auto engine = platform::create_engine(game::every_component_type(), config);
     try {
-        auto spec = platform::parse_scene_text(text, "fuzz scene", engine->load_context());
-        engine->open_scene_spec(std::move(spec), -1);
+        auto blueprint = platform::parse_scene_text(text, "fuzz scene", engine->load_context());
+        engine->open_scene_blueprint(std::move(blueprint), -1);
         for (int i = 0; i < kFramesAfterLoad && !engine->quit_requested(); ++i) engine->step_frame();
     } catch (const platform::SceneError& e) {
         return Outcome{false, e.what()};

@@ -129,7 +129,7 @@ private:
     std::uint64_t generation_ = 0;
 };
 
-std::size_t count_objects(const ObjectSpec& o) {
+std::size_t count_objects(const ObjectBlueprint& o) {
     std::size_t n = 1;
     for (const auto& c : o.children) n += count_objects(c);
     return n;
@@ -151,9 +151,9 @@ TEST(Soak, LevelOneOverAndOverKeepsMemoryObjectsAndLogClean) {
     auto own_objects = [&](int index) {
         auto it = own.find(index);
         if (it != own.end()) return it->second;
-        const auto spec = parse_scene_file(*e->scene_file(index), e->load_context());
+        const auto blueprint = parse_scene_file(*e->scene_file(index), e->load_context());
         std::size_t n = 0;
-        for (const auto& o : spec->objects) n += count_objects(o);
+        for (const auto& o : blueprint->objects) n += count_objects(o);
         return own[index] = n;
     };
     e->add_system(std::make_unique<ReloadCheck>(own_objects));

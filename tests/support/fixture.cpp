@@ -58,7 +58,7 @@ void scribble_class_wide_state() {
 }
 
 void open_scene_text(platform::Engine& engine, const std::string& json) {
-    engine.open_scene_spec(platform::parse_scene_text(json, "test scene", engine.load_context()), -1);
+    engine.open_scene_blueprint(platform::parse_scene_text(json, "test scene", engine.load_context()), -1);
 }
 
 static std::string slurp(const std::string& path) {
