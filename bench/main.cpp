@@ -4,6 +4,9 @@
 //   trinchera_bench --memory N                            the scale level with N enemies:
 //                                                         peak RSS and heap bytes per enemy
 //   trinchera_bench --peak-rss COMMAND [ARGS...]          runs COMMAND, prints its peak RSS
+//   trinchera_bench --hashes N FRAMES                     the scale level with N enemies: the
+//                                                         state hash of each of FRAMES frames,
+//                                                         to compare two builds' behaviour
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +23,7 @@
 
 #include "bench/benchmarks.hpp"
 #include "bench/scale_level.hpp"
+#include "platform/core/state_hash.hpp"
 
 namespace {
 
@@ -104,6 +108,15 @@ int memory_mode(std::size_t enemies) {
     return 0;
 }
 
+int hashes_mode(std::size_t enemies, int frames) {
+    bench::ScaleLevel level = bench::make_scale_level(bench::assets_dir(), enemies, 0);
+    for (int f = 0; f < frames; ++f) {
+        level.engine->step_frame();
+        std::printf("%d %s\n", f, platform::to_hex(platform::state_hash(*level.engine)).c_str());
+    }
+    return 0;
+}
+
 int peak_rss_mode(char** command) {
     const pid_t pid = fork();
     if (pid < 0) {
@@ -130,6 +143,8 @@ int peak_rss_mode(char** command) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--memory") == 0) return memory_mode(std::stoul(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--peak-rss") == 0) return peak_rss_mode(argv + 2);
+    if (argc >= 4 && std::strcmp(argv[1], "--hashes") == 0)
+        return hashes_mode(std::stoul(argv[2]), std::stoi(argv[3]));
     std::string figures;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {

@@ -47,13 +47,14 @@ CollisionWorld::~CollisionWorld() {
     // reach back into it.
     for (Slot& s : slots_) {
         if (!s.alive) continue;
-        if (s.collider) {
-            s.collider->slot_ = -1;
-            s.collider->world_ = nullptr;
-        }
         if (s.mover) {
-            s.mover->slot_ = -1;
-            s.mover->world_ = nullptr;
+            auto* mover = static_cast<CharacterMover*>(s.owner);
+            mover->slot_ = -1;
+            mover->world_ = nullptr;
+        } else {
+            auto* collider = static_cast<Collider*>(s.owner);
+            collider->slot_ = -1;
+            collider->world_ = nullptr;
         }
     }
 }
@@ -82,25 +83,19 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
     } else {
         index = static_cast<std::int32_t>(slots_.size());
         slots_.emplace_back();
-        hot_.emplace_back();
-        place_.push_back(0);
+        place_.push_back(kNotKeyed);
     }
     Slot& s = slots_[static_cast<std::size_t>(index)];
     s = Slot{};
     s.object = &object;
-    s.collider = collider;
-    s.mover = mover;
+    s.owner = collider ? static_cast<Component*>(collider) : static_cast<Component*>(mover);
+    s.mover = collider == nullptr;
     s.alive = true;
     s.trigger = trigger;
     s.layer = static_cast<std::uint8_t>(layer);
-    s.shape = slot_shape(s);
-    s.previous_center = s.shape.center;
-    Hot& h = hot_[static_cast<std::size_t>(index)];
-    h = Hot{};
-    h.bounds = s.shape.bounds();
-    h.object_id = object.id();
-    h.layer = s.layer;
-    h.alive = true;
+    s.center = slot_shape(s).center;
+    s.previous_center = s.center;
+    place_[static_cast<std::size_t>(index)] = kNotKeyed;
     pending_.push_back(index);
     ++live_count_;
     return index;
@@ -111,9 +106,9 @@ void CollisionWorld::remove_slot(std::int32_t index) {
     if (!s.alive) return;
     s.alive = false;
     s.object = nullptr;
-    s.collider = nullptr;
-    s.mover = nullptr;
-    hot_[static_cast<std::size_t>(index)].alive = false;
+    s.owner = nullptr;
+    if (const std::uint32_t place = place_[static_cast<std::size_t>(index)]; place != kNotKeyed)
+        keys_[place].alive = false;
     --live_count_;
 }
 
@@ -131,9 +126,10 @@ void CollisionWorld::on_object_removed(Object& object) {
 }
 
 Shape CollisionWorld::slot_shape(const Slot& s) const {
-    if (s.collider) return s.collider->world_shape();
+    if (!s.mover) return static_cast<const Collider*>(s.owner)->world_shape();
     // Grown so that what the mover rests on, a skin width away, counts as touching.
-    return s.mover->world_shape().inflated(2.0f * s.mover->skin_width);
+    const auto* mover = static_cast<const CharacterMover*>(s.owner);
+    return mover->world_shape().inflated(2.0f * mover->skin_width);
 }
 
 // --- refresh: every slot's shape and path, sorted along x -------------------------------
@@ -141,10 +137,11 @@ Shape CollisionWorld::slot_shape(const Slot& s) const {
 void CollisionWorld::refresh(std::uint64_t frame) {
     std::size_t kept = 0;
     for (const SortKey& k : keys_) {
-        if (hot_[k.slot].alive) {
+        if (k.alive) {
             place_[k.slot] = static_cast<std::uint32_t>(kept);
             keys_[kept++] = k;
         } else {
+            place_[k.slot] = kNotKeyed;
             free_slots_.push_back(static_cast<std::int32_t>(k.slot));
         }
     }
@@ -152,9 +149,9 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     const std::size_t sorted = kept;
     for (std::int32_t p : pending_) {
         const auto slot = static_cast<std::uint32_t>(p);
-        if (hot_[slot].alive) {
+        if (slots_[slot].alive) {
             place_[slot] = static_cast<std::uint32_t>(keys_.size());
-            keys_.push_back(SortKey{0.0f, 0.0f, slot});
+            keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, slots_[slot].layer, true});
         } else {
             free_slots_.push_back(p);
         }
@@ -171,23 +168,24 @@ void CollisionWorld::refresh(std::uint64_t frame) {
             if (ahead.alive) {
                 fetch_ahead(ahead.object, Object::kHotBytes);
                 // The shape's fields come first after the component's own.
-                if (ahead.collider)
-                    fetch_ahead(ahead.collider, 72);
-                else
-                    fetch_ahead(ahead.mover, 72);
+                fetch_ahead(ahead.owner, 72);
             }
         }
         Slot& s = slots_[i];
         if (!s.alive) continue;
-        s.shape = slot_shape(s);
-        s.motion = s.shape.center - s.previous_center;
-        const Aabb now = s.shape.bounds();
-        Aabb& b = hot_[i].bounds;
-        b = now.merged(Aabb{now.lo - s.motion, now.hi - s.motion});
+        const Shape shape = slot_shape(s);
+        s.center = shape.center;
+        const Vec3 motion = s.center - s.previous_center;
+        const Aabb now = shape.bounds();
+        const Aabb b = now.merged(Aabb{now.lo - motion, now.hi - motion});
         // A shape gone to NaN pairs with nothing and keeps the order a strict one.
         SortKey& k = keys_[place_[i]];
         k.lo_x = std::isnan(b.lo.x) ? kInfinity : b.lo.x;
         k.hi_x = std::isnan(b.hi.x) ? -kInfinity : b.hi.x;
+        k.lo_y = b.lo.y;
+        k.hi_y = b.hi.y;
+        k.lo_z = b.lo.z;
+        k.hi_z = b.hi.z;
     }
     sort_keys(sorted);
     tree_valid_ = false;
@@ -272,8 +270,8 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
             while (first < tree_leaves_) first *= 2;
             if (first - tree_leaves_ >= count) continue;
             if (node >= tree_leaves_) {
-                const std::uint32_t slot = keys_[node - tree_leaves_].slot;
-                if (hot_[slot].bounds.grown(kQueryMargin).overlaps_yz(box)) take(slot);
+                const SortKey& key = keys_[node - tree_leaves_];
+                if (key.bounds().grown(kQueryMargin).overlaps_yz(box)) take(key.slot);
                 continue;
             }
             stack_.push_back(static_cast<std::int32_t>(2 * node + 1));
@@ -290,19 +288,22 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
 void CollisionWorld::find_pair(std::uint32_t si, std::uint32_t ti) {
     const Slot& s = slots_[si];
     const Slot& t = slots_[ti];
-    // The parts of one object tree never pair (a soldier and the volume he carries).
-    if ((s.object->parent() && is_within(s.object, t.object)) ||
+    // Two colliders of one object never pair, nor the parts of one object tree (a soldier
+    // and the volume he carries).
+    if (s.object == t.object || (s.object->parent() && is_within(s.object, t.object)) ||
         (t.object->parent() && is_within(t.object, s.object)))
         return;
+    const Shape s_shape = slot_shape(s), t_shape = slot_shape(t);
+    const Vec3 s_motion = s.center - s.previous_center, t_motion = t.center - t.previous_center;
     // In touch now, or touched somewhere along the way and passed through. A pair in touch at
     // the start of the motion and apart at its end has separated: the distance along a
     // straight motion is convex, so it cannot have touched again in between.
-    const Vec3 relative = s.motion - t.motion;
-    const bool now = collision::touching(s.shape, t.shape);
+    const Vec3 relative = s_motion - t_motion;
+    const bool now = collision::touching(s_shape, t_shape);
     float time = 0.0f;
     if (!is_zero(relative)) {
         const collision::Sweep hit =
-            collision::sweep(s.shape.moved(-s.motion), relative, t.shape.moved(-t.motion));
+            collision::sweep(s_shape.moved(-s_motion), relative, t_shape.moved(-t_motion));
         if (!now && !(hit.hit && hit.t > 0.0f)) return;
         time = hit.hit ? hit.t : 1.0f;  // in touch now; the sweep may miss by its tolerance
     } else if (!now) {
@@ -311,6 +312,8 @@ void CollisionWorld::find_pair(std::uint32_t si, std::uint32_t ti) {
     const bool s_first = s.object->id() < t.object->id();
     const Slot& a = s_first ? s : t;
     const Slot& b = s_first ? t : s;
+    const Vec3 a_motion = s_first ? s_motion : t_motion;
+    const Vec3 b_motion = s_first ? t_motion : s_motion;
     Contact c;
     c.a = a.object->id();
     c.b = b.object->id();
@@ -320,8 +323,8 @@ void CollisionWorld::find_pair(std::uint32_t si, std::uint32_t ti) {
     c.b_layers = 1u << b.layer;
     c.object_a = a.object;
     c.object_b = b.object;
-    c.a_motion_left = a.motion * (1.0f - time);
-    c.b_motion_left = b.motion * (1.0f - time);
+    c.a_motion_left = a_motion * (1.0f - time);
+    c.b_motion_left = b_motion * (1.0f - time);
     contacts_.push_back(c);
 }
 
@@ -333,13 +336,12 @@ void CollisionWorld::after_updates(Engine& engine) {
     const std::size_t n = keys_.size();
     for (std::size_t k = 0; k < n; ++k) {
         const SortKey& key = keys_[k];
-        const Hot& hs = hot_[key.slot];
-        const std::uint32_t touches = layers_.touch_mask(hs.layer);
+        const std::uint32_t touches = layers_.touch_mask(key.layer);
         for (std::size_t m = k + 1; m < n && keys_[m].lo_x <= key.hi_x; ++m) {
-            const Hot& ht = hot_[keys_[m].slot];
-            if (((touches >> ht.layer) & 1u) && hs.object_id != ht.object_id &&
-                hs.bounds.overlaps_yz(ht.bounds))
-                find_pair(key.slot, keys_[m].slot);
+            const SortKey& other = keys_[m];
+            if (((touches >> other.layer) & 1u) && key.lo_y <= other.hi_y &&
+                other.lo_y <= key.hi_y && key.lo_z <= other.hi_z && other.lo_z <= key.hi_z)
+                find_pair(key.slot, other.slot);
         }
     }
 
@@ -361,8 +363,8 @@ void CollisionWorld::after_updates(Engine& engine) {
         c.b_layers = 1u << b.layer;
         c.object_a = a.object;
         c.object_b = b.object;
-        c.a_motion_left = a.motion;
-        c.b_motion_left = b.motion;
+        c.a_motion_left = a.center - a.previous_center;
+        c.b_motion_left = b.center - b.previous_center;
         contacts_.push_back(c);
     }
     mover_hits_.clear();
@@ -404,7 +406,7 @@ void CollisionWorld::after_updates(Engine& engine) {
     previous_.swap(next_previous_);
 
     for (Slot& s : slots_)
-        if (s.alive) s.previous_center = s.shape.center;
+        if (s.alive) s.previous_center = s.center;
 
     std::sort(begins_.begin(), begins_.end(), [](const Contact& x, const Contact& y) {
         if (x.time != y.time) return x.time < y.time;
@@ -463,8 +465,9 @@ void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
         const Slot& s = slots_[static_cast<std::size_t>(index)];
         if (s.trigger || !((mover.blocking_mask_ >> s.layer) & 1u) || is_within(s.object, &self))
             continue;
-        obstacles_.emplace_back(index,
-                                s.collider ? s.collider->world_shape() : s.mover->world_shape());
+        obstacles_.emplace_back(
+            index, s.mover ? static_cast<const CharacterMover*>(s.owner)->world_shape()
+                           : static_cast<const Collider*>(s.owner)->world_shape());
     }
 
     const std::int32_t own = mover.slot_;

@@ -216,26 +216,30 @@ private:
     friend class Collider;
     friend class CharacterMover;
 
-    // Two cache lines: refresh() reads every slot at every step.
+    // What the world keeps of a collider or a mover between steps; 48 bytes, as there are
+    // tens of thousands. Its shape is not kept: refresh() makes it for the bounds, and the
+    // few pairs whose bounds meet make it again (nothing moves in between).
     struct Slot {
         Object* object = nullptr;
-        Collider* collider = nullptr;
-        CharacterMover* mover = nullptr;
+        Component* owner = nullptr;  // the Collider, or the CharacterMover when `mover`
+        Vec3 previous_center{0.0f};  // where the shape stood at the latest step
+        Vec3 center{0.0f};           // where it stands at the latest refresh()
+        std::uint32_t query_mark = 0;
+        std::uint8_t layer = 0;
         bool alive = false;
         bool trigger = false;
-        std::uint8_t layer = 0;
-        std::uint32_t query_mark = 0;
-        Vec3 previous_center{0.0f};  // where the shape stood at the latest step
-        // Filled by refresh():
-        collision::Shape shape;  // as it stands, grown by the contact margin for movers
-        Vec3 motion{0.0f};       // since the latest step
+        bool mover = false;
     };
-    // What the sweep along x reads of every slot, kept small and apart from the rest.
-    struct Hot {
-        collision::Aabb bounds;  // of the whole path since the latest step
-        ObjectId object_id = 0;
-        std::uint8_t layer = 0;
-        bool alive = false;
+    // Refreshed slots in the order of the sweep along x: the bounds of the whole path since
+    // the latest step (x with NaN mapped so that it pairs with nothing) and what the sweep
+    // tests before any exact test, so that the sweep reads one array front to back.
+    struct SortKey {
+        float lo_x, hi_x;
+        float lo_y, hi_y, lo_z, hi_z;
+        std::uint32_t slot;
+        std::uint8_t layer;
+        bool alive;
+        collision::Aabb bounds() const { return {{lo_x, lo_y, lo_z}, {hi_x, hi_y, hi_z}}; }
     };
     struct Contact {
         ObjectId a = 0, b = 0;
@@ -255,14 +259,10 @@ private:
         std::int32_t mover_slot, other_slot;
         ObjectId mover_id, other_id;
     };
-    struct SortKey {
-        float lo_x, hi_x;
-        std::uint32_t slot;
-    };
-
     std::int32_t add_slot(Object& object, Collider* collider, CharacterMover* mover, int layer,
                           bool trigger);
     void remove_slot(std::int32_t slot);
+    static constexpr std::uint32_t kNotKeyed = ~std::uint32_t{0};
     collision::Shape slot_shape(const Slot& s) const;
     void refresh(std::uint64_t frame);
     // Sorts keys_; the first `sorted` of them were in order at the latest step.
@@ -275,8 +275,7 @@ private:
 
     LayerTable layers_;
     std::vector<Slot> slots_;
-    std::vector<Hot> hot_;              // by slot
-    std::vector<std::uint32_t> place_;  // by slot: its index in keys_
+    std::vector<std::uint32_t> place_;  // by slot: its index in keys_, or kNotKeyed
     std::vector<std::int32_t> free_slots_;
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
     std::vector<std::int32_t> loose_;    // movers moved since the latest refresh
