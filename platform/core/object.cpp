@@ -45,21 +45,16 @@ bool Object::active_in_hierarchy() const {
 
 void Object::set_active(bool active) { engine_->set_active(*this, active); }
 
-Vec3 Object::world_position() const {
-    if (!parent_) return local_position_;
+Vec3 Object::parented_world_position() const {
     return parent_->world_position() +
            rotate(parent_->world_rotation(), parent_->world_scale() * local_position_);
 }
 
-Quat Object::world_rotation() const {
-    if (!parent_) return local_rotation_;
+Quat Object::parented_world_rotation() const {
     return parent_->world_rotation() * local_rotation_;
 }
 
-Vec3 Object::world_scale() const {
-    if (!parent_) return local_scale_;
-    return parent_->world_scale() * local_scale_;
-}
+Vec3 Object::parented_world_scale() const { return parent_->world_scale() * local_scale_; }
 
 void Object::set_world_position(Vec3 p) {
     if (!parent_) {

@@ -47,9 +47,10 @@ public:
     void set_local_rotation(Quat q) { local_rotation_ = q; }
     void set_local_scale(Vec3 s) { local_scale_ = s; }
 
-    Vec3 world_position() const;
-    Quat world_rotation() const;
-    Vec3 world_scale() const;
+    // An object without a parent (most of them: shots, enemies) answers from its own fields.
+    Vec3 world_position() const { return parent_ ? parented_world_position() : local_position_; }
+    Quat world_rotation() const { return parent_ ? parented_world_rotation() : local_rotation_; }
+    Vec3 world_scale() const { return parent_ ? parented_world_scale() : local_scale_; }
     void set_world_position(Vec3 p);
     void set_world_rotation(Quat q);
     Vec3 forward() const { return rotate(world_rotation(), kWorldForward); }
@@ -74,6 +75,9 @@ public:
 private:
     friend class Engine;
     friend class SceneBuilder;
+    Vec3 parented_world_position() const;
+    Quat parented_world_rotation() const;
+    Vec3 parented_world_scale() const;
     // What every frame reads (the update pass, the collision step) comes first, in the
     // first kHotBytes bytes, so that it can be fetched ahead.
     Object* parent_ = nullptr;

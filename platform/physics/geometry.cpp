@@ -159,19 +159,6 @@ Sweep box_box(const Shape& a, Vec3 motion, const Shape& b) {
 
 }  // namespace
 
-Aabb Aabb::merged(const Aabb& o) const { return {glm::min(lo, o.lo), glm::max(hi, o.hi)}; }
-
-Aabb Aabb::grown(float by) const { return {lo - Vec3(by), hi + Vec3(by)}; }
-
-Shape Shape::round(Vec3 center, float half_height, float radius) {
-    Shape s;
-    s.kind = Kind::round;
-    s.center = center;
-    s.half_height = half_height;
-    s.radius = radius;
-    return s;
-}
-
 Shape Shape::box(Vec3 center, Quat rotation, Vec3 half) {
     Shape s;
     s.kind = Kind::box;
@@ -179,22 +166,6 @@ Shape Shape::box(Vec3 center, Quat rotation, Vec3 half) {
     const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
     for (int i = 0; i < 3; ++i) s.axis[i] = m[i];
     s.half = half;
-    return s;
-}
-
-Aabb Shape::bounds() const {
-    if (kind == Kind::round) {
-        const Vec3 e(radius, half_height + radius, radius);
-        return {center - e, center + e};
-    }
-    Vec3 e(0.0f);
-    for (int i = 0; i < 3; ++i) e += glm::abs(axis[i]) * half[i];
-    return {center - e, center + e};
-}
-
-Shape Shape::moved(Vec3 by) const {
-    Shape s = *this;
-    s.center += by;
     return s;
 }
 

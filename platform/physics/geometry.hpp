@@ -16,8 +16,8 @@ struct Aabb {
     bool overlaps_yz(const Aabb& o) const {
         return lo.y <= o.hi.y && o.lo.y <= hi.y && lo.z <= o.hi.z && o.lo.z <= hi.z;
     }
-    Aabb merged(const Aabb& o) const;
-    Aabb grown(float by) const;
+    Aabb merged(const Aabb& o) const { return {glm::min(lo, o.lo), glm::max(hi, o.hi)}; }
+    Aabb grown(float by) const { return {lo - Vec3(by), hi + Vec3(by)}; }
 };
 
 struct Shape {
@@ -31,11 +31,30 @@ struct Shape {
     Vec3 axis[3] = {kWorldRight, kWorldUp, kWorldForward};
     Vec3 half{0.0f};
 
-    static Shape round(Vec3 center, float half_height, float radius);
+    static Shape round(Vec3 center, float half_height, float radius) {
+        Shape s;
+        s.kind = Kind::round;
+        s.center = center;
+        s.half_height = half_height;
+        s.radius = radius;
+        return s;
+    }
     static Shape box(Vec3 center, Quat rotation, Vec3 half);
 
-    Aabb bounds() const;
-    Shape moved(Vec3 by) const;
+    Aabb bounds() const {
+        if (kind == Kind::round) {
+            const Vec3 e(radius, half_height + radius, radius);
+            return {center - e, center + e};
+        }
+        Vec3 e(0.0f);
+        for (int i = 0; i < 3; ++i) e += glm::abs(axis[i]) * half[i];
+        return {center - e, center + e};
+    }
+    Shape moved(Vec3 by) const {
+        Shape s = *this;
+        s.center += by;
+        return s;
+    }
     Shape inflated(float by) const;  // round shapes only: a larger radius
 };
 
