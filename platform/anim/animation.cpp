@@ -157,32 +157,51 @@ void AnimationPlayer::on_update() {
 
 void Animator::describe(FieldList<Animator>& f) {
     f.add_custom(
-        "parameters", [](const json& v) { return validate_name_list(v, "parameter"); },
-        [](Animator& a, const json& v) { a.parameters = name_list(v); });
+        "parameters",
+        [](const json& v) {
+            std::string problem = validate_name_list(v, "parameter");
+            if (problem.empty() && v.size() > kMaxParameters)
+                problem = "at most " + std::to_string(kMaxParameters) + " parameters, got " +
+                          std::to_string(v.size());
+            return problem;
+        },
+        [](Animator& a, const json& v) { a.parameters_ = SharedNames(name_list(v)); });
+}
+
+int Animator::parameter_index(std::string_view name) const {
+    const auto& names = parameters();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+Animator::ByName& Animator::by_name() {
+    if (!by_name_) by_name_ = std::make_unique<ByName>();
+    return *by_name_;
 }
 
 void Animator::set_bool(std::string_view name, bool value) {
-    const auto found = std::find(parameters.begin(), parameters.end(), name);
-    const bool listed = parameters.empty() || found != parameters.end();
-    if (!listed || name.empty()) {
-        if (reported_.insert(std::string(name)).second)
+    const auto& names = parameters();
+    const int index = parameter_index(name);
+    if ((!names.empty() && index < 0) || name.empty()) {
+        if (by_name().reported.insert(std::string(name)).second)
             engine().log().write(
                 owner_text(*this, "Animator") + ": no parameter \"" + std::string(name) + "\"" +
-                (parameters.empty() ? "" : " (its parameters: " + joined(parameters) + ")") +
+                (names.empty() ? "" : " (its parameters: " + joined(names) + ")") +
                 "; the value is ignored");
         return;
     }
     bool before = false;
-    if (!parameters.empty()) {
-        if (listed_values_.size() != parameters.size()) listed_values_.assign(parameters.size(), 0);
-        char& stored = listed_values_[static_cast<std::size_t>(found - parameters.begin())];
-        before = stored != 0;
-        stored = value ? 1 : 0;
+    if (index >= 0) {
+        const std::uint64_t bit = std::uint64_t{1} << index;
+        before = (listed_values_ & bit) != 0;
+        listed_values_ = value ? listed_values_ | bit : listed_values_ & ~bit;
     } else {
-        auto it = values_.find(name);
-        before = it != values_.end() && it->second;
-        if (it == values_.end())
-            values_.emplace(std::string(name), value);
+        auto& values = by_name().values;
+        auto it = values.find(name);
+        before = it != values.end() && it->second;
+        if (it == values.end())
+            values.emplace(std::string(name), value);
         else
             it->second = value;
     }
@@ -196,13 +215,13 @@ void Animator::set_bool(std::string_view name, bool value) {
 }
 
 bool Animator::get_bool(std::string_view name) const {
-    if (!parameters.empty()) {
-        const auto found = std::find(parameters.begin(), parameters.end(), name);
-        const auto index = static_cast<std::size_t>(found - parameters.begin());
-        return found != parameters.end() && listed_values_.size() == parameters.size() && listed_values_[index];
+    if (!parameters().empty()) {
+        const int index = parameter_index(name);
+        return index >= 0 && ((listed_values_ >> index) & 1u) != 0;
     }
-    auto it = values_.find(name);
-    return it != values_.end() && it->second;
+    if (!by_name_) return false;
+    auto it = by_name_->values.find(name);
+    return it != by_name_->values.end() && it->second;
 }
 
 void register_animation_components(ComponentRegistry& registry) {

@@ -1,7 +1,9 @@
 #pragma once
 // Clip-based animation player (cross-fades between named clips) and an animator with named
 // boolean parameters. Both are read by the renderers to pose characters.
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/shared_text.hpp"
 
 namespace platform {
 
@@ -66,24 +69,36 @@ private:
 };
 
 // Scene fields: "parameters": names of its boolean parameters (optional, a non-empty list of
-// distinct names; when given, setting another name is ignored and logged once per name).
-// Every parameter starts false.
+// at most kMaxParameters distinct names; when given, setting another name is ignored and
+// logged once per name). Every parameter starts false.
 class Animator : public Component {
 public:
+    static constexpr std::size_t kMaxParameters = 64;
+
     static void describe(FieldList<Animator>& f);
     // Trace event {"type":"animator","id":ID,"param":"NAME","value":B} when the value changes.
     void set_bool(std::string_view name, bool value);
     // False for a parameter never set.
     bool get_bool(std::string_view name) const;
 
-    std::vector<std::string> parameters;
+    // Empty when the animator takes any name.
+    const std::vector<std::string>& parameters() const { return parameters_.list(); }
 
 private:
-    // With a parameter list, the values stand by the list's names (made at the first set);
-    // without one, by name.
-    std::vector<char> listed_values_;
-    std::map<std::string, bool, std::less<>> values_;
-    std::set<std::string, std::less<>> reported_;
+    // What most animators never need: the values of an animator without a parameter list,
+    // and the names already logged as unknown.
+    struct ByName {
+        std::map<std::string, bool, std::less<>> values;
+        std::set<std::string, std::less<>> reported;
+    };
+    // The index of `name` in the parameter list, or -1.
+    int parameter_index(std::string_view name) const;
+    ByName& by_name();
+
+    // Every enemy has an animator: the list is shared, and its values are the bits of a mask.
+    SharedNames parameters_;
+    std::uint64_t listed_values_ = 0;
+    std::unique_ptr<ByName> by_name_;
 };
 
 // A list of distinct non-empty names ("clips", "parameters"); empty text when fine.

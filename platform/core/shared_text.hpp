@@ -4,6 +4,7 @@
 // the many shots of a level then carry a pointer each instead of a string.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,20 @@ public:
 private:
     static const std::string& shared(std::string_view text);
     const std::string* text_;
+};
+
+// A list of names shared the same way (an animator's parameters): every field holding the
+// same list points at one copy, kept for the whole run.
+class SharedNames {
+public:
+    SharedNames() : names_(&shared({})) {}
+    explicit SharedNames(std::vector<std::string> names) : names_(&shared(std::move(names))) {}
+
+    const std::vector<std::string>& list() const { return *names_; }
+
+private:
+    static const std::vector<std::string>& shared(std::vector<std::string> names);
+    const std::vector<std::string>* names_;
 };
 
 }  // namespace platform

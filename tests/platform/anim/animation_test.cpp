@@ -195,6 +195,56 @@ TEST(AnimationPlayer, BadClipListsAreSceneErrorsNamingObjectAndField) {
     }
 }
 
+// ["p0","p1",...] with `count` names.
+std::string numbered_names(std::size_t count) {
+    nlohmann::json names = nlohmann::json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = std::to_string(i);
+        names.push_back(name.insert(0, 1, 'p'));
+    }
+    return names.dump();
+}
+
+TEST(Animator, BadParameterListsAreSceneErrorsNamingObjectAndField) {
+    const std::string many = numbered_names(Animator::kMaxParameters + 1);
+    struct Case {
+        std::string list;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"[]", R"(field "parameters": expected a non-empty list of parameter names)"},
+        {R"(["corre","corre"])", R"(field "parameters": parameter "corre" is listed twice)"},
+        {many, R"(field "parameters": at most 64 parameters, got 65)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        auto e = make_engine();
+        try {
+            open_scene_text(*e, R"({"objects":[{"name":"Soldier","components":[
+                {"type":"Animator","parameters":)" + c.list + "}]}]}");
+            ADD_FAILURE() << "the scene loaded";
+        } catch (const SceneError& err) {
+            EXPECT_NE(std::string(err.what()).find(c.expected), std::string::npos) << err.what();
+        }
+    }
+}
+
+TEST(Animator, EveryParameterOfAFullListKeepsItsOwnValue) {
+    const std::string list = numbered_names(Animator::kMaxParameters);
+    const std::string scene =
+        R"({"objects":[{"name":"Soldier","components":[{"type":"Animator","parameters":)" + list +
+        "}]}]}";
+    Scene s(scene.c_str());
+    const std::string last = "p63";
+    s.animator->set_bool(last, true);
+    s.animator->set_bool("p0", true);
+    s.animator->set_bool("p0", false);
+    EXPECT_TRUE(s.animator->get_bool(last));
+    EXPECT_FALSE(s.animator->get_bool("p0"));
+    EXPECT_FALSE(s.animator->get_bool("p1"));
+    EXPECT_EQ(s.animator->parameters().size(), Animator::kMaxParameters);
+}
+
 TEST(Animator, TraceEventWheneverASetChangesTheValue) {
     Scene s;
     s.take_events();
