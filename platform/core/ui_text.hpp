@@ -38,11 +38,12 @@ public:
             .add("color", &Visual::color)
             .add("glow", &Visual::glow);
     }
-    SharedText shape = "box";  // shared: there are tens of thousands of visuals at times
+    // In this order a visual keeps to 72 bytes: there are tens of thousands at times.
+    bool glow = false;  // shots and effects: drawn bright, with a trail
     Vec3 size{1.0f};
     Vec3 offset{0.0f};
     Vec3 color{0.8f};
-    bool glow = false;  // shots and effects: drawn bright, with a trail
+    SharedText shape = "box";  // shared, for the same reason
 };
 
 // The camera the renderers look through; on the scene's camera object.

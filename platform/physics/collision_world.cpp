@@ -25,6 +25,13 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr std::size_t kFetchAhead = 8;
 
 
+// The per-slot arrays grow by a quarter at a time rather than doubling: with a hundred
+// thousand enemies they hold hundreds of thousands of entries, and growth stays amortized.
+template <class T>
+void make_room(std::vector<T>& v, std::size_t size) {
+    if (size > v.capacity()) v.reserve(size + size / 4 + 16);
+}
+
 bool key_less(float ax, std::uint32_t as, float bx, std::uint32_t bs) {
     return ax < bx || (ax == bx && as < bs);
 }
@@ -82,6 +89,8 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
         free_slots_.pop_back();
     } else {
         index = static_cast<std::int32_t>(slots_.size());
+        make_room(slots_, slots_.size() + 1);
+        make_room(place_, place_.size() + 1);
         slots_.emplace_back();
         place_.push_back(kNotKeyed);
     }
@@ -147,6 +156,7 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     }
     keys_.resize(kept);
     const std::size_t sorted = kept;
+    make_room(keys_, kept + pending_.size());
     for (std::int32_t p : pending_) {
         const auto slot = static_cast<std::uint32_t>(p);
         if (slots_[slot].alive) {

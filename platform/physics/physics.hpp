@@ -63,7 +63,8 @@ private:
 // and activate it again.
 class Collider : public Component {
 public:
-    enum class Shape { box, sphere, capsule };
+    // One byte, and the fields in this order, keep a collider at 80 bytes: every shot has one.
+    enum class Shape : std::uint8_t { box, sphere, capsule };
 
     static void describe(FieldList<Collider>& f);
     void on_create() override;
@@ -85,11 +86,11 @@ public:
 
 private:
     friend class CollisionWorld;
-    CollisionWorld* world_ = nullptr;
     // The "layer" field, checked against the layer table when it is set; "default" when the
     // scene gives none. Only its index is kept: there are tens of thousands of colliders.
     int layer_index_ = -1;
     std::int32_t slot_ = -1;
+    CollisionWorld* world_ = nullptr;
 };
 
 // Moves its object by a displacement with collisions: its upright capsule sweeps against the
@@ -164,14 +165,17 @@ public:
 
     float speed = 20.0f;
     float lifetime = 3.0f;
-    const Template* impact = nullptr;
 
 private:
     friend class CollisionWorld;
     void end_at(Vec3 position);
-    Vec3 move_vector_{0.0f};
     float age_ = 0.0f;
+    Vec3 move_vector_{0.0f};
     std::uint32_t stopped_mask_ = 0;
+
+public:
+    // Last: a projectile effect keeps to 64 bytes with the fields in this order.
+    const Template* impact = nullptr;
 };
 
 // The collision world: an engine system. Each frame after the updates it finds the pairs of

@@ -96,7 +96,10 @@ TEST(LayerTable, BrokenTablesAreErrorsNamingTheFileAndTheKey) {
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
     json many = {{"layers", json::array()}};
-    for (int i = 0; i < 33; ++i) many["layers"].push_back("l" + std::to_string(i));
+    for (int i = 0; i < 33; ++i) {
+        std::string name = std::to_string(i);  // not "l" + ...: a false warning of g++ 12
+        many["layers"].push_back(name.insert(0, 1, 'l'));
+    }
     EXPECT_NE(error_of([&] { LayerTable::parse(many, "t.json"); }).find("at most 32"),
               std::string::npos);
 }
