@@ -42,6 +42,27 @@ bool is_within(const Object* o, const Object* root) {
     return false;
 }
 
+float largest(float a, float b) { return a > b ? a : b; }
+
+// Placement of a shape given in the object's own space.
+struct Placement {
+    Vec3 center;
+    Quat rotation;
+    Vec3 scale;
+};
+Placement place(const Object& o, Vec3 local_center) {
+    const Vec3 position = o.world_position();
+    const Quat rotation = o.world_rotation();
+    const Vec3 scale = o.world_scale();
+    return {position + rotate(rotation, scale * local_center), rotation, glm::abs(scale)};
+}
+
+collision::Shape capsule(const Placement& p, float radius, float height) {
+    const float r = radius * largest(p.scale.x, p.scale.z);
+    const float half = largest(0.0f, 0.5f * height * p.scale.y - r);
+    return collision::Shape::round(p.center, half, r);
+}
+
 }  // namespace
 
 CollisionWorld::CollisionWorld(LayerTable layers) : layers_(std::move(layers)) {}
@@ -77,6 +98,28 @@ bool CollisionWorld::in_contact(const Object& a, const Object& b) const {
         if (std::binary_search(previous_.begin(), previous_.end(), PairKey{lo, hi, trigger}))
             return true;
     return false;
+}
+
+// --- the shapes colliders and movers stand as ------------------------------------------
+// Here rather than beside the components: refresh() makes tens of thousands of them per
+// step, and in this file they are inlined into it.
+
+collision::Shape Collider::world_shape() const {
+    const Placement p = place(object(), center);
+    switch (shape) {
+        case Shape::sphere:
+            return collision::Shape::round(
+                p.center, 0.0f, radius * largest(p.scale.x, largest(p.scale.y, p.scale.z)));
+        case Shape::capsule:
+            return capsule(p, radius, height);
+        case Shape::box:
+            break;
+    }
+    return collision::Shape::box(p.center, p.rotation, 0.5f * glm::abs(size) * p.scale);
+}
+
+collision::Shape CharacterMover::world_shape() const {
+    return capsule(place(object(), center), radius, height);
 }
 
 // --- slots ------------------------------------------------------------------------------
@@ -211,13 +254,15 @@ void CollisionWorld::sort_keys(std::size_t sorted) {
     const std::size_t n = keys_.size();
     std::size_t budget = 8 * sorted + 64;
     for (std::size_t i = 1; i < sorted; ++i) {
+        if (!key_less(keys_[i].lo_x, keys_[i].slot, keys_[i - 1].lo_x, keys_[i - 1].slot))
+            continue;  // most keys are still in place: nothing to copy
         const SortKey k = keys_[i];
         std::size_t j = i;
-        while (j > 0 && key_less(k.lo_x, k.slot, keys_[j - 1].lo_x, keys_[j - 1].slot)) {
+        do {
             keys_[j] = keys_[j - 1];
             --j;
             if (--budget == 0) break;
-        }
+        } while (j > 0 && key_less(k.lo_x, k.slot, keys_[j - 1].lo_x, keys_[j - 1].slot));
         keys_[j] = k;
         if (budget == 0) {
             std::sort(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(sorted), less);

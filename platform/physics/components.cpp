@@ -67,27 +67,6 @@ std::vector<std::string> layer_list(const json& v) {
     return out;
 }
 
-float largest(float a, float b) { return a > b ? a : b; }
-
-// Placement of a shape given in the object's own space.
-struct Placement {
-    Vec3 center;
-    Quat rotation;
-    Vec3 scale;
-};
-Placement place(const Object& o, Vec3 local_center) {
-    const Vec3 position = o.world_position();
-    const Quat rotation = o.world_rotation();
-    const Vec3 scale = o.world_scale();
-    return {position + rotate(rotation, scale * local_center), rotation, glm::abs(scale)};
-}
-
-collision::Shape capsule(const Placement& p, float radius, float height) {
-    const float r = radius * largest(p.scale.x, p.scale.z);
-    const float half = largest(0.0f, 0.5f * height * p.scale.y - r);
-    return collision::Shape::round(p.center, half, r);
-}
-
 }  // namespace
 
 // --- Collider ---------------------------------------------------------------------------
@@ -136,20 +115,6 @@ const std::string& Collider::layer_name() const {
 void Collider::on_disable() {
     if (world_ && slot_ >= 0) world_->remove_slot(slot_);
     slot_ = -1;
-}
-
-collision::Shape Collider::world_shape() const {
-    const Placement p = place(object(), center);
-    switch (shape) {
-        case Shape::sphere:
-            return collision::Shape::round(
-                p.center, 0.0f, radius * largest(p.scale.x, largest(p.scale.y, p.scale.z)));
-        case Shape::capsule:
-            return capsule(p, radius, height);
-        case Shape::box:
-            break;
-    }
-    return collision::Shape::box(p.center, p.rotation, 0.5f * glm::abs(size) * p.scale);
 }
 
 // --- CharacterMover ---------------------------------------------------------------------
@@ -204,10 +169,6 @@ void CharacterMover::move(Vec3 displacement) {
         return;
     }
     world_->move_mover(*this, displacement);
-}
-
-collision::Shape CharacterMover::world_shape() const {
-    return capsule(place(object(), center), radius, height);
 }
 
 // --- ProjectileEffect -------------------------------------------------------------------

@@ -159,16 +159,6 @@ Sweep box_box(const Shape& a, Vec3 motion, const Shape& b) {
 
 }  // namespace
 
-Shape Shape::box(Vec3 center, Quat rotation, Vec3 half) {
-    Shape s;
-    s.kind = Kind::box;
-    s.center = center;
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
-    for (int i = 0; i < 3; ++i) s.axis[i] = m[i];
-    s.half = half;
-    return s;
-}
-
 Shape Shape::inflated(float by) const {
     Shape s = *this;
     if (kind == Kind::round) s.radius += by;

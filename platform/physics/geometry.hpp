@@ -39,7 +39,15 @@ struct Shape {
         s.radius = radius;
         return s;
     }
-    static Shape box(Vec3 center, Quat rotation, Vec3 half);
+    static Shape box(Vec3 center, Quat rotation, Vec3 half) {
+        Shape s;
+        s.kind = Kind::box;
+        s.center = center;
+        const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
+        for (int i = 0; i < 3; ++i) s.axis[i] = m[i];
+        s.half = half;
+        return s;
+    }
 
     Aabb bounds() const {
         if (kind == Kind::round) {
