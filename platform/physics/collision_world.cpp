@@ -50,14 +50,17 @@ struct Placement {
     Quat rotation;
     Vec3 scale;
 };
-Placement place(const Object& o, Vec3 local_center) {
+// Forced inline, like the shape makers below: as calls, their vectors travel through memory
+// in pieces, which stalls the step's pass over tens of thousands of colliders.
+[[gnu::always_inline]] inline Placement place(const Object& o, Vec3 local_center) {
     const Vec3 position = o.world_position();
     const Quat rotation = o.world_rotation();
     const Vec3 scale = o.world_scale();
     return {position + rotate(rotation, scale * local_center), rotation, glm::abs(scale)};
 }
 
-collision::Shape capsule(const Placement& p, float radius, float height) {
+[[gnu::always_inline]] inline collision::Shape capsule(const Placement& p, float radius,
+                                                      float height) {
     const float r = radius * largest(p.scale.x, p.scale.z);
     const float half = largest(0.0f, 0.5f * height * p.scale.y - r);
     return collision::Shape::round(p.center, half, r);
@@ -104,22 +107,38 @@ bool CollisionWorld::in_contact(const Object& a, const Object& b) const {
 // Here rather than beside the components: refresh() makes tens of thousands of them per
 // step, and in this file they are inlined into it.
 
-collision::Shape Collider::world_shape() const {
-    const Placement p = place(object(), center);
-    switch (shape) {
-        case Shape::sphere:
-            return collision::Shape::round(
-                p.center, 0.0f, radius * largest(p.scale.x, largest(p.scale.y, p.scale.z)));
-        case Shape::capsule:
-            return capsule(p, radius, height);
-        case Shape::box:
+namespace {
+
+[[gnu::always_inline]] inline Shape collider_shape(const Collider& c) {
+    const Placement p = place(c.object(), c.center);
+    switch (c.shape) {
+        case Collider::Shape::sphere:
+            return Shape::round(p.center, 0.0f,
+                                c.radius * largest(p.scale.x, largest(p.scale.y, p.scale.z)));
+        case Collider::Shape::capsule:
+            return capsule(p, c.radius, c.height);
+        case Collider::Shape::box:
             break;
     }
-    return collision::Shape::box(p.center, p.rotation, 0.5f * glm::abs(size) * p.scale);
+    return Shape::box(p.center, p.rotation, 0.5f * glm::abs(c.size) * p.scale);
 }
 
-collision::Shape CharacterMover::world_shape() const {
-    return capsule(place(object(), center), radius, height);
+[[gnu::always_inline]] inline Shape mover_shape(const CharacterMover& m) {
+    return capsule(place(m.object(), m.center), m.radius, m.height);
+}
+
+}  // namespace
+
+Shape Collider::world_shape() const { return collider_shape(*this); }
+
+Shape CharacterMover::world_shape() const { return mover_shape(*this); }
+
+// Used in this file only.
+[[gnu::always_inline]] inline Shape CollisionWorld::slot_shape(const Slot& s) const {
+    if (!s.mover) return collider_shape(*static_cast<const Collider*>(s.owner));
+    // Grown so that what the mover rests on, a skin width away, counts as touching.
+    const auto* mover = static_cast<const CharacterMover*>(s.owner);
+    return mover_shape(*mover).inflated(2.0f * mover->skin_width);
 }
 
 // --- slots ------------------------------------------------------------------------------
@@ -177,12 +196,6 @@ void CollisionWorld::on_object_removed(Object& object) {
     }
 }
 
-Shape CollisionWorld::slot_shape(const Slot& s) const {
-    if (!s.mover) return static_cast<const Collider*>(s.owner)->world_shape();
-    // Grown so that what the mover rests on, a skin width away, counts as touching.
-    const auto* mover = static_cast<const CharacterMover*>(s.owner);
-    return mover->world_shape().inflated(2.0f * mover->skin_width);
-}
 
 // --- refresh: every slot's shape and path, sorted along x -------------------------------
 
