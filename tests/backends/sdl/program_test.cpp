@@ -1,6 +1,7 @@
 // The trinchera program in a window under Xvfb: its options, its log and the pictures that
 // --screenshot saves, judged as a player would see them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,8 +28,10 @@ const std::string kFixtures = (testing_support::fixtures_dir() / "render").strin
 struct Scratch {
     fs::path dir;
     Scratch() {
+        // The process id too: two builds' tests may run at once on one machine.
         dir = fs::path(testing::TempDir()) /
-              ("trinchera_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("trinchera_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -358,7 +359,7 @@ TEST(Settings, PrivacyAddressComesFromTheGameSettings) {
 TEST(Settings, BrokenSettingsNameTheFileAndTheKey) {
     const auto dir =
         std::filesystem::temp_directory_path() /
-        ("trinchera-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        ("trinchera-settings-" + std::to_string(getpid()));  // builds' tests may run at once
     std::filesystem::create_directories(dir / "settings");
     const std::pair<const char*, const char*> cases[] = {
         {nullptr, "cannot open"},
