@@ -52,11 +52,16 @@ struct Placement {
 };
 // Forced inline, like the shape makers below: as calls, their vectors travel through memory
 // in pieces, which stalls the step's pass over tens of thousands of colliders.
-[[gnu::always_inline]] inline Placement place(const Object& o, Vec3 local_center) {
-    const Vec3 position = o.world_position();
-    const Quat rotation = o.world_rotation();
-    const Vec3 scale = o.world_scale();
+[[gnu::always_inline]] inline Placement placed(Vec3 position, Quat rotation, Vec3 scale,
+                                              Vec3 local_center) {
     return {position + rotate(rotation, scale * local_center), rotation, glm::abs(scale)};
+}
+// An object without a parent (a shot, an enemy) apart: its own fields read straight from it,
+// with no join of the two paths in between, keep the vectors whole.
+[[gnu::always_inline]] inline Placement place(const Object& o, Vec3 local_center) {
+    if (!o.parent())
+        return placed(o.local_position(), o.local_rotation(), o.local_scale(), local_center);
+    return placed(o.world_position(), o.world_rotation(), o.world_scale(), local_center);
 }
 
 [[gnu::always_inline]] inline collision::Shape capsule(const Placement& p, float radius,
