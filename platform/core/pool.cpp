@@ -19,6 +19,7 @@ constexpr std::size_t kLargest = 512;  // larger pieces go to the plain allocato
 constexpr std::size_t kBlock = 16 * 1024;
 constexpr std::size_t kClasses = kLargest / kStep + 1;
 
+#ifndef TRINCHERA_PLAIN_ALLOCATOR
 struct FreePiece {
     FreePiece* next;
 };
@@ -35,6 +36,7 @@ Pools& pools() {
     static Pools* p = new Pools;
     return *p;
 }
+#endif
 
 }  // namespace
 
