@@ -13,13 +13,13 @@
 
 namespace platform::pool {
 namespace {
+#ifndef TRINCHERA_PLAIN_ALLOCATOR
 
 constexpr std::size_t kStep = 8;
 constexpr std::size_t kLargest = 512;  // larger pieces go to the plain allocator
 constexpr std::size_t kBlock = 16 * 1024;
 constexpr std::size_t kClasses = kLargest / kStep + 1;
 
-#ifndef TRINCHERA_PLAIN_ALLOCATOR
 struct FreePiece {
     FreePiece* next;
 };
