@@ -86,6 +86,20 @@ std::string ControlDriver::hold_button(Engine& engine, const std::string& name, 
     return {};
 }
 
+void ControlDriver::drive_level_controls(Engine& engine, Vec2 stick, bool button_a,
+                                         bool button_b) {
+    const std::string thumbstick = "LeftThumbStick";
+    if (stick.x != 0.0f || stick.y != 0.0f) {
+        hold_stick(engine, thumbstick, stick.x, stick.y);
+    } else {
+        follow_scene(engine);
+        // Only a stick it holds is let go: no search for the control every idle frame.
+        if (fingers_.count(thumbstick)) release_stick(engine, thumbstick);
+    }
+    hold_button(engine, "ButtonA", button_a);
+    hold_button(engine, "ButtonB", button_b);
+}
+
 std::string ControlDriver::click(Engine& engine, const std::string& caption) {
     const GuiButton* b = engine.gui().find_button(caption);
     if (!b) return "no GUI button \"" + caption + "\" was drawn in the previous GUI pass";

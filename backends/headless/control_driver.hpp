@@ -15,6 +15,11 @@ public:
     std::string release_stick(platform::Engine& engine, const std::string& name);
     std::string hold_button(platform::Engine& engine, const std::string& name, bool held);
     std::string click(platform::Engine& engine, const std::string& caption);
+    // The level's controls as a keyboard or gamepad drives them: "LeftThumbStick" held at
+    // `stick` (x right, y up) and let go when it is zero, "ButtonA" and "ButtonB" held or not.
+    // Scenes without these controls (the menus) simply have nothing to hold.
+    void drive_level_controls(platform::Engine& engine, platform::Vec2 stick, bool button_a,
+                              bool button_b);
 private:
     // A new scene: fingers that held the old scene's controls are gone with it.
     void follow_scene(const platform::Engine& engine);

@@ -159,15 +159,7 @@ void DesktopInput::drive_controls(platform::Engine& engine) {
     }
 
     const DeviceControls d = device_controls();
-    // Scenes without these controls (the menus) simply have nothing to hold.
-    if (d.stick.x != 0.0f || d.stick.y != 0.0f) {
-        stick_held_ = driver_.hold_stick(engine, "LeftThumbStick", d.stick.x, d.stick.y).empty();
-    } else if (stick_held_) {
-        driver_.release_stick(engine, "LeftThumbStick");
-        stick_held_ = false;
-    }
-    driver_.hold_button(engine, "ButtonA", d.button_a);
-    driver_.hold_button(engine, "ButtonB", d.button_b);
+    driver_.drive_level_controls(engine, d.stick, d.button_a, d.button_b);
 }
 
 void DesktopInput::release_all(platform::Engine& engine) {
@@ -179,7 +171,6 @@ void DesktopInput::release_all(platform::Engine& engine) {
     back_down_ = false;
     // The cancel already let go of what the driver held.
     driver_ = headless::ControlDriver();
-    stick_held_ = false;
 }
 
 }  // namespace sdl

@@ -63,7 +63,6 @@ private:
     bool mouse_down_ = false;
     bool back_down_ = false;
     headless::ControlDriver driver_;
-    bool stick_held_ = false;
 };
 
 }  // namespace sdl

@@ -90,15 +90,7 @@ KeyControls WebInput::key_controls() const {
 
 void WebInput::drive_controls(platform::Engine& engine) {
     const KeyControls k = key_controls();
-    // Scenes without these controls (the menus) simply have nothing to hold.
-    if (k.stick.x != 0.0f || k.stick.y != 0.0f) {
-        stick_held_ = driver_.hold_stick(engine, "LeftThumbStick", k.stick.x, k.stick.y).empty();
-    } else if (stick_held_) {
-        driver_.release_stick(engine, "LeftThumbStick");
-        stick_held_ = false;
-    }
-    driver_.hold_button(engine, "ButtonA", k.button_a);
-    driver_.hold_button(engine, "ButtonB", k.button_b);
+    driver_.drive_level_controls(engine, k.stick, k.button_a, k.button_b);
 }
 
 void WebInput::release_all(platform::Engine& engine) {
@@ -114,7 +106,6 @@ void WebInput::forget() {
     mouse_down_ = false;
     // A cancel lets go of what the driver held; a new engine never saw it.
     driver_ = headless::ControlDriver();
-    stick_held_ = false;
 }
 
 }  // namespace web

@@ -53,7 +53,6 @@ private:
     int next_touch_pointer_ = 1;
     bool mouse_down_ = false;
     headless::ControlDriver driver_;
-    bool stick_held_ = false;
 };
 
 }  // namespace web
