@@ -77,14 +77,19 @@ TEST(ProjectileEffect, StopsOnATargetAfterTheTargetHeardOfItInTheSameFrame) {
     EXPECT_EQ(s.run(10), Calls{});
 }
 
+// An enemy in the line of fire at x = 2, then a wall of `wall_layer` at x = 5.
+std::string enemy_then_wall(const std::string& wall_layer) {
+    return R"({"name":"Enemy","position":[2,1,0],"components":[
+                {"type":"Collider","shape":"sphere","radius":0.4,"layer":"enemy"},
+                {"type":"LifecycleProbe","tag":"enemy"}]},
+              {"name":"Wall","position":[5,1,0],"components":[
+                {"type":"Collider","shape":"box","size":[0.5,4,4],"layer":")" +
+           wall_layer + R"("},
+                {"type":"LifecycleProbe","tag":"wall"}]})";
+}
+
 TEST(ProjectileEffect, FliesOnThroughLayersThatDoNotStopIt) {
-    Scene s(shots_scene(R"("speed":30,"stopped_by":["ground"])",
-                        R"({"name":"Enemy","position":[2,1,0],"components":[
-                             {"type":"Collider","shape":"sphere","radius":0.4,"layer":"enemy"},
-                             {"type":"LifecycleProbe","tag":"enemy"}]},
-                           {"name":"Wall","position":[5,1,0],"components":[
-                             {"type":"Collider","shape":"box","size":[0.5,4,4],"layer":"ground"},
-                             {"type":"LifecycleProbe","tag":"wall"}]})"));
+    Scene s(shots_scene(R"("speed":30,"stopped_by":["ground"])", enemy_then_wall("ground")));
     fire(s, Vec3(0, 1, 0), Vec3(1, 0, 0));
     const Calls calls = s.run(20);
     EXPECT_EQ(calls, (Calls{"enemy:collision:LightningBall(Clone)",
@@ -123,12 +128,7 @@ TEST(ProjectileEffect, EveryShotOfATemplateIsStoppedByTheTemplatesLayers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stopped_by);
         Scene s(shots_scene(std::string(R"("speed":30,"lifetime":0.5,"stopped_by":)") + c.stopped_by,
-                            R"({"name":"Enemy","position":[2,1,0],"components":[
-                                 {"type":"Collider","shape":"sphere","radius":0.4,"layer":"enemy"},
-                                 {"type":"LifecycleProbe","tag":"enemy"}]},
-                               {"name":"Wall","position":[5,1,0],"components":[
-                                 {"type":"Collider","shape":"box","size":[0.5,4,4],"layer":"barrier"},
-                                 {"type":"LifecycleProbe","tag":"wall"}]})"));
+                            enemy_then_wall("barrier")));
         // Shots spawned one after another, the first ones gone before the last ones fly.
         for (int shot = 0; shot < 3; ++shot) {
             SCOPED_TRACE("shot " + std::to_string(shot));
