@@ -36,6 +36,9 @@ Pools& pools() {
     static Pools* p = new Pools;
     return *p;
 }
+
+// Pieces of 1 to 8 bytes are class 1, of 9 to 16 class 2, and so on.
+std::size_t size_class(std::size_t size) { return size == 0 ? 1 : (size + kStep - 1) / kStep; }
 #endif
 
 }  // namespace
@@ -45,7 +48,7 @@ void* allocate(std::size_t size) {
     return ::operator new(size);
 #else
     if (size > kLargest) return ::operator new(size);
-    const std::size_t cls = size == 0 ? 1 : (size + kStep - 1) / kStep;
+    const std::size_t cls = size_class(size);
     const std::size_t bytes = cls * kStep;
     Pools& p = pools();
     std::lock_guard lock(p.mutex);
@@ -74,7 +77,7 @@ void release(void* piece, std::size_t size) noexcept {
         ::operator delete(piece);
         return;
     }
-    const std::size_t cls = size == 0 ? 1 : (size + kStep - 1) / kStep;
+    const std::size_t cls = size_class(size);
     Pools& p = pools();
     std::lock_guard lock(p.mutex);
     auto* f = static_cast<FreePiece*>(piece);
