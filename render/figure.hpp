@@ -49,4 +49,18 @@ struct FigurePart {
 // The figure's body parts for a pose; `color` is the uniform, the rest is shaded from it.
 void build_figure(const FigurePose& pose, glm::vec3 color, std::vector<FigurePart>& out);
 
+// Who the figure is: each has its own headgear, face, weapon and build, so the families tell
+// apart by silhouette as well as by colour.
+enum class FigureStyle { soldier, infantry, runner, boss };
+
+struct FigureLook {
+    FigureStyle style = FigureStyle::soldier;
+    glm::vec3 uniform{0.3f, 0.5f, 0.3f};
+    glm::vec3 accent{0.8f, 0.7f, 0.2f};  // armband, visor, trim
+    float flash = 0.0f;                   // 0..1: the figure lit white by a hit
+};
+
+// A styled figure: build_figure's body with headgear, a face, a weapon in the hands.
+void build_styled_figure(const FigurePose& pose, const FigureLook& look, std::vector<FigurePart>& out);
+
 }  // namespace render

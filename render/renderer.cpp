@@ -12,6 +12,7 @@
 #include "render/overlay.hpp"
 #include "render/scene_draw.hpp"
 #include "render/ui_batch.hpp"
+#include "render/view.hpp"
 
 namespace render {
 namespace {
@@ -52,6 +53,8 @@ uniform vec3 u_ambient;
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_bottom;
 uniform vec3 u_camera;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog;
 out vec4 o_color;
 void main() {
     vec3 n = normalize(v_normal);
@@ -59,10 +62,15 @@ void main() {
     float diffuse = max(dot(n, -u_light_direction), 0.0);
     vec3 sky = mix(u_sky_bottom * 0.55, u_sky_top, n.y * 0.5 + 0.5);
     vec3 lit = v_color.rgb * (u_ambient * (0.6 + 0.6 * sky) + u_light_color * diffuse * 0.85);
+    // A rim of sky light on the edges lifts the figures off the backdrop.
+    vec3 to_eye = normalize(u_camera - v_world);
+    float rim = pow(1.0 - max(dot(n, to_eye), 0.0), 3.0);
+    lit += rim * 0.35 * u_sky_top * (1.0 - v_color.a);
     vec3 glow = v_color.rgb * 1.15 + vec3(0.3);
     vec3 c = mix(lit, glow, v_color.a);
-    float fog = clamp((distance(v_world, u_camera) - 70.0) / 160.0, 0.0, 0.65);
-    o_color = vec4(mix(c, u_sky_bottom, fog), 1.0);
+    float d = distance(v_world, u_camera);
+    float fog = clamp((d - u_fog.x) / max(u_fog.y - u_fog.x, 1.0), 0.0, 0.88);
+    o_color = vec4(mix(c, u_fog_color, fog), 1.0);
 }
 )";
 
@@ -84,12 +92,28 @@ in vec3 v_far;
 uniform vec3 u_camera;
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_bottom;
+uniform vec3 u_sun;
+uniform vec3 u_sun_color;
+uniform float u_sun_size;
+uniform float u_stars;
 out vec4 o_color;
+float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
-    float h = normalize(v_far - u_camera).y;
+    vec3 dir = normalize(v_far - u_camera);
+    float h = dir.y;
     vec3 above = mix(u_sky_bottom, u_sky_top, smoothstep(0.0, 0.4, h));
     vec3 below = mix(u_sky_bottom, u_sky_bottom * 0.5, smoothstep(0.0, 0.35, -h));
-    o_color = vec4(h >= 0.0 ? above : below, 1.0);
+    vec3 c = h >= 0.0 ? above : below;
+    // The sun (or moon): a disc with a soft glow around it.
+    float a = degrees(acos(clamp(dot(dir, normalize(u_sun)), -1.0, 1.0)));
+    c += u_sun_color * (smoothstep(u_sun_size, u_sun_size * 0.85, a) + 0.35 * exp(-a / (u_sun_size * 4.0)));
+    // Stars, fixed to the sky.
+    if (u_stars > 0.5 && h > 0.05) {
+        vec3 cell = floor(dir * 220.0);
+        float s = hash(cell);
+        c += vec3(step(0.985, s) * smoothstep(0.05, 0.3, h) * (0.5 + 0.5 * hash(cell + 1.0)));
+    }
+    o_color = vec4(c, 1.0);
 }
 )";
 
@@ -125,14 +149,17 @@ layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_shape;
+layout(location = 4) in vec4 a_box;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
 flat out vec2 v_shape;
+flat out vec4 v_box;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
     v_shape = a_shape;
+    v_box = a_box;
     gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -142,6 +169,7 @@ precision mediump float;
 in vec2 v_uv;
 in vec4 v_color;
 flat in vec2 v_shape;
+flat in vec4 v_box;
 uniform sampler2D u_atlas;
 uniform float u_atlas_size;
 out vec4 o_color;
@@ -152,6 +180,22 @@ void main() {
         float d = texture(u_atlas, v_uv / u_atlas_size).r;
         float w = max(fwidth(d) * 0.7, 0.004);
         a = smoothstep(0.5 - w, 0.5 + w, d);
+    } else if (mode == 4) {
+        // Rounded rectangle by its distance to the edge, in pixels.
+        vec2 q = abs(v_uv) - v_box.xy + vec2(v_box.z);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_box.z;
+        a = 1.0 - smoothstep(-0.5, 0.5, d);
+        if (v_box.w > 0.0) a *= smoothstep(-v_box.w - 0.5, -v_box.w + 0.5, d);
+    } else if (mode == 5) {
+        int dir = int(v_shape.y + 0.5);
+        vec2 p = v_uv;
+        if (dir == 1) p = vec2(p.y, -p.x);
+        else if (dir == 2) p = vec2(p.x, -p.y);
+        else if (dir == 3) p = vec2(-p.y, p.x);
+        // Pointing up (screen y grows down): apex at p.y = -1, base at p.y = 1.
+        float edge = abs(p.x) - (p.y + 1.0) * 0.5;
+        float w = max(fwidth(edge), 0.001);
+        a = (1.0 - smoothstep(-w, w, edge)) * (1.0 - smoothstep(1.0 - w, 1.0, p.y));
     } else if (mode >= 2) {
         float r = length(v_uv);
         float w = max(fwidth(r), 0.001);
@@ -225,6 +269,7 @@ struct Renderer::Impl {
     SceneCollector collector;
     SceneDraw scene;
     FrameStats stats;
+    View view;
     int width = 0, height = 0;
 
     GLuint mesh_program = 0, sky_program = 0, sprite_program = 0, ui_program = 0;
@@ -316,28 +361,13 @@ struct Renderer::Impl {
         float_attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
         float_attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
         float_attribute(3, 2, sizeof(UiVertex), offsetof(UiVertex, shape));
+        float_attribute(4, 4, sizeof(UiVertex), offsetof(UiVertex, box));
         glGenBuffers(1, &ui_index_buffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_index_buffer);
     }
 
     GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
     void set3(GLuint program, const char* name, glm::vec3 v) { glUniform3fv(uniform(program, name), 1, glm::value_ptr(v)); }
-
-    glm::mat4 view_projection() const {
-        const CameraData& c = scene.camera;
-        // Screen x is the camera's right and screen y its up; it looks along its forward (+z).
-        glm::mat4 view(1.0f);
-        for (int i = 0; i < 3; ++i) {
-            view[i][0] = c.right[i];
-            view[i][1] = c.up[i];
-            view[i][2] = -c.forward[i];
-        }
-        view[3][0] = -glm::dot(c.right, c.position);
-        view[3][1] = -glm::dot(c.up, c.position);
-        view[3][2] = glm::dot(c.forward, c.position);
-        const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-        return glm::perspective(glm::radians(c.field_of_view), aspect, 0.1f, 1000.0f) * view;
-    }
 
     void draw_sky(const glm::mat4& vp) {
         glDisable(GL_DEPTH_TEST);
@@ -348,6 +378,10 @@ struct Renderer::Impl {
         set3(sky_program, "u_camera", scene.camera.position);
         set3(sky_program, "u_sky_top", scene.camera.sky_top);
         set3(sky_program, "u_sky_bottom", scene.camera.sky_bottom);
+        set3(sky_program, "u_sun", scene.camera.sun);
+        set3(sky_program, "u_sun_color", scene.camera.sun_color);
+        glUniform1f(uniform(sky_program, "u_sun_size"), std::max(scene.camera.sun_size, 0.1f));
+        glUniform1f(uniform(sky_program, "u_stars"), scene.camera.stars ? 1.0f : 0.0f);
         glBindVertexArray(empty_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats.draw_calls;
@@ -368,6 +402,8 @@ struct Renderer::Impl {
         set3(mesh_program, "u_sky_top", scene.camera.sky_top);
         set3(mesh_program, "u_sky_bottom", scene.camera.sky_bottom);
         set3(mesh_program, "u_camera", scene.camera.position);
+        set3(mesh_program, "u_fog_color", scene.camera.fog_color);
+        glUniform2f(uniform(mesh_program, "u_fog"), scene.camera.fog_start, scene.camera.fog_end);
         for (int i = 0; i < kPrimitiveCount; ++i) {
             const auto& list = scene.instances[i];
             if (list.empty()) continue;
@@ -414,11 +450,13 @@ struct Renderer::Impl {
             push_quad(s.center + glm::vec3(0, 0.02f, 0), {s.radius, 0, 0}, {0, 0, s.radius},
                       glm::vec4(0, 0, 0, 0.55f * s.strength));
         stats.shadows = static_cast<int>(scene.shadows.size());
+        const glm::vec3 right = scene.camera.right, up = scene.camera.up;
+        // Smoke and dust darken what is behind them, in the same batch as the shadows.
+        for (const Sprite& s : scene.smoke) push_quad(s.center, right * s.radius, up * s.radius, s.color);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         draw_sprite_batch(vp);
 
         sprite_vertices.clear();
-        const glm::vec3 right = scene.camera.right, up = scene.camera.up;
         for (const Sprite& s : scene.sprites) push_quad(s.center, right * s.radius, up * s.radius, s.color);
         stats.sprites = static_cast<int>(scene.sprites.size());
         glBlendFunc(GL_ONE, GL_ONE);
@@ -428,7 +466,7 @@ struct Renderer::Impl {
 
     void draw_ui(platform::Engine& engine) {
         ui.clear();
-        build_overlay(engine, width, height, ui);
+        build_overlay(engine, width, height, ui, &scene, &view);
         stats.ui_vertices = static_cast<int>(ui.vertices().size());
         if (ui.indices().empty()) return;
         glDisable(GL_DEPTH_TEST);
@@ -461,7 +499,8 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
         glClearColor(scene.camera.sky_bottom.r, scene.camera.sky_bottom.g, scene.camera.sky_bottom.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const glm::mat4 vp = view_projection();
+        view = make_view(scene.camera, width, height, scene.shake);
+        const glm::mat4 vp = view.view_projection;
         draw_sky(vp);
         draw_meshes(vp);
         draw_shadows_and_sprites(vp);

@@ -8,6 +8,7 @@
 
 #include "platform/anim/animation.hpp"
 #include "platform/core/ui_text.hpp"
+#include "render/scenery.hpp"
 
 namespace render {
 namespace {
@@ -19,10 +20,7 @@ constexpr double kTrailSeconds = 0.22;
 constexpr std::size_t kTrailPoints = 16;
 constexpr float kHaloLimit = 0.6f;       // units: the largest glowing thing with a halo
 constexpr float kTrailMinSpeed = 8.0f;   // units per second: slower things leave no trail
-
-struct Box3 {
-    glm::vec3 min, max;
-};
+constexpr float kThreatRange = 35.0f;    // units: enemies this near get a marker off screen
 
 // World bounds of a unit primitive under `m` (the cube [-0.5, 0.5]^3 bounds them all).
 Box3 bounds(const glm::mat4& m) {
@@ -59,25 +57,88 @@ struct Caster {
 void SceneDraw::clear() {
     for (auto& list : instances) list.clear();
     sprites.clear();
+    smoke.clear();
     shadows.clear();
+    threats.clear();
+    bars.clear();
+    hud = {};
+    look = nullptr;
+    shake = glm::vec2(0.0f);
     camera = {};
     light = {};
 }
 
 std::vector<std::string> SceneCollector::take_warnings() { return std::exchange(warnings_, {}); }
 
+SceneCollector::Seen& SceneCollector::seen(platform::ObjectId id, glm::vec3 position, double now) {
+    auto [it, fresh] = seen_.try_emplace(id);
+    Seen& s = it->second;
+    if (fresh) {
+        s.first = s.last = now;
+        s.first_position = s.last_position = position;
+    } else if (now > s.last) {
+        s.velocity = (position - s.last_position) / static_cast<float>(now - s.last);
+        s.last = now;
+        s.last_position = position;
+    }
+    s.generation = generation_;
+    return s;
+}
+
+namespace {
+
+bool read_flag(const platform::Engine& engine, const std::string& name) {
+    if (name.empty() || !engine.class_fields()) return false;
+    const auto* e = engine.class_fields()->find(name);
+    if (!e) return false;
+    const auto v = platform::ClassFieldRegistry::read(*e);
+    if (const auto* b = std::get_if<bool>(&v)) return *b;
+    return false;
+}
+
+int read_int(const platform::Engine& engine, const std::string& name, int fallback) {
+    if (name.empty() || !engine.class_fields()) return fallback;
+    const auto* e = engine.class_fields()->find(name);
+    if (!e) return fallback;
+    const auto v = platform::ClassFieldRegistry::read(*e);
+    if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
+    return fallback;
+}
+
+}  // namespace
+
 void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
     out.clear();
     ++generation_;
-    if (engine.scene_generation() != scene_generation_) {
+    const platform::SceneLook* look_now = nullptr;
+    for (const platform::SceneLook* l : engine.find_components<platform::SceneLook>())
+        if (l->object().active_in_hierarchy()) {
+            look_now = l;
+            break;
+        }
+    if (engine.scene_generation() != scene_generation_ || look_now != look_source_) {
         trails_.clear();
         burst_start_.clear();
+        seen_.clear();
+        kinds_.clear();
+        shakes_.clear();
+        bosses_.clear();
         scene_generation_ = engine.scene_generation();
+        look_source_ = look_now;
+        std::vector<std::string> problems;
+        look_ = read_look(look_now, problems);
+        for (auto& w : problems)
+            if (reported_.insert(w).second) warnings_.push_back(std::move(w));
     }
     const double now = engine.time();
+    out.look = &look_;
     bool have_camera = false, have_light = false;
     std::vector<Caster> casters;
-    std::vector<Box3> grounds;
+    grounds_.clear();
+    std::vector<glm::vec3> bosses_now;
+    glm::vec3 soldier{0.0f};
+    bool have_soldier = false;
+    std::vector<glm::vec3> enemies;
 
     auto add = [&](Primitive p, const glm::mat4& m, glm::vec3 color, bool glow) {
         out.instances[static_cast<int>(p)].push_back({m, glm::vec4(color, glow ? 1.0f : 0.0f)});
@@ -93,8 +154,10 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                 out.camera.up = q * glm::vec3(0, 1, 0);
                 out.camera.forward = q * glm::vec3(0, 0, 1);
                 out.camera.field_of_view = std::clamp(cam->field_of_view, 1.0f, 170.0f);
+                out.camera.min_half_width = std::max(cam->min_half_width, 0.0f);
                 out.camera.sky_top = cam->sky_top;
                 out.camera.sky_bottom = cam->sky_bottom;
+                out.camera.fog_color = cam->sky_bottom;
                 have_camera = true;
             }
         if (!have_light)
@@ -108,6 +171,14 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
         if (const auto* burst = o->get_component<platform::ParticleBurst>())
             add_burst(o->id(), *burst, o->world_position(), now, out);
 
+        Kind kind = Kind::plain;
+        if (look_.present) {
+            auto [it, fresh] = kinds_.try_emplace(o->id(), Kind::plain);
+            if (fresh) it->second = look_.kind_of(*o);
+            kind = it->second;
+        }
+        if (kind == Kind::hidden) continue;
+
         for (const auto& component : o->components()) {
             const auto* v = dynamic_cast<const Visual*>(component.get());
             if (!v) continue;
@@ -116,6 +187,21 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
             const glm::mat4 m = placed * glm::scale(glm::mat4(1.0f), v->size);
             const glm::vec3 color = v->color;
             const std::string& shape = v->shape;
+            if (kind != Kind::plain) {
+                draw_kind(kind, *o, *v, placed, now, out);
+                const Box3 b = bounds(m);
+                if (kind == Kind::ground) grounds_.push_back(b);
+                const glm::vec3 mid = (b.min + b.max) * 0.5f;
+                if (kind == Kind::soldier) {
+                    soldier = mid;
+                    have_soldier = true;
+                }
+                if (is_enemy(kind)) enemies.push_back(mid);
+                if (kind == Kind::boss) bosses_now.push_back(mid);
+                if (kind == Kind::soldier || is_enemy(kind) || kind == Kind::wall)
+                    casters.push_back({{mid.x, b.min.y, mid.z}, 0.35f * std::min(b.max.y - b.min.y, 2.5f)});
+                continue;
+            }
             if (shape == "figure") {
                 parts_.clear();
                 const FigurePose pose =
@@ -136,6 +222,7 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
             else if (shape == "sphere") p = Primitive::sphere;
             else if (shape == "cylinder") p = Primitive::cylinder;
             else if (shape == "plane") p = Primitive::plane;
+            else if (shape == "cone") p = Primitive::cone;
             else if (shape == "capsule") {
                 // A cylinder between two half-spheres; size x is the diameter, y the whole height.
                 const float d = v->size.x, body = std::max(v->size.y - d, 0.0f);
@@ -148,7 +235,7 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                 p = Primitive::cylinder;  // for bounds below; already added
             } else {
                 const std::string warning = "object \"" + o->name() + "\": unknown Visual shape \"" +
-                                            shape + "\" (box, sphere, capsule, cylinder, plane or figure)";
+                                            shape + "\" (box, sphere, capsule, cylinder, cone, plane or figure)";
                 if (reported_.insert(warning).second) warnings_.push_back(warning);
                 continue;
             }
@@ -166,16 +253,60 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                     add_trail(o->id(), center, glm::vec4(color, 0.7f), r, now, out);
                 }
             } else if (p == Primitive::plane || std::max(half.x, half.z) > 1.5f) {
-                grounds.push_back(b);
+                grounds_.push_back(b);
             } else if (std::max({half.x, half.y, half.z}) <= 2.0f) {
                 casters.push_back({{center.x, b.min.y, center.z}, std::max(half.x, half.z)});
             }
         }
     }
 
+    if (look_.present) {
+        out.camera.fog_color = look_.fog_color;
+        out.camera.fog_start = look_.fog_start;
+        out.camera.fog_end = look_.fog_end;
+        out.camera.sun = look_.sun;
+        out.camera.sun_color = look_.sun_color;
+        out.camera.sun_size = look_.sun_size;
+        out.camera.stars = look_.stars;
+        add_scenery(look_, out.camera, grounds_, now, out);
+        out.hud.look = true;
+        out.hud.level = engine.scene_title();
+        out.hud.won = read_flag(engine, look_.won_field);
+        out.hud.lost = read_flag(engine, look_.lost_field);
+        out.hud.weapon = look_.weapon_field.empty() ? -1 : read_int(engine, look_.weapon_field, -1);
+        const float from = have_soldier ? soldier.x : out.camera.position.x;
+        for (const glm::vec3& e : enemies)
+            if (std::fabs(e.x - from) <= kThreatRange) out.threats.push_back({e, std::fabs(e.x - from)});
+    }
+
+    // An explosion where a boss stood a frame ago is the boss's: bigger, and it shakes more.
+    for (auto& [id, s] : seen_)
+        if (s.generation == generation_ && s.first == now && kinds_.count(id) && kinds_[id] == Kind::explosion) {
+            for (const glm::vec3& b : bosses_)
+                if (glm::length(s.first_position - b) < 3.0f) s.big = true;
+            shakes_.push_back({now, s.big ? 0.45f : 0.12f});
+        }
+    bosses_ = std::move(bosses_now);
+    glm::vec2 shake{0.0f};
+    for (auto it = shakes_.begin(); it != shakes_.end();) {
+        const float age = static_cast<float>(now - it->start);
+        const float length = it->strength > 0.3f ? 0.6f : 0.3f;
+        if (age > length) {
+            it = shakes_.erase(it);
+            continue;
+        }
+        const float fade = 1.0f - age / length;
+        const float t = static_cast<float>(now) * 50.0f + static_cast<float>(it->start) * 13.0f;
+        shake += it->strength * fade * glm::vec2(std::sin(t * 1.3f), std::cos(t * 1.7f));
+        ++it;
+    }
+    const float most = 0.5f;  // units: a busy frame still reads
+    if (glm::length(shake) > most) shake *= most / glm::length(shake);
+    out.shake = shake;
+
     for (const Caster& c : casters) {
         float top = -1e30f;
-        for (const Box3& g : grounds)
+        for (const Box3& g : grounds_)
             if (c.foot.x >= g.min.x && c.foot.x <= g.max.x && c.foot.z >= g.min.z &&
                 c.foot.z <= g.max.z && g.max.y <= c.foot.y + 0.3f)
                 top = std::max(top, g.max.y);
@@ -188,10 +319,17 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
 
     for (auto it = trails_.begin(); it != trails_.end();)
         it = it->second.generation == generation_ ? std::next(it) : trails_.erase(it);
+    for (auto it = seen_.begin(); it != seen_.end();)
+        it = it->second.generation == generation_ ? std::next(it) : seen_.erase(it);
     for (auto it = burst_start_.begin(); it != burst_start_.end();) {
         const platform::Object* o = engine.find_object(it->first);
         it = o && !o->removed() ? std::next(it) : burst_start_.erase(it);
     }
+    if (kinds_.size() > 4 * seen_.size() + 4096)
+        for (auto it = kinds_.begin(); it != kinds_.end();) {
+            const platform::Object* o = engine.find_object(it->first);
+            it = o && !o->removed() ? std::next(it) : kinds_.erase(it);
+        }
 }
 
 void SceneCollector::add_trail(platform::ObjectId id, glm::vec3 position, glm::vec4 color,

@@ -29,12 +29,13 @@ void UiBatch::clear() {
 }
 
 void UiBatch::quad(glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b, glm::vec4 color,
-                   glm::vec2 shape) {
+                   glm::vec2 shape, glm::vec4 box, glm::vec4 bottom_color) {
     const auto base = static_cast<std::uint32_t>(vertices_.size());
-    vertices_.push_back({a, uv_a, color, shape});
-    vertices_.push_back({{b.x, a.y}, {uv_b.x, uv_a.y}, color, shape});
-    vertices_.push_back({b, uv_b, color, shape});
-    vertices_.push_back({{a.x, b.y}, {uv_a.x, uv_b.y}, color, shape});
+    const glm::vec4 low = bottom_color.a < 0.0f ? color : bottom_color;
+    vertices_.push_back({a, uv_a, color, shape, box});
+    vertices_.push_back({{b.x, a.y}, {uv_b.x, uv_a.y}, color, shape, box});
+    vertices_.push_back({b, uv_b, low, shape, box});
+    vertices_.push_back({{a.x, b.y}, {uv_a.x, uv_b.y}, low, shape, box});
     for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
 }
 
@@ -55,6 +56,23 @@ void UiBatch::disc(glm::vec2 c, float r, glm::vec4 color) {
     if (r <= 0.0f || color.a <= 0.0f) return;
     quad(c - glm::vec2(r), c + glm::vec2(r), {-1, -1}, {1, 1}, color,
          {static_cast<float>(UiMode::disc), 0});
+}
+
+void UiBatch::rounded(float left, float top, float width, float height, float radius, glm::vec4 top_color,
+                      glm::vec4 bottom_color, float border) {
+    if (width <= 0.0f || height <= 0.0f || (top_color.a <= 0.0f && bottom_color.a <= 0.0f)) return;
+    const glm::vec2 half{width * 0.5f, height * 0.5f};
+    radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
+    // One pixel of room around the edge for its smoothing.
+    const glm::vec2 a{left - 1.0f, top - 1.0f}, b{left + width + 1.0f, top + height + 1.0f};
+    quad(a, b, -half - glm::vec2(1.0f), half + glm::vec2(1.0f), top_color,
+         {static_cast<float>(UiMode::rounded), 0}, {half.x, half.y, radius, border}, bottom_color);
+}
+
+void UiBatch::triangle(glm::vec2 c, float half, Direction to, glm::vec4 color) {
+    if (half <= 0.0f || color.a <= 0.0f) return;
+    quad(c - glm::vec2(half), c + glm::vec2(half), {-1, -1}, {1, 1}, color,
+         {static_cast<float>(UiMode::triangle), static_cast<float>(to)});
 }
 
 void UiBatch::ring(glm::vec2 c, float r, float thickness, glm::vec4 color) {
