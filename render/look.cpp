@@ -56,9 +56,12 @@ std::string choices(const std::array<std::pair<E, const char*>, N>& table) {
     return s;
 }
 
-constexpr std::array<std::pair<Surface, const char*>, 4> kSurfaces{
-    {{Surface::grass, "grass"}, {Surface::mud, "mud"}, {Surface::sand, "sand"}, {Surface::snow, "snow"}}};
-constexpr std::array<std::pair<Edge, const char*>, 2> kEdges{{{Edge::trench, "trench"}, {Edge::road, "road"}}};
+constexpr std::array<std::pair<Surface, const char*>, 4> kSurfaces{{{Surface::grass, "grass"},
+                                                                    {Surface::mud, "mud"},
+                                                                    {Surface::sand, "sand"},
+                                                                    {Surface::snow, "snow"}}};
+constexpr std::array<std::pair<Edge, const char*>, 2> kEdges{
+    {{Edge::trench, "trench"}, {Edge::road, "road"}}};
 constexpr std::array<std::pair<Prop, const char*>, 7> kProps{{{Prop::sandbags, "sandbags"},
                                                               {Prop::wire, "wire"},
                                                               {Prop::crates, "crates"},
@@ -66,11 +69,12 @@ constexpr std::array<std::pair<Prop, const char*>, 7> kProps{{{Prop::sandbags, "
                                                               {Prop::ruins, "ruins"},
                                                               {Prop::trees, "trees"},
                                                               {Prop::rocks, "rocks"}}};
-constexpr std::array<std::pair<Skyline, const char*>, 5> kSkylines{{{Skyline::mountains, "mountains"},
-                                                                    {Skyline::hills, "hills"},
-                                                                    {Skyline::dunes, "dunes"},
-                                                                    {Skyline::city, "city"},
-                                                                    {Skyline::pines, "pines"}}};
+constexpr std::array<std::pair<Skyline, const char*>, 5> kSkylines{
+    {{Skyline::mountains, "mountains"},
+     {Skyline::hills, "hills"},
+     {Skyline::dunes, "dunes"},
+     {Skyline::city, "city"},
+     {Skyline::pines, "pines"}}};
 
 glm::vec3 v3(const platform::Vec3& v) { return {v.x, v.y, v.z}; }
 
@@ -115,8 +119,8 @@ Look read_look(const platform::SceneLook* look, std::vector<std::string>& warnin
     out.health_field = look->health;
     auto one = [&](const char* field, const std::string& value, const auto& table, auto& into) {
         if (!pick(value, table, into))
-            warnings.push_back(std::string("SceneLook field \"") + field + "\": unknown value \"" + value +
-                               "\" (" + choices(table) + ")");
+            warnings.push_back(std::string("SceneLook field \"") + field + "\": unknown value \"" +
+                               value + "\" (" + choices(table) + ")");
     };
     one("surface", look->surface, kSurfaces, out.surface);
     one("edge", look->edge, kEdges, out.edge);
@@ -135,8 +139,8 @@ Look read_look(const platform::SceneLook* look, std::vector<std::string>& warnin
         if (eq == std::string::npos || eq == 0) {
             warnings.push_back("SceneLook field \"kinds\": \"" + pair + "\" is not NAME=KIND");
         } else if (!kind_from_name(std::string_view(pair).substr(eq + 1), k)) {
-            warnings.push_back("SceneLook field \"kinds\": unknown kind \"" + pair.substr(eq + 1) + "\" (" +
-                               choices(kKindNames) + ")");
+            warnings.push_back("SceneLook field \"kinds\": unknown kind \"" + pair.substr(eq + 1) +
+                               "\" (" + choices(kKindNames) + ")");
         } else {
             out.kinds[pair.substr(0, eq)] = k;
         }
@@ -146,7 +150,8 @@ Look read_look(const platform::SceneLook* look, std::vector<std::string>& warnin
         const auto eq = pair.find('=');
         const std::string icon = eq == std::string::npos ? "" : pair.substr(eq + 1);
         if (eq == std::string::npos || eq == 0 || (icon != "jump" && icon != "fire"))
-            warnings.push_back("SceneLook field \"icons\": \"" + pair + "\" is not CONTROL=jump or CONTROL=fire");
+            warnings.push_back("SceneLook field \"icons\": \"" + pair +
+                               "\" is not CONTROL=jump or CONTROL=fire");
         else
             out.icons[pair.substr(0, eq)] = icon == "jump" ? Look::Icon::jump : Look::Icon::fire;
     }

@@ -1,12 +1,11 @@
 #pragma once
 // A level's look read once from its SceneLook: what each object is drawn as, the ground's
 // surface, the props and the skyline. No GL here.
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace platform {
 class Object;
@@ -17,7 +16,7 @@ namespace render {
 
 // What an object is in the game's world, which decides how it is drawn.
 enum class Kind {
-    plain,  // its own Visual shapes
+    plain,   // its own Visual shapes
     hidden,  // drawn by the look instead (old backdrop boxes)
     ground,
     pit_fire,

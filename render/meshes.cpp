@@ -44,7 +44,8 @@ MeshData sphere() {
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s) {
             const int a = r * (segments + 1) + s, b = a + segments + 1;
-            for (int i : {a, a + 1, b, a + 1, b + 1, b}) m.indices.push_back(static_cast<std::uint16_t>(i));
+            for (int i : {a, a + 1, b, a + 1, b + 1, b})
+                m.indices.push_back(static_cast<std::uint16_t>(i));
         }
     return m;
 }
@@ -60,7 +61,8 @@ MeshData cylinder() {
     }
     for (int s = 0; s < segments; ++s) {
         const int a = 2 * s;
-        for (int i : {a, a + 1, a + 2, a + 1, a + 3, a + 2}) m.indices.push_back(static_cast<std::uint16_t>(i));
+        for (int i : {a, a + 1, a + 2, a + 1, a + 3, a + 2})
+            m.indices.push_back(static_cast<std::uint16_t>(i));
     }
     for (float y : {0.5f, -0.5f}) {
         const glm::vec3 n{0.0f, y > 0 ? 1.0f : -1.0f, 0.0f};
@@ -73,8 +75,10 @@ MeshData cylinder() {
         for (int s = 0; s < segments; ++s) {
             const auto a = static_cast<std::uint16_t>(center + 1 + s);
             const auto b = static_cast<std::uint16_t>(a + 1);
-            if (y > 0) m.indices.insert(m.indices.end(), {center, b, a});
-            else m.indices.insert(m.indices.end(), {center, a, b});
+            if (y > 0)
+                m.indices.insert(m.indices.end(), {center, b, a});
+            else
+                m.indices.insert(m.indices.end(), {center, a, b});
         }
     }
     return m;
@@ -118,11 +122,16 @@ MeshData cone() {
 
 MeshData build_mesh(Primitive primitive) {
     switch (primitive) {
-        case Primitive::box: return box();
-        case Primitive::sphere: return sphere();
-        case Primitive::cylinder: return cylinder();
-        case Primitive::plane: return plane();
-        case Primitive::cone: return cone();
+        case Primitive::box:
+            return box();
+        case Primitive::sphere:
+            return sphere();
+        case Primitive::cylinder:
+            return cylinder();
+        case Primitive::plane:
+            return plane();
+        case Primitive::cone:
+            return cone();
     }
     return {};
 }

@@ -2,9 +2,8 @@
 // The unit primitives every scene object is drawn from, built on the CPU once.
 #include <array>
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace render {
 

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <stdexcept>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <stdexcept>
 
 #include "render/font.hpp"
 #include "render/gl.hpp"
@@ -258,7 +257,8 @@ const void* offset_of(std::size_t bytes) { return reinterpret_cast<const void*>(
 // from the buffer bound to GL_ARRAY_BUFFER.
 void float_attribute(GLuint index, GLint count, std::size_t stride, std::size_t offset) {
     glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset_of(offset));
+    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          offset_of(offset));
 }
 
 }  // namespace
@@ -285,7 +285,8 @@ struct Renderer::Impl {
         sky_program = link(kSkyVertex, kSkyFragment, "sky");
         sprite_program = link(kSpriteVertex, kSpriteFragment, "sprite");
         ui_program = link(kUiVertex, kUiFragment, "screen");
-        for (int i = 0; i < kPrimitiveCount; ++i) make_mesh(meshes[i], build_mesh(static_cast<Primitive>(i)));
+        for (int i = 0; i < kPrimitiveCount; ++i)
+            make_mesh(meshes[i], build_mesh(static_cast<Primitive>(i)));
         glGenVertexArrays(1, &empty_vao);
         make_sprite_buffers();
         make_ui_buffers();
@@ -323,19 +324,22 @@ struct Renderer::Impl {
         glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vertices);
         glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
         float_attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
         float_attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
         glGenBuffers(1, &m.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.index_count = static_cast<GLsizei>(data.indices.size());
         glGenBuffers(1, &m.instances);
         glBindBuffer(GL_ARRAY_BUFFER, m.instances);
         for (int c = 0; c < 4; ++c) {
-            float_attribute(2 + c, 4, sizeof(Instance), offsetof(Instance, model) + sizeof(glm::vec4) * c);
+            float_attribute(2 + c, 4, sizeof(Instance),
+                            offsetof(Instance, model) + sizeof(glm::vec4) * c);
             glVertexAttribDivisor(2 + c, 1);
         }
         float_attribute(6, 4, sizeof(Instance), offsetof(Instance, color));
@@ -367,14 +371,17 @@ struct Renderer::Impl {
     }
 
     GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
-    void set3(GLuint program, const char* name, glm::vec3 v) { glUniform3fv(uniform(program, name), 1, glm::value_ptr(v)); }
+    void set3(GLuint program, const char* name, glm::vec3 v) {
+        glUniform3fv(uniform(program, name), 1, glm::value_ptr(v));
+    }
 
     void draw_sky(const glm::mat4& vp) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glUseProgram(sky_program);
         const glm::mat4 inverse = glm::inverse(vp);
-        glUniformMatrix4fv(uniform(sky_program, "u_inverse_view_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniformMatrix4fv(uniform(sky_program, "u_inverse_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(inverse));
         set3(sky_program, "u_camera", scene.camera.position);
         set3(sky_program, "u_sky_top", scene.camera.sky_top);
         set3(sky_program, "u_sky_bottom", scene.camera.sky_bottom);
@@ -395,7 +402,8 @@ struct Renderer::Impl {
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
         glUseProgram(mesh_program);
-        glUniformMatrix4fv(uniform(mesh_program, "u_view_projection"), 1, GL_FALSE, glm::value_ptr(vp));
+        glUniformMatrix4fv(uniform(mesh_program, "u_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(vp));
         set3(mesh_program, "u_light_direction", scene.light.direction);
         set3(mesh_program, "u_light_color", scene.light.color);
         set3(mesh_program, "u_ambient", scene.light.ambient);
@@ -407,13 +415,15 @@ struct Renderer::Impl {
         for (int i = 0; i < kPrimitiveCount; ++i) {
             const auto& list = scene.instances[i];
             if (list.empty()) continue;
-            if (static_cast<Primitive>(i) == Primitive::plane) glDisable(GL_CULL_FACE);
-            else glEnable(GL_CULL_FACE);
+            if (static_cast<Primitive>(i) == Primitive::plane)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
             MeshBuffers& m = meshes[i];
             glBindVertexArray(m.vao);
             glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)), list.data(),
-                         GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)),
+                         list.data(), GL_STREAM_DRAW);
             glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr,
                                     static_cast<GLsizei>(list.size()));
             ++stats.draw_calls;
@@ -431,10 +441,12 @@ struct Renderer::Impl {
     void draw_sprite_batch(const glm::mat4& vp) {
         if (sprite_vertices.empty()) return;
         glUseProgram(sprite_program);
-        glUniformMatrix4fv(uniform(sprite_program, "u_view_projection"), 1, GL_FALSE, glm::value_ptr(vp));
+        glUniformMatrix4fv(uniform(sprite_program, "u_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(vp));
         glBindVertexArray(sprite_vao);
         glBindBuffer(GL_ARRAY_BUFFER, sprite_buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprite_vertices.size() * sizeof(SpriteVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(sprite_vertices.size() * sizeof(SpriteVertex)),
                      sprite_vertices.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprite_vertices.size()));
         ++stats.draw_calls;
@@ -452,12 +464,14 @@ struct Renderer::Impl {
         stats.shadows = static_cast<int>(scene.shadows.size());
         const glm::vec3 right = scene.camera.right, up = scene.camera.up;
         // Smoke and dust darken what is behind them, in the same batch as the shadows.
-        for (const Sprite& s : scene.smoke) push_quad(s.center, right * s.radius, up * s.radius, s.color);
+        for (const Sprite& s : scene.smoke)
+            push_quad(s.center, right * s.radius, up * s.radius, s.color);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         draw_sprite_batch(vp);
 
         sprite_vertices.clear();
-        for (const Sprite& s : scene.sprites) push_quad(s.center, right * s.radius, up * s.radius, s.color);
+        for (const Sprite& s : scene.sprites)
+            push_quad(s.center, right * s.radius, up * s.radius, s.color);
         stats.sprites = static_cast<int>(scene.sprites.size());
         glBlendFunc(GL_ONE, GL_ONE);
         draw_sprite_batch(vp);
@@ -473,19 +487,23 @@ struct Renderer::Impl {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(ui_program);
-        glUniform2f(uniform(ui_program, "u_screen"), static_cast<float>(width), static_cast<float>(height));
+        glUniform2f(uniform(ui_program, "u_screen"), static_cast<float>(width),
+                    static_cast<float>(height));
         glUniform1f(uniform(ui_program, "u_atlas_size"), static_cast<float>(Font::kAtlasSize));
         glUniform1i(uniform(ui_program, "u_atlas"), 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, atlas);
         glBindVertexArray(ui_vao);
         glBindBuffer(GL_ARRAY_BUFFER, ui_buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.vertices().size() * sizeof(UiVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(ui.vertices().size() * sizeof(UiVertex)),
                      ui.vertices().data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_index_buffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.indices().size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(ui.indices().size() * sizeof(std::uint32_t)),
                      ui.indices().data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ui.indices().size()), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ui.indices().size()), GL_UNSIGNED_INT,
+                       nullptr);
         ++stats.draw_calls;
     }
 
@@ -497,7 +515,8 @@ struct Renderer::Impl {
         glViewport(0, 0, width, height);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        glClearColor(scene.camera.sky_bottom.r, scene.camera.sky_bottom.g, scene.camera.sky_bottom.b, 1.0f);
+        glClearColor(scene.camera.sky_bottom.r, scene.camera.sky_bottom.g,
+                     scene.camera.sky_bottom.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         view = make_view(scene.camera, width, height, scene.shake);
         const glm::mat4 vp = view.view_projection;
@@ -510,7 +529,8 @@ struct Renderer::Impl {
     }
 
     Image read_pixels() const {
-        Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+        Image image{width, height,
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
         // GL rows start at the bottom.
@@ -528,9 +548,12 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(const std::filesystem::path& font_file) : impl_(std::make_unique<Impl>(font_file)) {}
+Renderer::Renderer(const std::filesystem::path& font_file)
+    : impl_(std::make_unique<Impl>(font_file)) {}
 Renderer::~Renderer() = default;
-void Renderer::render(platform::Engine& engine, int width, int height) { impl_->render(engine, width, height); }
+void Renderer::render(platform::Engine& engine, int width, int height) {
+    impl_->render(engine, width, height);
+}
 const FrameStats& Renderer::stats() const { return impl_->stats; }
 Image Renderer::read_pixels() const { return impl_->read_pixels(); }
 std::vector<std::string> Renderer::take_warnings() { return impl_->collector.take_warnings(); }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -18,9 +17,9 @@ using platform::Visual;
 
 constexpr double kTrailSeconds = 0.22;
 constexpr std::size_t kTrailPoints = 16;
-constexpr float kHaloLimit = 0.6f;       // units: the largest glowing thing with a halo
-constexpr float kTrailMinSpeed = 8.0f;   // units per second: slower things leave no trail
-constexpr float kThreatRange = 35.0f;    // units: enemies this near get a marker off screen
+constexpr float kHaloLimit = 0.6f;      // units: the largest glowing thing with a halo
+constexpr float kTrailMinSpeed = 8.0f;  // units per second: slower things leave no trail
+constexpr float kThreatRange = 35.0f;   // units: enemies this near get a marker off screen
 
 // World bounds of a unit primitive under `m` (the cube [-0.5, 0.5]^3 bounds them all).
 Box3 bounds(const glm::mat4& m) {
@@ -32,8 +31,8 @@ Box3 bounds(const glm::mat4& m) {
 }
 
 glm::mat4 object_matrix(const Object& o) {
-    return glm::translate(glm::mat4(1.0f), o.world_position()) * glm::mat4_cast(o.world_rotation()) *
-           glm::scale(glm::mat4(1.0f), o.world_scale());
+    return glm::translate(glm::mat4(1.0f), o.world_position()) *
+           glm::mat4_cast(o.world_rotation()) * glm::scale(glm::mat4(1.0f), o.world_scale());
 }
 
 std::uint32_t mix(std::uint32_t x) {
@@ -45,7 +44,9 @@ std::uint32_t mix(std::uint32_t x) {
     return x;
 }
 
-float unit_random(std::uint32_t seed) { return static_cast<float>(mix(seed) & 0xFFFFFF) / 16777215.0f; }
+float unit_random(std::uint32_t seed) {
+    return static_cast<float>(mix(seed) & 0xFFFFFF) / 16777215.0f;
+}
 
 struct Caster {
     glm::vec3 foot;  // centre of the base
@@ -199,7 +200,8 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                 if (is_enemy(kind)) enemies.push_back(mid);
                 if (kind == Kind::boss) bosses_now.push_back(mid);
                 if (kind == Kind::soldier || is_enemy(kind) || kind == Kind::wall)
-                    casters.push_back({{mid.x, b.min.y, mid.z}, 0.35f * std::min(b.max.y - b.min.y, 2.5f)});
+                    casters.push_back(
+                        {{mid.x, b.min.y, mid.z}, 0.35f * std::min(b.max.y - b.min.y, 2.5f)});
                 continue;
             }
             if (shape == "figure") {
@@ -210,23 +212,31 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                 build_figure(pose, color, parts_);
                 // Like every shape, the figure fills `size` around `offset`: its feet stand at
                 // the bottom of that box, its height is the box's.
-                const glm::mat4 feet = placed * glm::translate(glm::mat4(1.0f), {0, -0.5f * v->size.y, 0});
+                const glm::mat4 feet =
+                    placed * glm::translate(glm::mat4(1.0f), {0, -0.5f * v->size.y, 0});
                 const glm::mat4 figure = feet * glm::scale(glm::mat4(1.0f), glm::vec3(v->size.y));
-                for (const auto& part : parts_) add(part.primitive, figure * part.transform, part.color, v->glow);
+                for (const auto& part : parts_)
+                    add(part.primitive, figure * part.transform, part.color, v->glow);
                 const Box3 b = bounds(m);
                 casters.push_back({glm::vec3(feet[3]), 0.3f * (b.max.y - b.min.y)});
                 continue;
             }
             Primitive p;
-            if (shape == "box") p = Primitive::box;
-            else if (shape == "sphere") p = Primitive::sphere;
-            else if (shape == "cylinder") p = Primitive::cylinder;
-            else if (shape == "plane") p = Primitive::plane;
-            else if (shape == "cone") p = Primitive::cone;
+            if (shape == "box")
+                p = Primitive::box;
+            else if (shape == "sphere")
+                p = Primitive::sphere;
+            else if (shape == "cylinder")
+                p = Primitive::cylinder;
+            else if (shape == "plane")
+                p = Primitive::plane;
+            else if (shape == "cone")
+                p = Primitive::cone;
             else if (shape == "capsule") {
                 // A cylinder between two half-spheres; size x is the diameter, y the whole height.
                 const float d = v->size.x, body = std::max(v->size.y - d, 0.0f);
-                add(Primitive::cylinder, placed * glm::scale(glm::mat4(1.0f), {d, body, v->size.z}), color, v->glow);
+                add(Primitive::cylinder, placed * glm::scale(glm::mat4(1.0f), {d, body, v->size.z}),
+                    color, v->glow);
                 for (float end : {-0.5f, 0.5f})
                     add(Primitive::sphere,
                         placed * glm::translate(glm::mat4(1.0f), {0, end * body, 0}) *
@@ -234,8 +244,9 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                         color, v->glow);
                 p = Primitive::cylinder;  // for bounds below; already added
             } else {
-                const std::string warning = "object \"" + o->name() + "\": unknown Visual shape \"" +
-                                            shape + "\" (box, sphere, capsule, cylinder, cone, plane or figure)";
+                const std::string warning =
+                    "object \"" + o->name() + "\": unknown Visual shape \"" + shape +
+                    "\" (box, sphere, capsule, cylinder, cone, plane or figure)";
                 if (reported_.insert(warning).second) warnings_.push_back(warning);
                 continue;
             }
@@ -276,12 +287,14 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
         out.hud.weapon = look_.weapon_field.empty() ? -1 : read_int(engine, look_.weapon_field, -1);
         const float from = have_soldier ? soldier.x : out.camera.position.x;
         for (const glm::vec3& e : enemies)
-            if (std::fabs(e.x - from) <= kThreatRange) out.threats.push_back({e, std::fabs(e.x - from)});
+            if (std::fabs(e.x - from) <= kThreatRange)
+                out.threats.push_back({e, std::fabs(e.x - from)});
     }
 
     // An explosion where a boss stood a frame ago is the boss's: bigger, and it shakes more.
     for (auto& [id, s] : seen_)
-        if (s.generation == generation_ && s.first == now && kinds_.count(id) && kinds_[id] == Kind::explosion) {
+        if (s.generation == generation_ && s.first == now && kinds_.count(id) &&
+            kinds_[id] == Kind::explosion) {
             for (const glm::vec3& b : bosses_)
                 if (glm::length(s.first_position - b) < 3.0f) s.big = true;
             shakes_.push_back({now, s.big ? 0.45f : 0.12f});
@@ -314,7 +327,8 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
         const float height = std::max(c.foot.y - top, 0.0f);
         const float strength = std::clamp(1.0f - height / 6.0f, 0.0f, 1.0f);
         if (strength <= 0.0f) continue;
-        out.shadows.push_back({{c.foot.x, top, c.foot.z}, c.radius * (1.1f + 0.08f * height), strength});
+        out.shadows.push_back(
+            {{c.foot.x, top, c.foot.z}, c.radius * (1.1f + 0.08f * height), strength});
     }
 
     for (auto it = trails_.begin(); it != trails_.end();)
@@ -342,7 +356,8 @@ void SceneCollector::add_trail(platform::ObjectId id, glm::vec3 position, glm::v
         pts.erase(pts.begin());
     if (pts.size() < 2) return;
     float length = 0.0f;
-    for (std::size_t i = 1; i < pts.size(); ++i) length += glm::length(pts[i].position - pts[i - 1].position);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        length += glm::length(pts[i].position - pts[i - 1].position);
     const double span = pts.back().time - pts.front().time;
     if (length <= 0.0f || span <= 0.0 || length / span < kTrailMinSpeed) return;
     const float spacing = std::max(radius * 0.7f, length / 40.0f);
@@ -359,7 +374,8 @@ void SceneCollector::add_trail(platform::ObjectId id, glm::vec3 position, glm::v
         const float t = seg > 0.0f ? std::min((d - segment_start) / seg, 1.0f) : 0.0f;
         const glm::vec3 p = glm::mix(pts[segment].position, pts[segment - 1].position, t);
         const float fade = 1.0f - d / length;
-        out.sprites.push_back({p, radius * (0.45f + 0.9f * fade), glm::vec4(glm::vec3(color), color.a * fade)});
+        out.sprites.push_back(
+            {p, radius * (0.45f + 0.9f * fade), glm::vec4(glm::vec3(color), color.a * fade)});
     }
 }
 
@@ -372,7 +388,8 @@ void SceneCollector::add_burst(platform::ObjectId id, const platform::ParticleBu
     const int count = std::clamp(burst.count, 0, 512);
     const glm::vec3 hot{1.0f, 0.95f, 0.7f};
     // The flash at the centre.
-    out.sprites.push_back({origin, burst.size * (2.5f + 3.0f * life), glm::vec4(hot, 0.9f * (1.0f - life))});
+    out.sprites.push_back(
+        {origin, burst.size * (2.5f + 3.0f * life), glm::vec4(hot, 0.9f * (1.0f - life))});
     for (int i = 0; i < count; ++i) {
         const std::uint32_t seed = id * 7919u + static_cast<std::uint32_t>(i) * 104729u;
         const float z = unit_random(seed) * 2.0f - 1.0f;
@@ -380,7 +397,8 @@ void SceneCollector::add_burst(platform::ObjectId id, const platform::ParticleBu
         const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
         const glm::vec3 dir{r * std::cos(a), r * std::sin(a), z};
         const float speed = burst.speed * (0.35f + 0.65f * unit_random(seed + 2));
-        const glm::vec3 p = origin + dir * speed * age - glm::vec3(0, 0.5f * burst.gravity * age * age, 0);
+        const glm::vec3 p =
+            origin + dir * speed * age - glm::vec3(0, 0.5f * burst.gravity * age * age, 0);
         const glm::vec3 c = glm::mix(hot, burst.color, std::min(1.0f, life * 2.0f));
         out.sprites.push_back({p, burst.size * (1.0f - 0.6f * life), glm::vec4(c, 1.0f - life)});
     }

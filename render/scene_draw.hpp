@@ -3,12 +3,11 @@
 // each mesh is one instanced call), camera-facing glow sprites (shot halos, trails,
 // explosion particles), blob shadows, the camera and the light. No GL here.
 #include <array>
+#include <glm/glm.hpp>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/render_hints.hpp"
@@ -50,8 +49,8 @@ struct CameraData {
     glm::vec3 fog_color{0.85f, 0.9f, 0.95f};
     float fog_start = 70.0f, fog_end = 230.0f;
     glm::vec3 sun{0.35f, 0.3f, 1.0f};  // toward the sun
-    glm::vec3 sun_color{0.0f};          // black: no sun disc
-    float sun_size = 3.0f;              // degrees
+    glm::vec3 sun_color{0.0f};         // black: no sun disc
+    float sun_size = 3.0f;             // degrees
     bool stars = false;
 };
 
@@ -93,19 +92,19 @@ struct SceneDraw {
     std::vector<HealthBar> bars;
     HudData hud;
     const Look* look = nullptr;  // the collector's, valid until its next collect
-    glm::vec2 shake{0.0f};  // the view's offset along the camera's right and up, units
+    glm::vec2 shake{0.0f};       // the view's offset along the camera's right and up, units
     void clear();
 };
 
 // Keeps what the picture needs from earlier frames (trail points, burst start times); the
 // game never sees it.
 class SceneCollector {
-public:
+  public:
     void collect(const platform::Engine& engine, SceneDraw& out);
     // Problems found in the scene's draw data (an unknown shape), each reported once.
     std::vector<std::string> take_warnings();
 
-private:
+  private:
     struct TrailPoint {
         glm::vec3 position;
         double time;
@@ -116,14 +115,14 @@ private:
     };
     void add_trail(platform::ObjectId id, glm::vec3 position, glm::vec4 color, float radius,
                    double now, SceneDraw& out);
-    void add_burst(platform::ObjectId id, const platform::ParticleBurst& burst,
-                   glm::vec3 origin, double now, SceneDraw& out);
+    void add_burst(platform::ObjectId id, const platform::ParticleBurst& burst, glm::vec3 origin,
+                   double now, SceneDraw& out);
 
     struct Seen {
-        double first = 0.0;         // game time it was first drawn
+        double first = 0.0;  // game time it was first drawn
         glm::vec3 first_position{};
         glm::vec3 last_position{};
-        glm::vec3 velocity{};       // units per second, from the last two frames
+        glm::vec3 velocity{};  // units per second, from the last two frames
         double last = 0.0;
         int most_health = -1;
         int health = -1;
@@ -132,8 +131,8 @@ private:
         std::uint64_t generation = 0;
     };
     Seen& seen(platform::ObjectId id, glm::vec3 position, double now);
-    void draw_kind(Kind kind, const platform::Object& o, const platform::Visual& v, const glm::mat4& placed,
-                   double now, SceneDraw& out);
+    void draw_kind(Kind kind, const platform::Object& o, const platform::Visual& v,
+                   const glm::mat4& placed, double now, SceneDraw& out);
 
     std::map<platform::ObjectId, Trail> trails_;
     std::map<platform::ObjectId, double> burst_start_;

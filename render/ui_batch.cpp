@@ -7,17 +7,22 @@ namespace {
 std::vector<std::u32string> split_lines(std::string_view utf8) {
     std::vector<std::u32string> lines(1);
     for (char32_t c : decode_utf8(utf8)) {
-        if (c == U'\n') lines.emplace_back();
-        else if (c != U'\r') lines.back().push_back(c);
+        if (c == U'\n')
+            lines.emplace_back();
+        else if (c != U'\r')
+            lines.back().push_back(c);
     }
     return lines;
 }
 
 float aligned(float at, float extent, Align a) {
     switch (a) {
-        case Align::start: return at;
-        case Align::middle: return at - extent * 0.5f;
-        case Align::end: return at - extent;
+        case Align::start:
+            return at;
+        case Align::middle:
+            return at - extent * 0.5f;
+        case Align::end:
+            return at - extent;
     }
     return at;
 }
@@ -58,8 +63,8 @@ void UiBatch::disc(glm::vec2 c, float r, glm::vec4 color) {
          {static_cast<float>(UiMode::disc), 0});
 }
 
-void UiBatch::rounded(float left, float top, float width, float height, float radius, glm::vec4 top_color,
-                      glm::vec4 bottom_color, float border) {
+void UiBatch::rounded(float left, float top, float width, float height, float radius,
+                      glm::vec4 top_color, glm::vec4 bottom_color, float border) {
     if (width <= 0.0f || height <= 0.0f || (top_color.a <= 0.0f && bottom_color.a <= 0.0f)) return;
     const glm::vec2 half{width * 0.5f, height * 0.5f};
     radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
@@ -103,8 +108,8 @@ void UiBatch::text(std::string_view utf8, float x, float y, float pixels, glm::v
             if (g.width > 0) {
                 const glm::vec2 a{pen + g.offset_x * s, baseline + g.offset_y * s};
                 const glm::vec2 b = a + glm::vec2(g.width, g.height) * s;
-                quad(a, b, {g.atlas_x, g.atlas_y}, {g.atlas_x + g.width, g.atlas_y + g.height}, color,
-                     shape);
+                quad(a, b, {g.atlas_x, g.atlas_y}, {g.atlas_x + g.width, g.atlas_y + g.height},
+                     color, shape);
             }
             pen += g.advance * s;
             if (i + 1 < line.size()) pen += font_->kerning(line[i], line[i + 1]) * s;

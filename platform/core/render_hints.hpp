@@ -14,7 +14,7 @@ namespace platform {
 // The scene's sun and sky light; the renderers use the first one in object order, or a
 // default light when the scene has none.
 class SceneLight : public Component {
-public:
+  public:
     static constexpr bool visual_only = true;
     static void describe(FieldList<SceneLight>& f) {
         f.add("direction", &SceneLight::direction)
@@ -29,7 +29,7 @@ public:
 // A burst of particles thrown out from the object's position when it appears, as explosions
 // do; the particles live `lifetime` seconds of game time.
 class ParticleBurst : public Component {
-public:
+  public:
     static void describe(FieldList<ParticleBurst>& f) {
         f.add("count", &ParticleBurst::count)
             .add("color", &ParticleBurst::color)
@@ -52,7 +52,7 @@ public:
 // component types). Only the renderers read it; it is not part of the game's state.
 // Texts listing several names separate them with spaces.
 class SceneLook : public Component {
-public:
+  public:
     static constexpr bool visual_only = true;
     static void describe(FieldList<SceneLook>& f) {
         f.add("sun", &SceneLook::sun)
@@ -90,9 +90,9 @@ public:
     std::string surface = "grass";  // grass, mud, sand or snow
     Vec3 surface_color{0.35f, 0.55f, 0.25f};
     Vec3 soil_color{0.4f, 0.3f, 0.2f};
-    std::string edge = "trench";  // trench or road
-    std::string props;            // among sandbags, wire, crates, drums, ruins, trees, rocks
-    float prop_spacing = 7.0f;    // units between props along the ground, on average
+    std::string edge = "trench";    // trench or road
+    std::string props;              // among sandbags, wire, crates, drums, ruins, trees, rocks
+    float prop_spacing = 7.0f;      // units between props along the ground, on average
     std::string far = "mountains";  // mountains, hills, dunes, city or pines
     Vec3 far_color{0.5f, 0.6f, 0.7f};
     std::string near = "hills";
