@@ -117,6 +117,7 @@ Look read_look(const platform::SceneLook* look, std::vector<std::string>& warnin
     out.lost_field = look->lost;
     out.weapon_field = look->weapon;
     out.health_field = look->health;
+    out.logo = look->logo;
     auto one = [&](const char* field, const std::string& value, const auto& table, auto& into) {
         if (!pick(value, table, into))
             warnings.push_back(std::string("SceneLook field \"") + field + "\": unknown value \"" +

@@ -79,6 +79,7 @@ struct Look {
     std::string won_field, lost_field, weapon_field, health_field;
     enum class Icon { none, jump, fire };
     std::map<std::string, Icon, std::less<>> icons;  // by touch control name
+    std::string logo;                                // the object whose text is the logo
 
     // What `o` is: its name's kind, else its first component type's that has one.
     Kind kind_of(const platform::Object& o) const;

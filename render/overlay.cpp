@@ -16,7 +16,7 @@ using platform::Rect;
 
 glm::vec4 to_vec4(platform::Color c) { return {c.r, c.g, c.b, c.a}; }
 
-void text_element(const platform::UiText& t, float sx, float sy, int width, int height,
+void text_element(const platform::UiText& t, float sx, float sy, int width, int height, bool logo,
                   UiBatch& batch) {
     if (t.text.empty()) return;
     const std::string& a = t.anchor;
@@ -36,8 +36,35 @@ void text_element(const platform::UiText& t, float sx, float sy, int width, int 
         v = Align::end;
         y = static_cast<float>(height);
     }
-    batch.text(t.text, x + t.offset.x * sx, y + t.offset.y * sy, t.size * sy,
-               glm::vec4(t.color, 1.0f), h, v);
+    const glm::vec2 at{x + t.offset.x * sx, y + t.offset.y * sy};
+    const float px = t.size * sy;
+    if (logo) {
+        // A stencilled title on a banner: dark outline, the colour over a deeper shade.
+        const glm::vec2 size = batch.measure(t.text, px);
+        const float left = h == Align::start ? at.x
+                           : h == Align::end ? at.x - size.x
+                                             : at.x - size.x * 0.5f;
+        const float top = v == Align::start ? at.y
+                          : v == Align::end ? at.y - size.y
+                                            : at.y - size.y * 0.5f;
+        const float pad = px * 0.35f;
+        const float bw = size.x + 2 * pad, bh = size.y + pad * 0.7f, r = px * 0.18f;
+        batch.rounded(left - pad, top - pad * 0.35f + px * 0.08f, bw, bh, r,
+                      glm::vec4(0, 0, 0, 0.4f), glm::vec4(0, 0, 0, 0.4f));
+        batch.rounded(left - pad, top - pad * 0.35f, bw, bh, r,
+                      glm::vec4(0.3f, 0.32f, 0.18f, 0.92f), glm::vec4(0.16f, 0.17f, 0.09f, 0.92f));
+        batch.rounded(left - pad, top - pad * 0.35f, bw, bh, r, glm::vec4(t.color * 0.9f, 1.0f),
+                      glm::vec4(t.color * 0.5f, 1.0f), std::max(2.0f, px * 0.05f));
+        const float o = std::max(1.5f, px * 0.045f);
+        for (glm::vec2 d : {glm::vec2(-o, 0), glm::vec2(o, 0), glm::vec2(0, -o), glm::vec2(0, o),
+                            glm::vec2(o, o * 1.6f)})
+            batch.text(t.text, at.x + d.x, at.y + d.y, px, glm::vec4(0.05f, 0.04f, 0.02f, 1.0f), h,
+                       v);
+        batch.text(t.text, at.x, at.y + o * 0.5f, px, glm::vec4(t.color * 0.6f, 1.0f), h, v);
+        batch.text(t.text, at.x, at.y, px, glm::vec4(t.color, 1.0f), h, v);
+        return;
+    }
+    batch.text(t.text, at.x, at.y, px, glm::vec4(t.color, 1.0f), h, v);
 }
 
 glm::vec4 shade(glm::vec4 c, float k) { return {glm::vec3(c) * k, c.a}; }
@@ -270,11 +297,13 @@ void build_overlay(platform::Engine& engine, int width, int height, UiBatch& bat
     const int sw = std::max(engine.screen_width(), 1), sh = std::max(engine.screen_height(), 1);
     const float sx = static_cast<float>(width) / sw, sy = static_cast<float>(height) / sh;
 
+    const std::string* logo =
+        scene && scene->look && !scene->look->logo.empty() ? &scene->look->logo : nullptr;
     for (const platform::Object* o : engine.objects()) {
         if (!o->active_in_hierarchy()) continue;
         for (const auto& component : o->components())
             if (const auto* t = dynamic_cast<const platform::UiText*>(component.get()))
-                text_element(*t, sx, sy, width, height, batch);
+                text_element(*t, sx, sy, width, height, logo && o->name() == *logo, batch);
     }
 
     for (const platform::TouchControls* layer : engine.find_components<platform::TouchControls>()) {

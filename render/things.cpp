@@ -250,16 +250,18 @@ void SceneCollector::draw_kind(Kind kind, const platform::Object& o, const platf
             return;
         }
         case Kind::barrel: {
-            // The Visual's box runs along the barrel's z: a tube with a muzzle brake.
+            // The Visual's box is the barrel, its muzzle toward -z: a tube with a muzzle brake
+            // on a ball joint where it turns.
             const glm::vec3 dir = glm::normalize(glm::vec3(placed * glm::vec4(0, 0, -1, 0)));
-            const glm::vec3 base(placed[3]);
+            const glm::vec3 center(placed[3]);
             const float length = size.z;
-            put(out, Primitive::cylinder,
-                along(base + dir * (length * 0.5f - 0.5f), dir) * scale({0.22f, length, 0.22f}),
+            const glm::vec3 pivot = center - dir * glm::dot(v.offset, glm::vec3(0, 0, -1));
+            put(out, Primitive::cylinder, along(center, dir) * scale({0.22f, length, 0.22f}),
                 steel * 0.8f);
             put(out, Primitive::cylinder,
-                along(base + dir * (length - 0.5f), dir) * scale({0.34f, 0.3f, 0.34f}), dark);
-            put(out, Primitive::sphere, at(base) * scale(glm::vec3(0.55f)), steel);
+                along(center + dir * (length * 0.5f - 0.1f), dir) * scale({0.34f, 0.3f, 0.34f}),
+                dark);
+            put(out, Primitive::sphere, at(pivot) * scale(glm::vec3(0.55f)), steel);
             return;
         }
         case Kind::pickup_bolt:

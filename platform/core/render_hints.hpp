@@ -78,7 +78,8 @@ class SceneLook : public Component {
             .add("lost", &SceneLook::lost)
             .add("weapon", &SceneLook::weapon)
             .add("health", &SceneLook::health)
-            .add("icons", &SceneLook::icons);
+            .add("icons", &SceneLook::icons)
+            .add("logo", &SceneLook::logo);
     }
     Vec3 sun{0.35f, 0.3f, 1.0f};  // toward the sun as seen from the camera, world axes
     Vec3 sun_color{1.0f, 0.95f, 0.8f};
@@ -104,6 +105,8 @@ class SceneLook : public Component {
     std::string won, lost, weapon, health;
     // The touch buttons' icons, "CONTROL=ICON" pairs; icons: jump, fire.
     std::string icons;
+    // The object whose UI text is drawn as the game's logo (a title), if any.
+    std::string logo;
 };
 
 inline void register_render_hint_components(ComponentRegistry& registry) {
