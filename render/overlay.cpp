@@ -299,15 +299,27 @@ void build_overlay(platform::Engine& engine, int width, int height, UiBatch& bat
 
     const std::string* logo =
         scene && scene->look && !scene->look->logo.empty() ? &scene->look->logo : nullptr;
+    // Types by pointer: a busy level has tens of thousands of components to look through.
+    const platform::ComponentType* text_type = engine.registry().find(typeid(platform::UiText));
+    const platform::ComponentType* touch_type =
+        engine.registry().find(typeid(platform::TouchControls));
+    std::vector<const platform::TouchControls*> layers;
     for (const platform::Object* o : engine.objects()) {
         if (!o->active_in_hierarchy()) continue;
-        for (const auto& component : o->components())
-            if (const auto* t = dynamic_cast<const platform::UiText*>(component.get()))
-                text_element(*t, sx, sy, width, height, logo && o->name() == *logo, batch);
+        for (const auto& component : o->components()) {
+            const platform::ComponentType* type = &component->type();
+            if (text_type ? type == text_type
+                          : dynamic_cast<const platform::UiText*>(component.get()) != nullptr)
+                text_element(static_cast<const platform::UiText&>(*component), sx, sy, width,
+                             height, logo && o->name() == *logo, batch);
+            else if (touch_type
+                         ? type == touch_type
+                         : dynamic_cast<const platform::TouchControls*>(component.get()) != nullptr)
+                layers.push_back(static_cast<const platform::TouchControls*>(component.get()));
+        }
     }
 
-    for (const platform::TouchControls* layer : engine.find_components<platform::TouchControls>()) {
-        if (!layer->object().active_in_hierarchy()) continue;
+    for (const platform::TouchControls* layer : layers) {
         for (const auto& c : layer->controls()) {
             if (c->hidden()) continue;
             Rect r = c->screen_rect(sw, sh, engine.pixels_per_unit());

@@ -48,6 +48,16 @@ float unit_random(std::uint32_t seed) {
     return static_cast<float>(mix(seed) & 0xFFFFFF) / 16777215.0f;
 }
 
+// A component of exactly the registered `type` (a pointer compare: thousands of objects are
+// looked through each frame), or of T by a cast when T is not registered.
+template <class T>
+const T* component_of(const Object& o, const platform::ComponentType* type) {
+    if (!type) return o.get_component<T>();
+    for (const auto& c : o.components())
+        if (&c->type() == type) return static_cast<const T*>(c.get());
+    return nullptr;
+}
+
 struct Caster {
     glm::vec3 foot;  // centre of the base
     float radius;
@@ -112,8 +122,10 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
     out.clear();
     ++generation_;
     const platform::SceneLook* look_now = nullptr;
-    for (const platform::SceneLook* l : engine.find_components<platform::SceneLook>())
-        if (l->object().active_in_hierarchy()) {
+    const platform::ComponentType* look_type = engine.registry().find(typeid(platform::SceneLook));
+    for (const Object* o : engine.objects())
+        if (const auto* l = component_of<platform::SceneLook>(*o, look_type);
+            l && o->active_in_hierarchy()) {
             look_now = l;
             break;
         }
@@ -145,10 +157,28 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
         out.instances[static_cast<int>(p)].push_back({m, glm::vec4(color, glow ? 1.0f : 0.0f)});
     };
 
+    // Things on the play line far outside any view are not drawn: the camera is looked up
+    // first (it is the scene's first object as a rule), and the reach is wide enough for the
+    // widest screens and the shake.
+    // Without a camera the default one looks, and culls the same way.
+    float cull_x = CameraData{}.position.x,
+          cull_reach = std::fabs(CameraData{}.position.z) * 2.6f + 12.0f;
+    const platform::ComponentRegistry& types = engine.registry();
+    const platform::ComponentType* camera_type = types.find(typeid(platform::CameraView));
+    const platform::ComponentType* light_type = types.find(typeid(platform::SceneLight));
+    const platform::ComponentType* burst_type = types.find(typeid(platform::ParticleBurst));
+    const platform::ComponentType* visual_type = types.find(typeid(Visual));
+    for (const Object* o : engine.objects())
+        if (o->active_in_hierarchy() && component_of<platform::CameraView>(*o, camera_type)) {
+            cull_x = o->world_position().x;
+            cull_reach = std::fabs(o->world_position().z) * 2.6f + 12.0f;
+            break;
+        }
+
     for (const Object* o : engine.objects()) {
         if (!o->active_in_hierarchy()) continue;
         if (!have_camera)
-            if (const auto* cam = o->get_component<platform::CameraView>()) {
+            if (const auto* cam = component_of<platform::CameraView>(*o, camera_type)) {
                 const glm::quat q = o->world_rotation();
                 out.camera.position = o->world_position();
                 out.camera.right = q * glm::vec3(1, 0, 0);
@@ -162,14 +192,14 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                 have_camera = true;
             }
         if (!have_light)
-            if (const auto* light = o->get_component<platform::SceneLight>()) {
+            if (const auto* light = component_of<platform::SceneLight>(*o, light_type)) {
                 if (glm::dot(light->direction, light->direction) > 1e-12f)
                     out.light.direction = glm::normalize(light->direction);
                 out.light.color = light->color;
                 out.light.ambient = light->ambient;
                 have_light = true;
             }
-        if (const auto* burst = o->get_component<platform::ParticleBurst>())
+        if (const auto* burst = component_of<platform::ParticleBurst>(*o, burst_type))
             add_burst(o->id(), *burst, o->world_position(), now, out);
 
         Kind kind = Kind::plain;
@@ -181,23 +211,30 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
         if (kind == Kind::hidden) continue;
 
         for (const auto& component : o->components()) {
-            const auto* v = dynamic_cast<const Visual*>(component.get());
+            const auto* v = visual_type ? (&component->type() == visual_type
+                                               ? static_cast<const Visual*>(component.get())
+                                               : nullptr)
+                                        : dynamic_cast<const Visual*>(component.get());
             if (!v) continue;
             const glm::mat4 world = object_matrix(*o);
             const glm::mat4 placed = world * glm::translate(glm::mat4(1.0f), v->offset);
             const glm::mat4 m = placed * glm::scale(glm::mat4(1.0f), v->size);
             const glm::vec3 color = v->color;
             const std::string& shape = v->shape;
+            const Box3 seen_box = bounds(m);
+            if (is_enemy(kind)) enemies.push_back((seen_box.min + seen_box.max) * 0.5f);
+            if (cull_reach > 0.0f && std::fabs(m[3].z) < 12.0f &&
+                (seen_box.max.x < cull_x - cull_reach || seen_box.min.x > cull_x + cull_reach))
+                continue;
             if (kind != Kind::plain) {
                 draw_kind(kind, *o, *v, placed, now, out);
-                const Box3 b = bounds(m);
+                const Box3& b = seen_box;
                 if (kind == Kind::ground) grounds_.push_back(b);
                 const glm::vec3 mid = (b.min + b.max) * 0.5f;
                 if (kind == Kind::soldier) {
                     soldier = mid;
                     have_soldier = true;
                 }
-                if (is_enemy(kind)) enemies.push_back(mid);
                 if (kind == Kind::boss) bosses_now.push_back(mid);
                 if (kind == Kind::soldier || is_enemy(kind) || kind == Kind::wall)
                     casters.push_back(
