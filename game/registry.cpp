@@ -5,6 +5,7 @@
 #include "game/enemies/register.hpp"
 #include "game/menus/nivel.hpp"
 #include "game/menus/register.hpp"
+#include "game/player/controls.hpp"
 #include "game/player/register.hpp"
 #include "platform/setup/setup.hpp"
 
@@ -27,6 +28,9 @@ public:
     }
     const platform::ClassFieldRegistry& class_fields() const override { return class_wide_state(); }
     void restore_class_wide_state() const override { game::restore_class_wide_state(); }
+    platform::LevelControlNames level_controls() const override {
+        return {controls::kMove, controls::kJump, controls::kFire};
+    }
     void choose_level(int level) const override { nivel::level = level; }
 };
 

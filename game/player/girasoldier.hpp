@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/menus/scene_map.hpp"
 #include "game/player/touch_controlled.hpp"
 #include "platform/anim/animation.hpp"
 #include "platform/core/fields.hpp"
@@ -29,8 +30,8 @@ class girasoldier : public TouchControlled {
     static inline constinit bool gano = false;    // the level is won
 
     // Build indices of the scenes loaded a second after a win and after a loss.
-    static constexpr int kWonScene = 8;
-    static constexpr int kLostScene = 1;
+    static constexpr int kWonScene = scenes::kGameOver;
+    static constexpr int kLostScene = scenes::kLevelMenu;
 
     static void describe(platform::FieldList<girasoldier>& f);
 

@@ -16,6 +16,7 @@ std::unique_ptr<Engine> start_game(const Game& game, const ComponentRegistry& re
     game.restore_class_wide_state();
     if (level) game.choose_level(*level);
     config.class_fields = &game.class_fields();
+    config.level_controls = game.level_controls();
     return create_engine(registry, std::move(config));
 }
 

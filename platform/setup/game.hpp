@@ -18,6 +18,8 @@ class Game {
     virtual const ClassFieldRegistry& class_fields() const = 0;
     // Puts every class-wide field back to its initial value, as at launch.
     virtual void restore_class_wide_state() const = 0;
+    // The names of the level's controls that keyboards and gamepads drive.
+    virtual LevelControlNames level_controls() const = 0;
     // The level the game plays when the player starts one from its menus (from 1).
     virtual void choose_level(int level) const = 0;
 };
