@@ -285,8 +285,8 @@ std::vector<EdgeMarker> edge_markers(const SceneDraw& scene, const View& view) {
         const bool front = project(view, t.position, p);
         if (front && p.x >= 0.0f && p.x <= static_cast<float>(view.width)) continue;  // on screen
         const int side = (front ? p.x < 0.0f : t.position.x < scene.camera.position.x) ? -1 : 1;
-        const float y = std::clamp(front ? p.y : view.height * 0.5f, margin * 2.0f,
-                                   view.height - margin * 2.0f);
+        // Kept above the touch controls in the bottom corners.
+        const float y = std::clamp(front ? p.y : view.height * 0.5f, margin * 2.0f, view.height * 0.6f);
         out.push_back({{side < 0 ? margin : view.width - margin, y}, side, t.distance});
     }
     return out;

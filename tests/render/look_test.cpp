@@ -149,8 +149,9 @@ TEST(Look, EveryShippedLookIsCleanAndEveryEnemyHasAKind) {
             for (const auto& c : o->components())
                 hit_handler = hit_handler || c->type().name.rfind("colisionenemy", 0) == 0 ||
                               c->type().name == "ColisionEnemyM";
-            if (hit_handler)
+            if (hit_handler) {
                 EXPECT_TRUE(is_enemy(look.kind_of(*o))) << "scene " << i << ": " << o->name();
+            }
         }
     }
     EXPECT_GE(levels, 5);
