@@ -213,8 +213,12 @@ void SceneCollector::draw_kind(Kind kind, const platform::Object& o, const platf
                     look.flash = 1.0f - static_cast<float>(now - s.hit) / 0.15f;
             }
             parts_.clear();
-            const FigurePose pose = character_pose(o.get_component<platform::AnimationPlayer>(),
-                                                   o.get_component<platform::Animator>(), t);
+            const auto* player = o.get_component<platform::AnimationPlayer>();
+            const auto* animator = o.get_component<platform::Animator>();
+            FigurePose pose = character_pose(player, animator, t);
+            // Those without an animator run whenever they move.
+            if (!player && !animator && std::fabs(seen(o.id(), mid, now).velocity.x) > 0.3f)
+                pose = clip_pose("infantry_combat_run", t);
             build_styled_figure(pose, look, parts_);
             const glm::mat4 feet = placed * at({0, -0.5f * size.y, 0});
             const glm::mat4 figure = feet * scale(glm::vec3(size.y));
