@@ -45,6 +45,22 @@ TEST(GameRuns, AutoplayWinsTheGameFromTheStartMenu) {
     EXPECT_NE(r.out.find("the game quit"), std::string::npos) << r.out;
 }
 
+TEST(GameRuns, AutoplayWinsEveryLevelFromTheLevelMenu) {
+    for (int level = 1; level <= 5; ++level) {
+        SCOPED_TRACE(level);
+        const auto r = run_program(
+            {"--headless", "--autoplay", "--level", std::to_string(level), "--frames", "20000"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::string scene = "scene " + std::to_string(level == 1 ? 2 : level + 2) + " \"";
+        EXPECT_NE(r.out.find("autoplay: " + scene), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("autoplay: result: won; game time "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("attempt 2"), std::string::npos) << "not won at the first attempt\n"
+                                                               << r.out;
+        EXPECT_NE(r.out.find("; shots fired "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("; enemies down "), std::string::npos) << r.out;
+    }
+}
+
 TEST(GameRuns, AutoplayPlaysTheSameGameEveryTime) {
     const std::vector<std::string> args = {"--headless", "--autoplay", "--frames",
                                            "1500",       "--trace",    "-"};
@@ -57,8 +73,8 @@ TEST(GameRuns, AutoplayPlaysTheSameGameEveryTime) {
 }
 
 TEST(GameRuns, FallingIntoAPitLosesAndReturnsToTheLevelMenuASecondLater) {
-    // Step back from the start: a pit lies behind the soldier.
-    TempFile input(R"({"frame":1,"stick":"LeftThumbStick","x":-1,"y":0})"
+    // Walk on from the start without jumping: level 1's pit lies a few steps ahead.
+    TempFile input(R"({"frame":1,"stick":"LeftThumbStick","x":1,"y":0})"
                    "\n",
                    ".jsonl");
     const auto r = run_program(

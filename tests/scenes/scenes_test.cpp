@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -82,89 +83,138 @@ TEST(Scenes, MenusHoldTheirMenuAndLabel) {
     EXPECT_EQ(labels[0]->get_component<platform::UiText>()->text, "Nivel=1");
 }
 
-// What makes level 1 the whole game.
-TEST(Scenes, LevelOneHoldsTheWholeGame) {
-    auto e = game_engine();
-    e->open_scene(2);
+bool is_enemy(const Object& o) {
+    for (const auto& t : component_types(o))
+        if ((t.rfind("colisionenemy", 0) == 0) || t == "ColisionEnemyM") return true;
+    return false;
+}
 
-    const auto soldiers = carrying(*e, "girasoldier");
-    ASSERT_EQ(soldiers.size(), 1u);
-    EXPECT_LT(soldiers[0]->world_position().x, -20.0f);
-    for (const char* c : {"colisionplayer", "CharacterMover", "AnimationPlayer", "Visual"})
-        EXPECT_TRUE(has(*soldiers[0], c)) << c;
+// A weapon-0 pickup that stays where it is: no pickup class makes it burst.
+bool is_weapon0_rack(const Object& o) {
+    return o.name() == "arma0" && !has(o, "armadestruir4") && has(o, "Collider");
+}
 
-    // Every class of the activation table, each past its threshold.
-    const std::pair<std::string, float> woken[] = {
-        {"enemy1", -20},  {"enemy2", 50},   {"enemy3", -15},  {"enemy4", -10},  {"enemy5", 100},
-        {"enemy6", 115},  {"enemy7", 120},  {"Denemy2", 100}, {"Denemy3", 215}, {"Denemy4", 25},
-        {"Denemy5", 300}, {"Denemy6", 300}, {"Denemy7", 300}, {"Denemy8", 300}, {"cañon", 205},
-        {"cañon2", 205},  {"canon3", 205}};
-    for (const auto& [cls, threshold] : woken) {
-        SCOPED_TRACE(cls);
-        const auto members = carrying(*e, cls);
-        ASSERT_FALSE(members.empty());
-        for (const Object* m : members) {
-            EXPECT_GT(m->world_position().x, threshold);
-            // Each can be shot down.
-            bool handler = false;
-            for (const auto& t : component_types(*m))
-                handler = handler || t.rfind("colision", 0) == 0 || t == "ColisionEnemyM";
-            EXPECT_TRUE(handler);
+// What makes each of the five levels a level, and the five together the whole game.
+TEST(Scenes, LevelsHoldTheWholeGameBetweenThem) {
+    const int level_scenes[] = {2, 4, 5, 6, 7};
+    std::map<std::string, int> classes_seen;
+    std::vector<std::size_t> enemy_counts;
+    for (int level = 1; level <= 5; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        auto e = game_engine();
+        e->open_scene(level_scenes[level - 1]);
+
+        const auto soldiers = carrying(*e, "girasoldier");
+        ASSERT_EQ(soldiers.size(), 1u);
+        const float start = soldiers[0]->world_position().x;
+        for (const char* c : {"colisionplayer", "CharacterMover", "AnimationPlayer", "Visual"})
+            EXPECT_TRUE(has(*soldiers[0], c)) << c;
+
+        // Every enemy can be shot down; the boss is the last of them and the only one.
+        const auto bosses = carrying(*e, "ColisionEnemyM");
+        ASSERT_EQ(bosses.size(), 1u);
+        const float boss_x = bosses[0]->world_position().x;
+        std::size_t enemies = 0;
+        for (const Object* o : e->objects()) {
+            if (o->parent() || !is_enemy(*o)) continue;
+            ++enemies;
+            EXPECT_GT(o->world_position().x, start) << o->name() << " stands behind the start";
+            EXPECT_LE(o->world_position().x, boss_x) << o->name() << " stands beyond the boss";
+        }
+        enemy_counts.push_back(enemies);
+
+        const std::pair<std::string, float> woken[] = {
+            {"enemy1", -20},  {"enemy2", 50},   {"enemy3", -15},  {"enemy4", -10},
+            {"enemy5", 100},  {"enemy6", 115},  {"enemy7", 120},  {"Denemy2", 100},
+            {"Denemy3", 215}, {"Denemy4", 25},  {"Denemy5", 300}, {"Denemy6", 300},
+            {"Denemy7", 300}, {"Denemy8", 300}, {"cañon", 205},   {"cañon2", 205},
+            {"canon3", 205}};
+        for (const auto& [cls, threshold] : woken) {
+            for (const Object* m : carrying(*e, cls)) {
+                ++classes_seen[cls];
+                // Placed where the soldier wakes its class before he reaches it.
+                EXPECT_GT(m->world_position().x, threshold) << m->name();
+                EXPECT_TRUE(is_enemy(*m)) << m->name();
+            }
+        }
+        EXPECT_TRUE(carrying(*e, "enemy10").empty());
+        for (const char* cannon : {"cañon", "cañon2", "canon3"}) {
+            for (const Object* c : carrying(*e, cannon)) {
+                if (c == bosses[0]) continue;
+                ASSERT_FALSE(c->children().empty());
+                EXPECT_TRUE(has(*c->children().front(), "armaenemygira")) << c->name();
+            }
+        }
+
+        // Pickups carry the class that makes their kind burst. Weapon 0, the boss's bane,
+        // stays to be taken at the start and again before the boss, whatever came before.
+        const std::pair<std::string, std::string> kinds[] = {
+            {"arma1", "Armadestruir"}, {"arma2", "armadestruir2"}, {"arma3", "armadestruir3"}};
+        int pickups = 0;
+        for (const auto& [name, cls] : kinds) {
+            for (const Object* p : e->objects()) {
+                if (p->name() != name) continue;
+                ++pickups;
+                EXPECT_TRUE(has(*p, cls) && has(*p, "Rotator") && has(*p, "Collider")) << name;
+            }
+        }
+        EXPECT_GE(pickups, 1);
+        std::vector<float> racks;
+        for (const Object* o : e->objects())
+            if (is_weapon0_rack(*o)) racks.push_back(o->world_position().x);
+        ASSERT_EQ(racks.size(), 2u);
+        std::sort(racks.begin(), racks.end());
+        EXPECT_LT(std::fabs(racks[0] - start), 2.0f);
+        EXPECT_LT(racks[1], boss_x);
+        for (const Object* o : e->objects())
+            if (o->name().rfind("arma", 0) == 0 && o->name() != "arma0")
+                EXPECT_LT(o->world_position().x, racks[1]) << o->name() << " after the last rack";
+
+        // Pits: level 1 has one to learn on, the later ones several, and blocks to jump on
+        // and take cover behind.
+        int pits = 0, blocks = 0;
+        for (const Object* o : e->objects()) {
+            pits += o->name() == "suelo";
+            blocks += o->name() == "terreno" && o->world_position().y > -1.0f;
+        }
+        if (level == 1) {
+            EXPECT_EQ(pits, 1);
+        } else {
+            EXPECT_GE(pits, 3);
+            EXPECT_GE(blocks, 3);
+            EXPECT_FALSE(carrying(*e, "cañon").empty() && carrying(*e, "cañon2").empty() &&
+                         carrying(*e, "canon3").empty());
+        }
+
+        EXPECT_EQ(carrying(*e, "movebarrera").size(), 1u);
+        const auto cameras = carrying(*e, "CameraView");
+        ASSERT_EQ(cameras.size(), 1u);
+        EXPECT_TRUE(has(*cameras[0], "movecamera"));
+        const auto huds = e->find_components<platform::TouchControls>();
+        ASSERT_EQ(huds.size(), 1u);
+        for (const char* stick : {"LeftThumbStick", "RightThumbStick"})
+            EXPECT_NE(huds[0]->find_thumbstick(stick), nullptr) << stick;
+        for (const char* button : {"ButtonA", "ButtonB"}) {
+            ASSERT_NE(huds[0]->find_button(button), nullptr) << button;
+            EXPECT_FALSE(huds[0]->find_button(button)->hidden());
+        }
+        EXPECT_TRUE(huds[0]->find_thumbstick("RightThumbStick")->hidden());
+        EXPECT_FALSE(huds[0]->find_thumbstick("RightThumbStick")->user_interaction());
+
+        // Everything the player meets can be seen.
+        const std::set<std::string> unseen = {"HUD", "Juego", "mira"};
+        for (const Object* o : e->objects()) {
+            if (o->parent() || o->components().empty() || unseen.count(o->name())) continue;
+            EXPECT_TRUE(has(*o, "Visual") || has(*o, "CameraView"))
+                << o->name() << " is invisible";
         }
     }
-    EXPECT_TRUE(carrying(*e, "enemy10").empty());
-
-    for (const char* cannon : {"cañon", "cañon2", "canon3"}) {
-        const Object* c = carrying(*e, cannon).front();
-        EXPECT_GT(c->world_position().x, 205.0f);
-        ASSERT_FALSE(c->children().empty());
-        EXPECT_TRUE(has(*c->children().front(), "armaenemygira")) << cannon;
-    }
-    const auto bosses = carrying(*e, "ColisionEnemyM");
-    ASSERT_EQ(bosses.size(), 1u);
-    EXPECT_GT(bosses[0]->world_position().x, 300.0f);
-
-    const std::pair<std::string, std::string> pickups[] = {{"arma0", "armadestruir4"},
-                                                           {"arma1", "Armadestruir"},
-                                                           {"arma2", "armadestruir2"},
-                                                           {"arma3", "armadestruir3"}};
-    for (const auto& [name, cls] : pickups) {
-        const Object* p = e->find_object(name);
-        ASSERT_NE(p, nullptr) << name;
-        EXPECT_TRUE(has(*p, cls)) << name;
-        EXPECT_TRUE(has(*p, "Rotator")) << name;
-        EXPECT_TRUE(has(*p, "Collider")) << name;
-    }
-    // The boss falls only to weapon 0: its pickup lies after the others, before the boss.
-    EXPECT_LT(e->find_object("arma3")->world_position().x,
-              e->find_object("arma0")->world_position().x);
-    EXPECT_LT(e->find_object("arma0")->world_position().x, bosses[0]->world_position().x);
-
-    int pits = 0;
-    for (const Object* o : e->objects()) pits += o->name() == "suelo";
-    EXPECT_GE(pits, 3);
-    EXPECT_EQ(carrying(*e, "movebarrera").size(), 1u);
-    const auto cameras = carrying(*e, "CameraView");
-    ASSERT_EQ(cameras.size(), 1u);
-    EXPECT_TRUE(has(*cameras[0], "movecamera"));
-
-    const auto huds = e->find_components<platform::TouchControls>();
-    ASSERT_EQ(huds.size(), 1u);
-    for (const char* stick : {"LeftThumbStick", "RightThumbStick"})
-        EXPECT_NE(huds[0]->find_thumbstick(stick), nullptr) << stick;
-    for (const char* button : {"ButtonA", "ButtonB"}) {
-        ASSERT_NE(huds[0]->find_button(button), nullptr) << button;
-        EXPECT_FALSE(huds[0]->find_button(button)->hidden());
-    }
-    EXPECT_TRUE(huds[0]->find_thumbstick("RightThumbStick")->hidden());
-    EXPECT_FALSE(huds[0]->find_thumbstick("RightThumbStick")->user_interaction());
-
-    // Everything the player meets can be seen.
-    const std::set<std::string> unseen = {"HUD", "Juego", "mira"};
-    for (const Object* o : e->objects()) {
-        if (o->parent() || o->components().empty() || unseen.count(o->name())) continue;
-        EXPECT_TRUE(has(*o, "Visual") || has(*o, "CameraView")) << o->name() << " is invisible";
-    }
+    // Between them the levels use every class the soldier wakes.
+    EXPECT_EQ(classes_seen.size(), 17u);
+    // The first level is the gentlest, the last the hardest.
+    EXPECT_EQ(*std::min_element(enemy_counts.begin(), enemy_counts.end()), enemy_counts.front());
+    EXPECT_EQ(*std::max_element(enemy_counts.begin(), enemy_counts.end()), enemy_counts.back());
+    EXPECT_LT(enemy_counts.front(), enemy_counts.back());
 }
 
 TEST(Scenes, TurretRangeSwapsTheControls) {
@@ -213,8 +263,8 @@ TEST(Scenes, ANewGameAfterAWinIsPlayedOut) {
     ASSERT_EQ(driver.click(*e, "Jugar"), "");
     e->step_frame();
     e->step_frame();
-    ASSERT_EQ(e->scene_index(), 2);
+    ASSERT_EQ(e->scene_index(), 4);  // the win offered level 2
     for (int i = 0; i < 180; ++i) e->step_frame();
-    EXPECT_EQ(e->scene_index(), 2);
+    EXPECT_EQ(e->scene_index(), 4);
     EXPECT_FALSE(game::girasoldier::gano);
 }
