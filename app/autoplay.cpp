@@ -24,6 +24,9 @@ constexpr int kMaxAttempts = 5;
 constexpr int kMenuPause = 30;
 // The soldier holds his ground this far from an enemy ahead and lets his shots do the work.
 constexpr float kHoldDistance = 12.0f;
+// The height of his shots above his feet, and their size.
+constexpr float kMuzzleHeight = 1.2f;
+constexpr float kShotRadius = 0.22f;
 // Farther than any shot of the soldier's flies.
 constexpr float kBossRange = 30.0f;
 
@@ -122,8 +125,10 @@ float LevelPlanner::margin_of(const SoldierModel& start, int direction, int jump
         const bool jump = f == jump_at;
         if (jump && !s.grounded) return -1.0f;
         step(s, direction, jump);
-        // Dropping well below where he stood means a pit.
-        if (s.y < start.y - 0.6f) return -1.0f;
+        // Dropping well below where he stood, with no ground under him, means a pit; down
+        // a flight of low steps he only walks.
+        const GroundPiece* floor = ground_under(terrain_.ground, s.x);
+        if (floor ? s.y < floor->top - 0.6f : s.y < start.y - 0.6f) return -1.0f;
         const float t = static_cast<float>(f + 1) * dt_;
         for (const SeenShot& shot : shots) {
             const Vec3 p = shot.position + shot.velocity * t;
@@ -457,6 +462,24 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
             const bool worth =
                 p == pickup0 ? !carries_weapon0 : weapon0_after(p->world_position().x);
             if (worth && planner.jump_reaches(model, move.direction, p->world_position(), 0.35f) &&
+                planner.margin_of(model, move.direction, 0, shots) > 0.0f) {
+                move.jump = true;
+                break;
+            }
+        }
+    }
+
+    // A target standing above his line of fire (on a post, up a stand) is shot jumping.
+    if (!lost_cause && !move.jump && model.grounded) {
+        const float line = at.y + kMuzzleHeight + kShotRadius;
+        for (const Object* o : engine.objects()) {
+            const auto* look = o->get_component<Visual>();
+            if (!look || !is_enemy(o->name())) continue;
+            const Vec3 p = o->world_position();
+            const float bottom = p.y + look->offset.y - 0.5f * look->size.y * o->world_scale().y;
+            const bool close = std::fabs(p.x - at.x) < kHoldDistance + 1.0f;
+            const bool ahead = (p.x - at.x) * soldier.forward().x > 0.0f;
+            if (close && ahead && bottom > line &&
                 planner.margin_of(model, move.direction, 0, shots) > 0.0f) {
                 move.jump = true;
                 break;

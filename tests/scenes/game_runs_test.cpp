@@ -61,6 +61,14 @@ TEST(GameRuns, AutoplayWinsEveryLevelFromTheLevelMenu) {
     }
 }
 
+TEST(GameRuns, AutoplayClearsTheTurretRange) {
+    // Dummies on the ground, in the air and up a stand: shot standing, jumping, from a step.
+    const auto r = run_program({"--headless", "--autoplay", "--scene", "3", "--frames", "8000"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("autoplay: result: won; game time "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; enemies down 8"), std::string::npos) << r.out;
+}
+
 TEST(GameRuns, AutoplayPlaysTheSameGameEveryTime) {
     const std::vector<std::string> args = {"--headless", "--autoplay", "--frames",
                                            "1500",       "--trace",    "-"};

@@ -225,6 +225,12 @@ TEST(Scenes, TurretRangeSwapsTheControls) {
     for (const Object* o : e->objects())
         if (has(*o, "Collider") && o->name().rfind("cambio", 0) == 0) ++triggers;
     EXPECT_GE(triggers, 2);
+    // Dummies that never shoot back, to be aimed at high and low.
+    std::set<float> heights;
+    for (const Object* o : carrying(*e, "enemy10")) heights.insert(o->world_position().y);
+    EXPECT_GE(carrying(*e, "enemy10").size(), 6u);
+    EXPECT_GE(heights.size(), 3u);
+    EXPECT_EQ(carrying(*e, "ColisionEnemyM").size(), 1u);
 }
 
 TEST(Scenes, SharedTemplatesFlyAndBurstAway) {
