@@ -27,7 +27,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--assets", o.assets, "Assets folder (default: the game's own)")
         ->check(CLI::ExistingDirectory);
-    cli.add_option("--level", o.level, "Level the level menu's \"Jugar\" starts (1 to 6; others start nothing)");
+    cli.add_option("--level", o.level, "Level the level menu's \"Jugar\" starts at first (1 to 6; others start nothing); its buttons and keys 1 to 5 change it");
     cli.add_flag("--autoplay", o.autoplay, "Let the game play itself from the scene it starts in");
     cli.add_option("--record", o.record,
                    "Write the input the game receives to FILE as an input script (replay: --headless --input FILE)");
