@@ -46,9 +46,19 @@ TEST(Scenes, EverySceneLoadsAndRunsForFiveSeconds) {
     for (int index = 0; index <= 8; ++index) {
         SCOPED_TRACE(index);
         auto e = game_engine();
+        std::ostringstream log;
+        e->log().set_sink(&log);
         ASSERT_NO_THROW(e->open_scene(index));
         EXPECT_FALSE(e->scene_title().empty());
         for (int i = 0; i < 300; ++i) ASSERT_NO_THROW(e->step_frame()) << "frame " << i;
+        // Nothing to warn about: the log holds the soldier's own line and nothing else.
+        e->log().flush();
+        std::istringstream lines(log.str());
+        std::string line;
+        int others = 0;
+        while (std::getline(lines, line))
+            others += line.rfind("maquina1", 0) != 0 || line.find("maquina2") == std::string::npos;
+        EXPECT_EQ(others, 0) << log.str().substr(0, 2000);
         // A menu waits for its player; a level may already have been lost.
         if (index == 0 || index == 1 || index == 8) {
             EXPECT_EQ(e->scene_index(), index);
