@@ -196,9 +196,11 @@ TEST(Scenes, LevelsHoldTheWholeGameBetweenThem) {
         std::sort(racks.begin(), racks.end());
         EXPECT_LT(std::fabs(racks[0] - start), 2.0f);
         EXPECT_LT(racks[1], boss_x);
-        for (const Object* o : e->objects())
-            if (o->name().rfind("arma", 0) == 0 && o->name() != "arma0")
+        for (const Object* o : e->objects()) {
+            if (o->name().rfind("arma", 0) == 0 && o->name() != "arma0") {
                 EXPECT_LT(o->world_position().x, racks[1]) << o->name() << " after the last rack";
+            }
+        }
 
         // Pits: level 1 has one to learn on, the later ones several, and blocks to jump on
         // and take cover behind.
