@@ -46,7 +46,10 @@ TEST(GameRuns, AutoplayWinsTheGameFromTheStartMenu) {
 }
 
 TEST(GameRuns, AutoplayWinsEveryLevelFromTheLevelMenu) {
-    for (int level = 1; level <= 5; ++level) {
+    // All five in release; the first and the last under the sanitizers.
+    const std::vector<int> levels =
+        kSanitizedBuild ? std::vector<int>{1, 5} : std::vector<int>{1, 2, 3, 4, 5};
+    for (const int level : levels) {
         SCOPED_TRACE(level);
         const auto r = run_program(
             {"--headless", "--autoplay", "--level", std::to_string(level), "--frames", "20000"});
