@@ -120,15 +120,17 @@ void Thumbstick::follow(const Rect& rect, Vec2 finger) {
     } else {
         knob_ = Vec2(0.0f);
     }
+    // A dead zone only blanks the middle; outside it the magnitude stays distance over
+    // travel, as the game reads it.
     const double dz = static_cast<double>(dead_zone_);
-    if (reach <= dz || distance <= 0.0) {
+    if (distance <= 0.0 || travel <= 0.0 || (dz > 0.0 && reach <= dz)) {
         direction_ = Vec2(0.0f);
         magnitude_ = 0.0f;
         return;
     }
     direction_ = Vec2(static_cast<float>(std::clamp(dx / distance, -1.0, 1.0)),
                       static_cast<float>(std::clamp(dy / distance, -1.0, 1.0)));
-    magnitude_ = static_cast<float>(std::clamp((reach - dz) / (1.0 - dz), 0.0, 1.0));
+    magnitude_ = static_cast<float>(std::clamp(reach, 0.0, 1.0));
 }
 
 void Thumbstick::touch_began(const Rect& rect, Vec2 finger) {

@@ -167,6 +167,46 @@ TEST(Scenes, LevelOneHoldsTheWholeGame) {
     }
 }
 
+// Every level reads its left stick as the soldier expects: the unit direction from the first
+// pixel off centre and the knob's distance over its whole travel, so a half push runs at half
+// his speed and a slight push already turns and walks him (and aims the turret).
+TEST(Scenes, EveryLevelsStickRunsTheSoldierAtDistanceOverTravel) {
+    struct Push {
+        float x;         // the stick's x, a fraction of its travel
+        float velocity;  // units per second along x
+        bool turned;     // facing -x
+    };
+    const Push pushes[] = {{0.5f, 2.5f, false}, {-0.1f, -0.5f, true}, {1.0f, 5.0f, false}};
+    for (int index : {2, 3, 4, 5, 6, 7}) {
+        for (const Push& push : pushes) {
+            SCOPED_TRACE("scene " + std::to_string(index) + ", push " + std::to_string(push.x));
+            auto e = game_engine();
+            e->open_scene(index);
+            const auto soldiers = carrying(*e, "girasoldier");
+            ASSERT_EQ(soldiers.size(), 1u);
+            Object& soldier = *soldiers[0];
+            for (int i = 0; i < 30; ++i) e->step_frame();  // standing on the ground
+            headless::ControlDriver driver;
+            ASSERT_EQ(driver.hold_stick(*e, "LeftThumbStick", push.x, 0.0f), "");
+            e->step_frame();
+            const float from = soldier.world_position().x;
+            constexpr int kFrames = 12;
+            for (int i = 0; i < kFrames; ++i) e->step_frame();
+            const float velocity = (soldier.world_position().x - from) / (kFrames / 60.0f);
+            EXPECT_NEAR(velocity, push.velocity, 1e-3f);
+            EXPECT_EQ(soldier.get_component<game::girasoldier>()->izq, push.turned);
+            if (index == 3 && push.x < 0.0f) {
+                // The turret looks along the stick as well.
+                const auto turrets = carrying(*e, "GiraArma");
+                ASSERT_EQ(turrets.size(), 1u);
+                const platform::Vec3 forward = turrets[0]->forward();
+                EXPECT_NEAR(forward.x, -1.0f, 1e-5f);
+                EXPECT_NEAR(forward.y, 0.0f, 1e-5f);
+            }
+        }
+    }
+}
+
 TEST(Scenes, TurretRangeSwapsTheControls) {
     auto e = game_engine();
     e->open_scene(3);
