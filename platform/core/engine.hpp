@@ -3,7 +3,8 @@
 // (collision, touch controls...). One logic frame runs in this order:
 //   1. a scene load requested in the previous frame takes effect
 //   2. input: queued backend events become this frame's input; systems route them
-//   3. pending components start; every enabled component updates, in object order
+//   3. pending components start; every enabled component updates, in object order, those
+//      of the follow phase (cameras) after all the others
 //   4. systems run their after-update step (the collision step)
 //   5. GUI pass
 //   6. end of frame: delayed removals that are due; removed objects are released
@@ -156,6 +157,7 @@ class Engine {
     void disable_tree(Object& object);
     void remove_now(Object& object);
     void release_removed();
+    void run_updates(const std::vector<Component*>& updaters);
 
     const ComponentRegistry& registry_;
     EngineConfig config_;
@@ -177,6 +179,9 @@ class Engine {
     // creation order (which is object order), so that those passes visit only them.
     std::vector<Component*> unstarted_;
     std::vector<Component*> updaters_;
+    // Those of the follow phase, updated after updaters_, and their objects' ids.
+    std::vector<Component*> followers_;
+    std::vector<ObjectId> follower_ids_;
     std::vector<Component*> gui_components_;
     std::unique_ptr<SceneBlueprint> scene_blueprint_;  // the scene's own templates live here
     std::optional<int> pending_load_;

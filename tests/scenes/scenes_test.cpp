@@ -207,6 +207,36 @@ TEST(Scenes, EveryLevelsStickRunsTheSoldierAtDistanceOverTravel) {
     }
 }
 
+// The first picture of a level shows the soldier, wherever an earlier attempt left the
+// published x: the camera follows him in the frame he stands in.
+TEST(Scenes, TheFirstFrameOfEveryLevelShowsTheSoldier) {
+    for (int index : {2, 3, 4, 5, 6, 7}) {
+        for (float earlier_x : {0.0f, 250.0f, -500.0f}) {
+            SCOPED_TRACE("scene " + std::to_string(index) + " after x " +
+                         std::to_string(earlier_x));
+            auto e = game_engine();
+            game::girasoldier::x = earlier_x;
+            e->open_scene(index);
+            e->step_frame();
+            const auto soldiers = carrying(*e, "girasoldier");
+            const auto cameras = carrying(*e, "CameraView");
+            ASSERT_EQ(soldiers.size(), 1u);
+            ASSERT_FALSE(cameras.empty());
+            // The soldier's chest, through the first camera as the renderer takes it, on a
+            // 16:9 screen.
+            const Object& camera = *cameras[0];
+            const float fov = camera.get_component<platform::CameraView>()->field_of_view;
+            const platform::Vec3 v =
+                soldiers[0]->world_position() + platform::Vec3(0, 1, 0) - camera.world_position();
+            const float depth = glm::dot(v, camera.forward());
+            ASSERT_GT(depth, 0.0f);
+            const float half_height = depth * std::tan(glm::radians(fov) * 0.5f);
+            EXPECT_LT(std::fabs(glm::dot(v, camera.up())), half_height);
+            EXPECT_LT(std::fabs(glm::dot(v, camera.right())), half_height * 16.0f / 9.0f);
+        }
+    }
+}
+
 TEST(Scenes, TurretRangeSwapsTheControls) {
     auto e = game_engine();
     e->open_scene(3);
