@@ -50,7 +50,7 @@ void control(const platform::TouchControl& c, const Rect& r, UiBatch& batch) {
         batch.ring(center, radius, std::max(2.0f, radius * 0.06f), glm::vec4(glm::vec3(tint), a));
         // The knob travels half the control's width, as the stick measures it.
         const glm::vec2 knob = center + glm::vec2(stick.knob().x, -stick.knob().y) * (r.width * 0.5f);
-        batch.disc(knob, radius * 0.42f, glm::vec4(glm::vec3(tint), std::min(1.0f, a * (c.touched() ? 1.6f : 1.2f))));
+        batch.disc(knob, radius * platform::Thumbstick::kKnobRadius, glm::vec4(glm::vec3(tint), std::min(1.0f, a * (c.touched() ? 1.6f : 1.2f))));
     } else {
         const float fill = c.touched() ? 0.8f : 0.35f;
         batch.disc(center, radius, glm::vec4(glm::vec3(tint) * (c.touched() ? 0.9f : 0.3f), a * fill + 0.1f));

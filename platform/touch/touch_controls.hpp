@@ -67,8 +67,12 @@ class TouchControl {
     bool user_interaction() const { return user_interaction_; }
     void set_user_interaction(bool on) { user_interaction_ = on; }
 
-    // Where the control stands on a screen of the given size, in pixels (origin top-left).
+    // Where the control stands on a screen of the given size, in pixels (origin top-left):
+    // where its layout puts it, moved inward as far as it takes for all of the control as
+    // drawn (a stick's knob at full travel included) to stay on screen.
     Rect screen_rect(int screen_width, int screen_height, float pixels_per_unit) const;
+    // How far the control as drawn reaches beyond its rectangle, on each side, in pixels.
+    virtual Vec2 drawn_margin(const Rect& rect) const { return Vec2(0.0f); }
     // A finger holds the control.
     bool touched() const { return touched_; }
     // The finger holding the control, or -1.
@@ -94,6 +98,9 @@ class TouchControl {
 
 class Thumbstick : public TouchControl {
   public:
+    // The knob's radius as a fraction of the stick's; its centre travels half the width.
+    static constexpr float kKnobRadius = 0.42f;
+
     ControlKind kind() const override { return ControlKind::thumbstick; }
     // Unit vector from the centre toward the knob (x right, y up), (0, 0) at rest or inside
     // a dead zone.
@@ -106,6 +113,9 @@ class Thumbstick : public TouchControl {
     float dead_zone() const { return dead_zone_; }
     // Knob offset from the centre as a fraction of the travel (x right, y up), for drawing.
     Vec2 knob() const { return knob_; }
+    // The knob at full travel reaches past the rectangle by its own radius (and, on a stick
+    // taller or wider than round, past the shorter side by what the travel adds).
+    Vec2 drawn_margin(const Rect& rect) const override;
 
     // Handlers run in the order they were added. A handler removed while an event is being
     // raised is not called afterwards; one added meanwhile waits for the next event.

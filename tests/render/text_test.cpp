@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "backends/headless/control_driver.hpp"
 #include "platform/core/ui_text.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "render/font.hpp"
@@ -182,6 +183,70 @@ TEST(Overlay, EveryTextOfEveryShippedSceneLiesWhollyOnScreen) {
             }
         }
     }
+}
+
+// Every control of every shipped scene, shown, with its stick pushed to full travel every
+// way, is drawn wholly on screen, at the desktop's sizes and at a phone's either way up and
+// at its density.
+TEST(Overlay, EveryControlOfEveryShippedSceneStaysOnScreenKnobsAtFullTravelIncluded) {
+    struct Screen {
+        int width, height;
+        float pixels_per_unit;
+    };
+    const Screen screens[] = {{640, 480, 1.0f},   {1280, 720, 1.0f},   {2400, 1080, 1.0f},
+                              {1080, 2400, 1.0f}, {2400, 1080, 2.75f}, {1080, 2400, 2.75f}};
+    const float d = std::sqrt(0.5f);
+    const glm::vec2 pushes[] = {{-1, 0}, {1, 0},  {0, 1},  {0, -1},
+                                {d, d},  {-d, d}, {d, -d}, {-d, -d}};
+    int controls_seen = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testing_support::assets_dir() / "scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(entry.path().filename().string() + " at " + std::to_string(screen.width) +
+                         "x" + std::to_string(screen.height) + ", " +
+                         std::to_string(screen.pixels_per_unit) + " pixels a unit");
+            auto e = testing_support::make_engine(testing_support::assets_dir());
+            e->set_screen(screen.width, screen.height, screen.pixels_per_unit);
+            e->open_scene_file(entry.path());
+            const auto layers = e->find_components<platform::TouchControls>();
+            if (layers.empty()) continue;
+            std::vector<std::string> sticks;
+            for (const auto* layer : layers)
+                for (const auto& c : layer->controls()) {
+                    c->set_hidden(false);
+                    c->set_user_interaction(true);
+                    ++controls_seen;
+                    if (c->kind() == platform::ControlKind::thumbstick) sticks.push_back(c->name());
+                }
+            for (const glm::vec2 push : pushes) {
+                SCOPED_TRACE("pushed " + std::to_string(push.x) + ", " + std::to_string(push.y));
+                headless::ControlDriver driver;
+                for (const auto& name : sticks)
+                    ASSERT_EQ(driver.hold_stick(*e, name, push.x, push.y), "");
+                e->step_frame();
+                UiBatch batch(&font());
+                build_overlay(*e, screen.width, screen.height, batch);
+                const auto& v = batch.vertices();
+                for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
+                    const int mode = static_cast<int>(v[i].shape.x);
+                    if (mode != static_cast<int>(UiMode::disc) &&
+                        mode != static_cast<int>(UiMode::ring))
+                        continue;
+                    // A disc's quad is the disc's own square: inside means the whole disc is
+                    // (to a thousandth of a pixel: a knob may touch the edge).
+                    constexpr float kSlack = 1e-3f;
+                    EXPECT_GE(v[i].position.x, -kSlack);
+                    EXPECT_GE(v[i].position.y, -kSlack);
+                    EXPECT_LE(v[i + 2].position.x, screen.width + kSlack);
+                    EXPECT_LE(v[i + 2].position.y, screen.height + kSlack);
+                }
+                for (const auto& name : sticks) driver.release_stick(*e, name);
+                e->step_frame();
+            }
+        }
+    }
+    EXPECT_GT(controls_seen, 0) << "the levels have controls";
 }
 
 }  // namespace

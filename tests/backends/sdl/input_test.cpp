@@ -14,7 +14,7 @@ using platform::Thumbstick;
 using platform::TouchButton;
 
 // The level fixture's controls on a 1280 x 720 screen:
-//   LeftThumbStick (20, 500, 200, 200), centre (120, 600), travel 100
+//   LeftThumbStick (50, 470, 200, 200), centre (150, 570), travel 100
 //   ButtonA (920, 600, 100, 100), centre (970, 650); ButtonB (920, 480, 100, 100), centre (970, 530)
 class DesktopInputTest : public ::testing::Test {
 protected:
@@ -145,12 +145,12 @@ TEST_F(DesktopInputTest, AHiddenButtonStaysOutOfReachOfTheKeyboard) {
 }
 
 TEST_F(DesktopInputTest, FingersSteerAndFireAtOnce) {
-    finger(SDL_FINGERDOWN, 7, 120, 600);
+    finger(SDL_FINGERDOWN, 7, 150, 570);
     finger(SDL_FINGERDOWN, 9, 970, 530);
     step();
     EXPECT_TRUE(stick->touched());
     EXPECT_TRUE(b->held());
-    finger(SDL_FINGERMOTION, 7, 220, 600);
+    finger(SDL_FINGERMOTION, 7, 250, 570);
     step();
     EXPECT_NEAR(stick->direction().x, 1.0f, 1e-4f);
     EXPECT_NEAR(stick->magnitude(), 1.0f, 1e-4f);
@@ -159,7 +159,7 @@ TEST_F(DesktopInputTest, FingersSteerAndFireAtOnce) {
     step();
     EXPECT_FALSE(b->held());
     EXPECT_TRUE(stick->touched());
-    finger(SDL_FINGERUP, 7, 220, 600);
+    finger(SDL_FINGERUP, 7, 250, 570);
     step();
     EXPECT_EQ(stick->magnitude(), 0.0f);
     // A finger that lands on no control touches nothing.
@@ -177,11 +177,11 @@ TEST_F(DesktopInputTest, TheMouseIsOneFingerAndTouchMadeMiceAreIgnored) {
     step();
     EXPECT_FALSE(a->held());
 
-    mouse_button(true, 120, 600);
-    mouse_motion(120, 520);
+    mouse_button(true, 150, 570);
+    mouse_motion(150, 490);
     step();
     EXPECT_NEAR(stick->direction().y, 1.0f, 1e-4f) << "dragged up";
-    mouse_button(false, 120, 520);
+    mouse_button(false, 150, 490);
     step();
     EXPECT_FALSE(stick->touched());
 

@@ -18,19 +18,21 @@ using platform::TouchControls;
 
 namespace {
 
-// On the default 1280x720 screen at one pixel per unit:
-//   LeftThumbStick  rect (20, 500, 200, 200), centre (120, 600), travel 100, no dead zone
-//   RightThumbStick rect (1060, 500, 200, 200), centre (1160, 600), travel 100, dead zone 0.15
+// On the default 1280x720 screen at one pixel per unit (the sticks stand far enough in for
+// their knobs to stay on screen at full travel):
+//   LeftThumbStick  rect (50, 470, 200, 200), centre (150, 570), travel 100, no dead zone
+//   RightThumbStick rect (1030, 470, 200, 200), centre (1130, 570), travel 100, dead zone 0.15
 //   ButtonA         rect (920, 600, 100, 100), centre (970, 650)
 //   ButtonB         rect (920, 480, 100, 100), centre (970, 530)
 const char* kHud = R"({"objects":[{"name":"HUD","components":[{"type":"TouchControls","controls":[
-  {"kind":"thumbstick","name":"LeftThumbStick","anchor":"bottom_left","offset":[20,20],"size":[200,200]},
-  {"kind":"thumbstick","name":"RightThumbStick","anchor":"bottom_right","offset":[20,20],"size":[200,200],"dead_zone":0.15},
+  {"kind":"thumbstick","name":"LeftThumbStick","anchor":"bottom_left","offset":[50,50],"size":[200,200]},
+  {"kind":"thumbstick","name":"RightThumbStick","anchor":"bottom_right","offset":[50,50],"size":[200,200],"dead_zone":0.15},
   {"kind":"button","name":"ButtonA","anchor":"bottom_right","offset":[260,20],"size":[100,100]},
   {"kind":"button","name":"ButtonB","anchor":"bottom_right","offset":[260,140],"size":[100,100]}
 ]}]}]})";
 
-constexpr float kLeftX = 120.0f, kLeftY = 600.0f;
+constexpr float kLeftX = 150.0f, kLeftY = 570.0f;
+constexpr float kRightX = 1130.0f;
 constexpr float kAX = 970.0f, kAY = 650.0f;
 constexpr float kBX = 970.0f, kBY = 530.0f;
 
@@ -71,7 +73,7 @@ struct Recorder {
 
 // Looks its stick up on creation and listens to it while enabled, as the soldier does.
 class TouchLookupProbe : public platform::Component {
-public:
+  public:
     static void describe(platform::FieldList<TouchLookupProbe>& f) {
         f.add("hud", &TouchLookupProbe::hud);
     }
@@ -144,11 +146,12 @@ TEST(TouchControls, ThumbstickReadsTheUnitDirectionAndDistanceOverTravel) {
     for (bool right_stick : {false, true}) {
         for (bool lands_there : {false, true}) {
             for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(c.what) + (right_stick ? ", right stick" : ", left stick") +
+                SCOPED_TRACE(std::string(c.what) +
+                             (right_stick ? ", right stick" : ", left stick") +
                              (lands_there ? ", finger lands there" : ", finger moves there"));
                 Hud h;
                 Thumbstick* stick = right_stick ? h.right : h.left;
-                const float cx = right_stick ? 1160.0f : kLeftX, cy = kLeftY;
+                const float cx = right_stick ? kRightX : kLeftX, cy = kLeftY;
                 // Far outside the stick only a finger that already holds it counts.
                 if (lands_there && std::fabs(c.dx) > 100) continue;
                 if (lands_there) {
@@ -410,10 +413,10 @@ TEST(TouchControls, RemovingHandlersByTargetClearsThemFromEveryControl) {
     rec.watch(*h.left, &turret, "turret");
     h.controls->remove_handlers(&soldier);
     h.finger(1, PointerPhase::down, kLeftX, kLeftY);
-    h.finger(2, PointerPhase::down, 1160, 600);
+    h.finger(2, PointerPhase::down, kRightX, kLeftY);
     h.frame();
     h.finger(1, PointerPhase::up, kLeftX, kLeftY);
-    h.finger(2, PointerPhase::up, 1160, 600);
+    h.finger(2, PointerPhase::up, kRightX, kLeftY);
     h.frame();
     EXPECT_EQ(rec.calls,
               (std::vector<std::string>{"turret:down:LeftThumbStick", "turret:up:LeftThumbStick"}));
@@ -483,6 +486,48 @@ TEST(TouchControls, LayoutFollowsAnchorOffsetSizeAndDensity) {
         h.finger(2, PointerPhase::down, c.on_phone.center_x(), c.on_phone.center_y());
         h.frame();
         EXPECT_TRUE(h.a->held());
+    }
+}
+
+TEST(TouchControls, AControlIsMovedInUntilAllOfItAsDrawnIsOnScreen) {
+    // A stick's knob reaches its own radius (0.42 of the stick's) past the stick at full
+    // travel; a button reaches no further than its rectangle.
+    struct Case {
+        const char* control;
+        Rect on_screen;  // on 1280x720 at 1 pixel per unit
+    };
+    const Case cases[] = {
+        // Laid out against the bottom-left corner: moved in by the knob's 42 pixels.
+        {R"({"kind":"thumbstick","name":"S","anchor":"bottom_left","offset":[0,0],"size":[200,200]})",
+         {42, 478, 200, 200}},
+        {R"({"kind":"thumbstick","name":"S","anchor":"top_right","offset":[10,10],"size":[200,200]})",
+         {1038, 42, 200, 200}},
+        // Far enough in already: left where the layout puts it.
+        {R"({"kind":"thumbstick","name":"S","anchor":"bottom_left","offset":[50,50],"size":[200,200]})",
+         {50, 470, 200, 200}},
+        // A wide stick: the knob travels half the width up and down, past the short side.
+        {R"({"kind":"thumbstick","name":"S","anchor":"bottom_left","offset":[50,0],"size":[200,100]})",
+         {50, 549, 200, 100}},
+        // A button pushed past the edge comes back to it.
+        {R"({"kind":"button","name":"S","anchor":"bottom_right","offset":[-30,-5],"size":[100,100]})",
+         {1180, 620, 100, 100}},
+        // Larger than the screen's height: centred on that axis.
+        {R"({"kind":"button","name":"S","anchor":"top_left","offset":[0,0],"size":[100,800]})",
+         {0, -40, 100, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const std::string scene =
+            std::string(
+                R"({"objects":[{"name":"HUD","components":[{"type":"TouchControls","controls":[)") +
+            c.control + "]}]}]}";
+        Hud h(scene.c_str());
+        const platform::TouchControl& control = *h.controls->controls().front();
+        EXPECT_EQ(control.screen_rect(1280, 720, 1.0f), c.on_screen);
+        // Touches land where it is drawn.
+        h.finger(1, PointerPhase::down, c.on_screen.center_x(), c.on_screen.center_y());
+        h.frame();
+        EXPECT_TRUE(control.touched());
     }
 }
 
