@@ -43,6 +43,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     std::string windowed;
     cli.add_option("--windowed", windowed, "Play in a window of WxH points (default: the --screen size)");
     cli.add_option("--screenshot", o.screenshot, "Save a PNG of the last frame drawn (after --frames N) to FILE");
+    cli.add_flag("--show-triggers", o.show_triggers,
+                 "Debug view: draw the trigger volumes, which the game never shows");
     try {
         cli.parse(argc, argv);
         auto parse_size = [](const std::string& text, const char* flag, int& width, int& height) {
