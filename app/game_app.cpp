@@ -83,6 +83,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         config.screen_height = options.screen_height;
         config.class_fields = &game::class_wide_state();
         auto engine = create_engine(registry, config);
+        engine->diagnostics().set_sink(&err);
 
         std::unique_ptr<std::ofstream> log_file, trace_file;
         engine->log().set_sink(open_output(options.log, out, log_file, "log"));

@@ -13,6 +13,7 @@ Engine::Engine(const ComponentRegistry& registry, EngineConfig config)
     : registry_(registry),
       config_(std::move(config)),
       log_(events_),
+      diagnostics_(events_),
       gui_(events_),
       frame_seconds_(config_.frame_seconds),
       screen_width_(config_.screen_width),
@@ -324,9 +325,17 @@ static bool is_web_address(const std::string& url) {
     });
 }
 
-bool Engine::open_url(const std::string& url) {
+void Engine::diagnose(const Object* object, std::string_view what) {
+    std::string message = scene_blueprint_ ? scene_blueprint_->source : std::string("no scene");
+    if (object) message += ": \"" + object->name() + "\"";
+    message += ": ";
+    message += what;
+    diagnostics_.report(message);
+}
+
+bool Engine::open_url(const std::string& url, const Object* from) {
     if (!is_web_address(url)) {
-        log_.write("refused to open \"" + url + "\": only http and https addresses are opened");
+        diagnose(from, "refused to open \"" + url + "\": only http and https addresses are opened");
         return false;
     }
     events_.add(JsonLine().field("type", "open_url").field("url", url));

@@ -113,7 +113,11 @@ class Engine {
     // --- services ---------------------------------------------------------------------
     Input& input() { return input_; }
     Gui& gui() { return gui_; }
+    // The game log: the soldier's line, nothing else.
     Log& log() { return log_; }
+    Diagnostics& diagnostics() { return diagnostics_; }
+    // A fault of the running scene's data, told once: "<scene file>: "<object>": <what>".
+    void diagnose(const Object* object, std::string_view what);
     EventLog& events() { return events_; }
     const EventLog& events() const { return events_; }
     const ComponentRegistry& registry() const { return registry_; }
@@ -127,9 +131,9 @@ class Engine {
 
     void quit();
     bool quit_requested() const { return quit_requested_; }
-    // http and https only, and never through a shell; anything else is refused with a log line.
-    // Returns whether the address was handed to the opener.
-    bool open_url(const std::string& url);
+    // http and https only, and never through a shell; anything else is refused and diagnosed
+    // (naming `from`, the object that asked). Returns whether the address was handed on.
+    bool open_url(const std::string& url, const Object* from = nullptr);
     void set_url_opener(std::function<void(const std::string&)> opener) {
         url_opener_ = std::move(opener);
     }
@@ -164,6 +168,7 @@ class Engine {
     TemplateLibrary templates_;
     EventLog events_;
     Log log_;
+    Diagnostics diagnostics_;
     Input input_;
     Gui gui_;
     std::vector<std::unique_ptr<System>> systems_;
