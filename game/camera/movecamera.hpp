@@ -11,8 +11,8 @@ class movecamera : public platform::Component {
   public:
     static constexpr platform::UpdatePhase update_phase = platform::UpdatePhase::follow;
     static inline std::string cadena;
-    static inline float cx = 0.0f;
-    static inline float cy = 0.0f;
+    static inline constinit float cx = 0.0f;
+    static inline constinit float cy = 0.0f;
 
     // Moves the camera sideways to girasoldier.x; y and z stay as placed.
     void on_update() override;
@@ -22,8 +22,8 @@ class movecamera : public platform::Component {
 class movebarrera : public platform::Component {
   public:
     static constexpr platform::UpdatePhase update_phase = platform::UpdatePhase::follow;
-    static inline float cx = 0.0f;
-    static inline float cy = 0.0f;
+    static inline constinit float cx = 0.0f;
+    static inline constinit float cy = 0.0f;
 
     // One unit toward +x while the barrier is more than 15 units behind the soldier.
     void on_update() override;
