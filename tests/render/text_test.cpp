@@ -161,7 +161,9 @@ TEST(Overlay, EveryTextOfEveryShippedSceneLiesWhollyOnScreen) {
                     if (!t) continue;
                     SCOPED_TRACE("\"" + o->name() + "\": \"" + t->text + "\"");
                     // A label has its text by now; any other text may wait to be shown.
-                    if (label) EXPECT_FALSE(t->text.empty());
+                    if (label) {
+                        EXPECT_FALSE(t->text.empty());
+                    }
                     UiBatch batch(&font());
                     build_text(*t, 1.0f, 1.0f, width, height, batch);
                     int letters = 0;

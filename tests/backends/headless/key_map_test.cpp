@@ -21,7 +21,9 @@ TEST(KeyMap, EveryKeyDoesOneThing) {
         const LevelControls c = level_controls(held({k.key}));
         const bool stick = c.stick != platform::Vec2(0.0f);
         EXPECT_EQ(int(stick) + int(c.button_a) + int(c.button_b), 1);
-        if (stick) EXPECT_NEAR(std::hypot(c.stick.x, c.stick.y), 1.0f, 1e-6f) << "full travel";
+        if (stick) {
+            EXPECT_NEAR(std::hypot(c.stick.x, c.stick.y), 1.0f, 1e-6f) << "full travel";
+        }
     }
 }
 

@@ -171,7 +171,9 @@ TEST_F(DesktopInputTest, ARunningJumpFromTheKeyboardKeepsRunning) {
         for (int i = 0; i < kFrames; ++i) {
             const float x = soldier->world_position().x;
             frame();
-            if (i > 0) EXPECT_GT(soldier->world_position().x, x) << "frame " << i;
+            if (i > 0) {
+                EXPECT_GT(soldier->world_position().x, x) << "frame " << i;
+            }
             highest = std::max(highest, soldier->world_position().y);
         }
         key(keys.run, false);
