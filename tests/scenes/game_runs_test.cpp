@@ -129,6 +129,43 @@ TEST(GameRuns, StartMenuOpensTheGamesPrivacyPage) {
     EXPECT_NE(page.find("collects nothing"), std::string::npos);
 }
 
+// The game log carries the soldier's line only. Faults of the scene's data go to standard
+// error, each once, naming the scene file and the object; in a level the log stays the
+// soldier's, line for line.
+TEST(GameRuns, TheGameLogIsTheSoldiersAndSceneFaultsGoToStandardErrorOnce) {
+    TempFile scene(R"({"objects":[
+        {"name":"Menu","components":[{"type":"inicio","url1":"file:///etc/passwd"}]},
+        {"name":"Etiqueta","components":[{"type":"textnivel"}]}]})");
+    TempFile input(R"({"frame":2,"click":"Privacy Policy"})"
+                   "\n"
+                   R"({"frame":4,"click":"Privacy Policy"})"
+                   "\n",
+                   ".jsonl");
+    const auto menu = run_program({"--headless", "--scene", scene.path(), "--frames", "6",
+                                   "--input", input.path(), "--log", "-"});
+    ASSERT_EQ(menu.exit_code, 0) << menu.err;
+    EXPECT_EQ(menu.out, "") << "no soldier, so nothing in the log";
+    EXPECT_EQ(menu.err,
+              "trinchera: " + scene.path() +
+                  ": \"Etiqueta\": textnivel: the object has no UiText, the level label shows "
+                  "nothing\ntrinchera: " +
+                  scene.path() +
+                  ": \"Menu\": refused to open \"file:///etc/passwd\": only http and https "
+                  "addresses are opened\n");
+
+    const auto level = run_program({"--headless", "--scene", "2", "--frames", "120", "--log", "-"});
+    ASSERT_EQ(level.exit_code, 0) << level.err;
+    std::istringstream lines(level.out);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        EXPECT_TRUE(line == "maquina1Falsemaquina2False") << line;
+    }
+    EXPECT_EQ(count, 120);
+    EXPECT_EQ(level.err, "");
+}
+
 TEST(GameRuns, CommittedSchemaIsCurrent) {
     TempFile out("", ".json");
     const auto r = run_program({"--write-schema", out.path()});

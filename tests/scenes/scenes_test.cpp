@@ -249,6 +249,76 @@ TEST(Scenes, LevelsHoldTheWholeGameBetweenThem) {
     EXPECT_LT(enemy_counts.front(), enemy_counts.back());
 }
 
+// Every level reads its left stick as the soldier expects: the unit direction from the first
+// pixel off centre and the knob's distance over its whole travel, so a half push runs at half
+// his speed and a slight push already turns and walks him (and aims the turret).
+TEST(Scenes, EveryLevelsStickRunsTheSoldierAtDistanceOverTravel) {
+    struct Push {
+        float x;         // the stick's x, a fraction of its travel
+        float velocity;  // units per second along x
+        bool turned;     // facing -x
+    };
+    const Push pushes[] = {{0.5f, 2.5f, false}, {-0.1f, -0.5f, true}, {1.0f, 5.0f, false}};
+    for (int index : {2, 3, 4, 5, 6, 7}) {
+        for (const Push& push : pushes) {
+            SCOPED_TRACE("scene " + std::to_string(index) + ", push " + std::to_string(push.x));
+            auto e = game_engine();
+            e->open_scene(index);
+            const auto soldiers = carrying(*e, "girasoldier");
+            ASSERT_EQ(soldiers.size(), 1u);
+            Object& soldier = *soldiers[0];
+            for (int i = 0; i < 30; ++i) e->step_frame();  // standing on the ground
+            headless::ControlDriver driver;
+            ASSERT_EQ(driver.hold_stick(*e, "LeftThumbStick", push.x, 0.0f), "");
+            e->step_frame();
+            const float from = soldier.world_position().x;
+            constexpr int kFrames = 12;
+            for (int i = 0; i < kFrames; ++i) e->step_frame();
+            const float velocity = (soldier.world_position().x - from) / (kFrames / 60.0f);
+            EXPECT_NEAR(velocity, push.velocity, 1e-3f);
+            EXPECT_EQ(soldier.get_component<game::girasoldier>()->izq, push.turned);
+            if (index == 3 && push.x < 0.0f) {
+                // The turret looks along the stick as well.
+                const auto turrets = carrying(*e, "GiraArma");
+                ASSERT_EQ(turrets.size(), 1u);
+                const platform::Vec3 forward = turrets[0]->forward();
+                EXPECT_NEAR(forward.x, -1.0f, 1e-5f);
+                EXPECT_NEAR(forward.y, 0.0f, 1e-5f);
+            }
+        }
+    }
+}
+
+// The first picture of a level shows the soldier, wherever an earlier attempt left the
+// published x: the camera follows him in the frame he stands in.
+TEST(Scenes, TheFirstFrameOfEveryLevelShowsTheSoldier) {
+    for (int index : {2, 3, 4, 5, 6, 7}) {
+        for (float earlier_x : {0.0f, 250.0f, -500.0f}) {
+            SCOPED_TRACE("scene " + std::to_string(index) + " after x " +
+                         std::to_string(earlier_x));
+            auto e = game_engine();
+            game::girasoldier::x = earlier_x;
+            e->open_scene(index);
+            e->step_frame();
+            const auto soldiers = carrying(*e, "girasoldier");
+            const auto cameras = carrying(*e, "CameraView");
+            ASSERT_EQ(soldiers.size(), 1u);
+            ASSERT_FALSE(cameras.empty());
+            // The soldier's chest, through the first camera as the renderer takes it, on a
+            // 16:9 screen.
+            const Object& camera = *cameras[0];
+            const float fov = camera.get_component<platform::CameraView>()->field_of_view;
+            const platform::Vec3 v =
+                soldiers[0]->world_position() + platform::Vec3(0, 1, 0) - camera.world_position();
+            const float depth = glm::dot(v, camera.forward());
+            ASSERT_GT(depth, 0.0f);
+            const float half_height = depth * std::tan(glm::radians(fov) * 0.5f);
+            EXPECT_LT(std::fabs(glm::dot(v, camera.up())), half_height);
+            EXPECT_LT(std::fabs(glm::dot(v, camera.right())), half_height * 16.0f / 9.0f);
+        }
+    }
+}
+
 TEST(Scenes, TurretRangeSwapsTheControls) {
     auto e = game_engine();
     e->open_scene(3);
