@@ -98,7 +98,7 @@ void control(const platform::TouchControl& c, const Rect& r, const Look* look, U
         batch.ring(center, radius, std::max(2.0f, radius * 0.05f), glm::vec4(glm::vec3(tint), a));
         // The knob travels half the control's width, as the stick measures it: its travel is
         // the inner ring, with ticks at the four directions.
-        const float travel = r.width * 0.5f - radius * 0.42f;
+        const float travel = r.width * 0.5f - radius * platform::Thumbstick::kKnobRadius;
         batch.ring(center, std::max(travel, 4.0f), std::max(1.5f, radius * 0.02f),
                    glm::vec4(glm::vec3(tint), a * 0.45f));
         for (Direction d : {Direction::up, Direction::right, Direction::down, Direction::left}) {
@@ -119,8 +119,8 @@ void control(const platform::TouchControl& c, const Rect& r, const Look* look, U
                 batch.disc(center + d * (static_cast<float>(i) / steps), radius * 0.08f,
                            glm::vec4(glm::vec3(tint), a * 0.35f));
         }
-        const float kr = radius * 0.42f;
-        batch.disc(knob + glm::vec2(0, kr * 0.12f), kr, glm::vec4(0, 0, 0, 0.35f * a));
+        // Nothing of the knob reaches past its disc: the controls are kept on screen by it.
+        const float kr = radius * platform::Thumbstick::kKnobRadius;
         batch.disc(knob, kr,
                    glm::vec4(glm::vec3(tint) * (held ? 1.0f : 0.8f),
                              std::min(1.0f, a * (held ? 1.7f : 1.3f))));
@@ -128,9 +128,7 @@ void control(const platform::TouchControl& c, const Rect& r, const Look* look, U
                    glm::vec4(1, 1, 1, 0.18f * a));
         batch.ring(knob, kr, std::max(1.5f, kr * 0.08f), glm::vec4(0, 0, 0, 0.25f * a));
     } else {
-        const glm::vec2 at = center + glm::vec2(0, held ? radius * 0.05f : 0.0f);
-        if (!held)
-            batch.disc(center + glm::vec2(0, radius * 0.07f), radius, glm::vec4(0, 0, 0, 0.3f * a));
+        const glm::vec2 at = center;
         const glm::vec4 fill = held ? glm::vec4(glm::vec3(tint) * 0.75f, std::min(1.0f, a * 1.4f))
                                     : glm::vec4(0.05f, 0.07f, 0.1f, a * 0.8f + 0.1f);
         batch.disc(at, radius, fill);
@@ -276,6 +274,10 @@ void heads_up(const SceneDraw& scene, const View& view, int width, int height, U
 }
 
 }  // namespace
+
+void build_text(const platform::UiText& t, float sx, float sy, int width, int height, UiBatch& batch) {
+    text_element(t, sx, sy, width, height, false, batch);
+}
 
 std::vector<EdgeMarker> edge_markers(const SceneDraw& scene, const View& view) {
     std::vector<EdgeMarker> out;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/ui_text.hpp"
 #include "render/ui_batch.hpp"
 
 namespace render {
@@ -26,5 +27,10 @@ struct EdgeMarker {
     float distance;
 };
 std::vector<EdgeMarker> edge_markers(const SceneDraw& scene, const View& view);
+
+// One UI text as the overlay draws it: at its anchor and offset, the engine's screen scaled by
+// (sx, sy) to a framebuffer of `width` x `height` pixels.
+void build_text(const platform::UiText& text, float sx, float sy, int width, int height,
+                UiBatch& batch);
 
 }  // namespace render

@@ -7,6 +7,7 @@
 
 #include "platform/anim/animation.hpp"
 #include "platform/core/ui_text.hpp"
+#include "platform/physics/physics.hpp"
 #include "render/scenery.hpp"
 
 namespace render {
@@ -56,6 +57,13 @@ const T* component_of(const Object& o, const platform::ComponentType* type) {
     for (const auto& c : o.components())
         if (&c->type() == type) return static_cast<const T*>(c.get());
     return nullptr;
+}
+
+bool is_trigger_volume(const Object& o) {
+    for (const auto& c : o.components())
+        if (const auto* collider = dynamic_cast<const platform::Collider*>(c.get()))
+            if (collider->trigger) return true;
+    return false;
 }
 
 struct Caster {
@@ -201,6 +209,7 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
             }
         if (const auto* burst = component_of<platform::ParticleBurst>(*o, burst_type))
             add_burst(o->id(), *burst, o->world_position(), now, out);
+        if (!show_triggers_ && is_trigger_volume(*o)) continue;
 
         Kind kind = Kind::plain;
         if (look_.present) {

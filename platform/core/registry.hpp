@@ -22,12 +22,13 @@ struct ComponentType {
     bool has_gui = true;     // takes part in the GUI pass
     bool has_update = true;  // takes part in the update pass
     bool visual_only = false;  // read by the renderers only: left out of the state hash
+    UpdatePhase update_phase = UpdatePhase::normal;
 
     const FieldDesc* find_field(std::string_view field_name) const;
 };
 
 class ComponentRegistry {
-public:
+  public:
     template <class T>
     void add(std::string name) {
         auto type = std::make_unique<ComponentType>();
@@ -38,7 +39,8 @@ public:
         type->has_gui = !std::is_same_v<decltype(&T::on_gui), void (Component::*)()>;
         type->has_update = !std::is_same_v<decltype(&T::on_update), void (Component::*)()>;
         if constexpr (requires { T::visual_only; }) type->visual_only = T::visual_only;
-        if constexpr (requires(FieldList<T>& f) { T::describe(f); }) {
+        if constexpr (requires { T::update_phase; }) type->update_phase = T::update_phase;
+        if constexpr (requires(FieldList<T> & f) { T::describe(f); }) {
             FieldList<T> list(type->fields);
             T::describe(list);
         }
@@ -52,7 +54,7 @@ public:
     // Every type in name order (aliases not repeated).
     std::vector<const ComponentType*> types() const;
 
-private:
+  private:
     void insert(std::unique_ptr<ComponentType> type);
     std::vector<std::unique_ptr<ComponentType>> owned_;
     std::map<std::string, const ComponentType*, std::less<>> by_name_;
@@ -62,7 +64,7 @@ private:
 // Class-wide fields ("class.field"), in the order they were described. Each entry keeps the
 // value the field had when it was added, which restore_all() writes back.
 class ClassFieldRegistry {
-public:
+  public:
     using Value = std::variant<bool, std::int32_t, float, std::string>;
     using Storage = std::variant<bool*, std::int32_t*, float*, std::string*>;
     struct Entry {
@@ -81,7 +83,7 @@ public:
     static Value read(const Entry& e);
     void restore_all() const;
 
-private:
+  private:
     template <class P, class V>
     void push(std::string name, P* p, const V& v) {
         entries_.push_back(Entry{std::move(name), Storage{p}, Value{v}});
