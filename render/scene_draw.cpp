@@ -115,8 +115,8 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
             const glm::mat4 placed = world * glm::translate(glm::mat4(1.0f), v->offset);
             const glm::mat4 m = placed * glm::scale(glm::mat4(1.0f), v->size);
             const glm::vec3 color = v->color;
-            const std::string& shape = v->shape;
-            if (shape == "figure") {
+            const platform::VisualShape shape = v->shape;
+            if (shape == platform::VisualShape::figure) {
                 parts_.clear();
                 const FigurePose pose =
                     character_pose(o->get_component<platform::AnimationPlayer>(),
@@ -131,12 +131,11 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                 casters.push_back({glm::vec3(feet[3]), 0.3f * (b.max.y - b.min.y)});
                 continue;
             }
-            Primitive p;
-            if (shape == "box") p = Primitive::box;
-            else if (shape == "sphere") p = Primitive::sphere;
-            else if (shape == "cylinder") p = Primitive::cylinder;
-            else if (shape == "plane") p = Primitive::plane;
-            else if (shape == "capsule") {
+            Primitive p = Primitive::box;
+            if (shape == platform::VisualShape::sphere) p = Primitive::sphere;
+            else if (shape == platform::VisualShape::cylinder) p = Primitive::cylinder;
+            else if (shape == platform::VisualShape::plane) p = Primitive::plane;
+            else if (shape == platform::VisualShape::capsule) {
                 // A cylinder between two half-spheres; size x is the diameter, y the whole height.
                 const float d = v->size.x, body = std::max(v->size.y - d, 0.0f);
                 add(Primitive::cylinder, placed * glm::scale(glm::mat4(1.0f), {d, body, v->size.z}), color, v->glow);
@@ -146,13 +145,8 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                             glm::scale(glm::mat4(1.0f), {d, d, v->size.z}),
                         color, v->glow);
                 p = Primitive::cylinder;  // for bounds below; already added
-            } else {
-                const std::string warning = "object \"" + o->name() + "\": unknown Visual shape \"" +
-                                            shape + "\" (box, sphere, capsule, cylinder, plane or figure)";
-                if (reported_.insert(warning).second) warnings_.push_back(warning);
-                continue;
             }
-            if (shape != "capsule") add(p, m, color, v->glow);
+            if (shape != platform::VisualShape::capsule) add(p, m, color, v->glow);
 
             const Box3 b = bounds(m);
             const glm::vec3 half = (b.max - b.min) * 0.5f;
