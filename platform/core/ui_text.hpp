@@ -49,7 +49,7 @@ public:
             .add("color", &Visual::color)
             .add("glow", &Visual::glow);
     }
-    // In this order a visual keeps to 64 bytes: there are tens of thousands at times. The
+    // In this order a visual keeps to 72 bytes: there are tens of thousands at times. The
     // shape is resolved from its name once, when the scene loads.
     bool glow = false;  // shots and effects: drawn bright, with a trail
     VisualShape shape = VisualShape::box;
@@ -57,6 +57,7 @@ public:
     Vec3 offset{0.0f};
     Vec3 color{0.8f};
 };
+static_assert(sizeof(void*) != 8 || sizeof(Visual) == 72);
 
 // The camera the renderers look through; on the scene's camera object.
 class CameraView : public Component {
