@@ -66,6 +66,69 @@ void SceneDraw::clear() {
 
 std::vector<std::string> SceneCollector::take_warnings() { return std::exchange(warnings_, {}); }
 
+namespace {
+
+void add_instance(SceneDraw& out, Primitive p, const glm::mat4& m, glm::vec3 color, bool glow) {
+    out.instances[static_cast<int>(p)].push_back({m, glm::vec4(color, glow ? 1.0f : 0.0f)});
+}
+
+// The first camera and the first light in object order are the scene's.
+bool take_camera(const Object& o, CameraData& camera) {
+    const auto* cam = o.get_component<platform::CameraView>();
+    if (!cam) return false;
+    const glm::quat q = o.world_rotation();
+    camera.position = o.world_position();
+    camera.right = q * glm::vec3(1, 0, 0);
+    camera.up = q * glm::vec3(0, 1, 0);
+    camera.forward = q * glm::vec3(0, 0, 1);
+    camera.field_of_view = std::clamp(cam->field_of_view, 1.0f, 170.0f);
+    camera.sky_top = cam->sky_top;
+    camera.sky_bottom = cam->sky_bottom;
+    return true;
+}
+
+bool take_light(const Object& o, LightData& out) {
+    const auto* light = o.get_component<platform::SceneLight>();
+    if (!light) return false;
+    if (glm::dot(light->direction, light->direction) > 1e-12f)
+        out.direction = glm::normalize(light->direction);
+    out.color = light->color;
+    out.ambient = light->ambient;
+    return true;
+}
+
+// The mesh of a shape drawn as one instance (a capsule is drawn as three; its bounds are a
+// cylinder's).
+Primitive primitive_of(platform::VisualShape shape) {
+    switch (shape) {
+        case platform::VisualShape::sphere: return Primitive::sphere;
+        case platform::VisualShape::cylinder:
+        case platform::VisualShape::capsule: return Primitive::cylinder;
+        case platform::VisualShape::plane: return Primitive::plane;
+        default: return Primitive::box;
+    }
+}
+
+// A cylinder between two half-spheres; size x is the diameter, y the whole height.
+void add_capsule(SceneDraw& out, const glm::mat4& placed, const Visual& v) {
+    const float d = v.size.x, body = std::max(v.size.y - d, 0.0f);
+    add_instance(out, Primitive::cylinder,
+                 placed * glm::scale(glm::mat4(1.0f), {d, body, v.size.z}), v.color, v.glow);
+    for (float end : {-0.5f, 0.5f})
+        add_instance(out, Primitive::sphere,
+                     placed * glm::translate(glm::mat4(1.0f), {0, end * body, 0}) *
+                         glm::scale(glm::mat4(1.0f), {d, d, v.size.z}),
+                     v.color, v.glow);
+}
+
+}  // namespace
+
+// What casts a blob shadow and what receives one, gathered over the frame's visuals.
+struct SceneCollector::Shadows {
+    std::vector<Caster> casters;
+    std::vector<Box3> grounds;
+};
+
 void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
     out.clear();
     ++generation_;
@@ -76,100 +139,75 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
     }
     const double now = engine.time();
     bool have_camera = false, have_light = false;
-    std::vector<Caster> casters;
-    std::vector<Box3> grounds;
-
-    auto add = [&](Primitive p, const glm::mat4& m, glm::vec3 color, bool glow) {
-        out.instances[static_cast<int>(p)].push_back({m, glm::vec4(color, glow ? 1.0f : 0.0f)});
-    };
-
+    Shadows shadows;
     for (const Object* o : engine.objects()) {
         if (!o->active_in_hierarchy()) continue;
-        if (!have_camera)
-            if (const auto* cam = o->get_component<platform::CameraView>()) {
-                const glm::quat q = o->world_rotation();
-                out.camera.position = o->world_position();
-                out.camera.right = q * glm::vec3(1, 0, 0);
-                out.camera.up = q * glm::vec3(0, 1, 0);
-                out.camera.forward = q * glm::vec3(0, 0, 1);
-                out.camera.field_of_view = std::clamp(cam->field_of_view, 1.0f, 170.0f);
-                out.camera.sky_top = cam->sky_top;
-                out.camera.sky_bottom = cam->sky_bottom;
-                have_camera = true;
-            }
-        if (!have_light)
-            if (const auto* light = o->get_component<platform::SceneLight>()) {
-                if (glm::dot(light->direction, light->direction) > 1e-12f)
-                    out.light.direction = glm::normalize(light->direction);
-                out.light.color = light->color;
-                out.light.ambient = light->ambient;
-                have_light = true;
-            }
+        if (!have_camera) have_camera = take_camera(*o, out.camera);
+        if (!have_light) have_light = take_light(*o, out.light);
         if (const auto* burst = o->get_component<platform::ParticleBurst>())
             add_burst(o->id(), *burst, o->world_position(), now, out);
-
-        for (const auto& component : o->components()) {
-            const auto* v = dynamic_cast<const Visual*>(component.get());
-            if (!v) continue;
-            const glm::mat4 world = object_matrix(*o);
-            const glm::mat4 placed = world * glm::translate(glm::mat4(1.0f), v->offset);
-            const glm::mat4 m = placed * glm::scale(glm::mat4(1.0f), v->size);
-            const glm::vec3 color = v->color;
-            const platform::VisualShape shape = v->shape;
-            if (shape == platform::VisualShape::figure) {
-                parts_.clear();
-                const FigurePose pose =
-                    character_pose(o->get_component<platform::AnimationPlayer>(),
-                                   o->get_component<platform::Animator>(), static_cast<float>(now));
-                build_figure(pose, color, parts_);
-                // Like every shape, the figure fills `size` around `offset`: its feet stand at
-                // the bottom of that box, its height is the box's.
-                const glm::mat4 feet = placed * glm::translate(glm::mat4(1.0f), {0, -0.5f * v->size.y, 0});
-                const glm::mat4 figure = feet * glm::scale(glm::mat4(1.0f), glm::vec3(v->size.y));
-                for (const auto& part : parts_) add(part.primitive, figure * part.transform, part.color, v->glow);
-                const Box3 b = bounds(m);
-                casters.push_back({glm::vec3(feet[3]), 0.3f * (b.max.y - b.min.y)});
-                continue;
-            }
-            Primitive p = Primitive::box;
-            if (shape == platform::VisualShape::sphere) p = Primitive::sphere;
-            else if (shape == platform::VisualShape::cylinder) p = Primitive::cylinder;
-            else if (shape == platform::VisualShape::plane) p = Primitive::plane;
-            else if (shape == platform::VisualShape::capsule) {
-                // A cylinder between two half-spheres; size x is the diameter, y the whole height.
-                const float d = v->size.x, body = std::max(v->size.y - d, 0.0f);
-                add(Primitive::cylinder, placed * glm::scale(glm::mat4(1.0f), {d, body, v->size.z}), color, v->glow);
-                for (float end : {-0.5f, 0.5f})
-                    add(Primitive::sphere,
-                        placed * glm::translate(glm::mat4(1.0f), {0, end * body, 0}) *
-                            glm::scale(glm::mat4(1.0f), {d, d, v->size.z}),
-                        color, v->glow);
-                p = Primitive::cylinder;  // for bounds below; already added
-            }
-            if (shape != platform::VisualShape::capsule) add(p, m, color, v->glow);
-
-            const Box3 b = bounds(m);
-            const glm::vec3 half = (b.max - b.min) * 0.5f;
-            const glm::vec3 center = (b.max + b.min) * 0.5f;
-            if (v->glow) {
-                // Small glowing things (shots, effects) get a halo and, while they fly, a trail;
-                // large ones (a barrier, a deadly floor) just shine.
-                const float r = std::max({half.x, half.y, half.z, 0.08f});
-                if (r <= kHaloLimit) {
-                    out.sprites.push_back({center, r * 2.2f, glm::vec4(color, 0.85f)});
-                    add_trail(o->id(), center, glm::vec4(color, 0.7f), r, now, out);
-                }
-            } else if (p == Primitive::plane || std::max(half.x, half.z) > 1.5f) {
-                grounds.push_back(b);
-            } else if (std::max({half.x, half.y, half.z}) <= 2.0f) {
-                casters.push_back({{center.x, b.min.y, center.z}, std::max(half.x, half.z)});
-            }
-        }
+        for (const auto& component : o->components())
+            if (const auto* v = dynamic_cast<const Visual*>(component.get()))
+                add_visual(*o, *v, now, out, shadows);
     }
+    cast_shadows(shadows, out);
+    forget_gone(engine);
+}
 
-    for (const Caster& c : casters) {
+void SceneCollector::add_visual(const Object& o, const Visual& v, double now, SceneDraw& out,
+                                Shadows& shadows) {
+    const glm::mat4 placed = object_matrix(o) * glm::translate(glm::mat4(1.0f), v.offset);
+    const glm::mat4 m = placed * glm::scale(glm::mat4(1.0f), v.size);
+    if (v.shape == platform::VisualShape::figure) {
+        add_figure(o, v, placed, m, now, out, shadows);
+        return;
+    }
+    const Primitive p = primitive_of(v.shape);
+    if (v.shape == platform::VisualShape::capsule)
+        add_capsule(out, placed, v);
+    else
+        add_instance(out, p, m, v.color, v.glow);
+
+    const Box3 b = bounds(m);
+    const glm::vec3 half = (b.max - b.min) * 0.5f;
+    const glm::vec3 center = (b.max + b.min) * 0.5f;
+    if (v.glow) {
+        // Small glowing things (shots, effects) get a halo and, while they fly, a trail;
+        // large ones (a barrier, a deadly floor) just shine.
+        const float r = std::max({half.x, half.y, half.z, 0.08f});
+        if (r <= kHaloLimit) {
+            out.sprites.push_back({center, r * 2.2f, glm::vec4(v.color, 0.85f)});
+            add_trail(o.id(), center, glm::vec4(v.color, 0.7f), r, now, out);
+        }
+    } else if (p == Primitive::plane || std::max(half.x, half.z) > 1.5f) {
+        shadows.grounds.push_back(b);
+    } else if (std::max({half.x, half.y, half.z}) <= 2.0f) {
+        shadows.casters.push_back({{center.x, b.min.y, center.z}, std::max(half.x, half.z)});
+    }
+}
+
+void SceneCollector::add_figure(const Object& o, const Visual& v, const glm::mat4& placed,
+                                const glm::mat4& m, double now, SceneDraw& out,
+                                Shadows& shadows) {
+    parts_.clear();
+    const FigurePose pose =
+        character_pose(o.get_component<platform::AnimationPlayer>(),
+                       o.get_component<platform::Animator>(), static_cast<float>(now));
+    build_figure(pose, v.color, parts_);
+    // Like every shape, the figure fills `size` around `offset`: its feet stand at the bottom
+    // of that box, its height is the box's.
+    const glm::mat4 feet = placed * glm::translate(glm::mat4(1.0f), {0, -0.5f * v.size.y, 0});
+    const glm::mat4 figure = feet * glm::scale(glm::mat4(1.0f), glm::vec3(v.size.y));
+    for (const auto& part : parts_)
+        add_instance(out, part.primitive, figure * part.transform, part.color, v.glow);
+    const Box3 b = bounds(m);
+    shadows.casters.push_back({glm::vec3(feet[3]), 0.3f * (b.max.y - b.min.y)});
+}
+
+void SceneCollector::cast_shadows(const Shadows& shadows, SceneDraw& out) {
+    for (const Caster& c : shadows.casters) {
         float top = -1e30f;
-        for (const Box3& g : grounds)
+        for (const Box3& g : shadows.grounds)
             if (c.foot.x >= g.min.x && c.foot.x <= g.max.x && c.foot.z >= g.min.z &&
                 c.foot.z <= g.max.z && g.max.y <= c.foot.y + 0.3f)
                 top = std::max(top, g.max.y);
@@ -177,9 +215,13 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
         const float height = std::max(c.foot.y - top, 0.0f);
         const float strength = std::clamp(1.0f - height / 6.0f, 0.0f, 1.0f);
         if (strength <= 0.0f) continue;
-        out.shadows.push_back({{c.foot.x, top, c.foot.z}, c.radius * (1.1f + 0.08f * height), strength});
+        out.shadows.push_back(
+            {{c.foot.x, top, c.foot.z}, c.radius * (1.1f + 0.08f * height), strength});
     }
+}
 
+// Trails of things not drawn this frame, and bursts of objects gone, are forgotten.
+void SceneCollector::forget_gone(const platform::Engine& engine) {
     for (auto it = trails_.begin(); it != trails_.end();)
         it = it->second.generation == generation_ ? std::next(it) : trails_.erase(it);
     for (auto it = burst_start_.begin(); it != burst_start_.end();) {

@@ -12,6 +12,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/render_hints.hpp"
+#include "platform/core/ui_text.hpp"
 #include "render/figure.hpp"
 #include "render/meshes.hpp"
 
@@ -62,7 +63,7 @@ struct SceneDraw {
 class SceneCollector {
 public:
     void collect(const platform::Engine& engine, SceneDraw& out);
-    // Problems found in the scene's draw data (an unknown shape), each reported once.
+    // Problems found in the scene's draw data, each reported once.
     std::vector<std::string> take_warnings();
 
 private:
@@ -78,6 +79,15 @@ private:
                    double now, SceneDraw& out);
     void add_burst(platform::ObjectId id, const platform::ParticleBurst& burst,
                    glm::vec3 origin, double now, SceneDraw& out);
+    // The steps of collect().
+    struct Shadows;
+    void add_visual(const platform::Object& o, const platform::Visual& v, double now,
+                    SceneDraw& out, Shadows& shadows);
+    void add_figure(const platform::Object& o, const platform::Visual& v,
+                    const glm::mat4& placed, const glm::mat4& m, double now, SceneDraw& out,
+                    Shadows& shadows);
+    static void cast_shadows(const Shadows& shadows, SceneDraw& out);
+    void forget_gone(const platform::Engine& engine);
 
     std::map<platform::ObjectId, Trail> trails_;
     std::map<platform::ObjectId, double> burst_start_;
