@@ -79,8 +79,10 @@ void Object::rotate_local(Vec3 local_axis, float degrees) {
 }
 
 Component* Object::get_component(const std::type_info& type) const {
-    for (const auto& c : components())
-        if (typeid(*c) == type) return c.get();
+    for (const auto& c : components()) {
+        const Component& component = *c;
+        if (typeid(component) == type) return c.get();
+    }
     return nullptr;
 }
 
