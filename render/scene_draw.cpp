@@ -229,7 +229,7 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
             const glm::mat4 placed = world * glm::translate(glm::mat4(1.0f), v->offset);
             const glm::mat4 m = placed * glm::scale(glm::mat4(1.0f), v->size);
             const glm::vec3 color = v->color;
-            const std::string& shape = v->shape;
+            const platform::VisualShape shape = v->shape;
             const Box3 seen_box = bounds(m);
             if (is_enemy(kind)) enemies.push_back((seen_box.min + seen_box.max) * 0.5f);
             if (cull_reach > 0.0f && std::fabs(m[3].z) < 12.0f &&
@@ -250,7 +250,7 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                         {{mid.x, b.min.y, mid.z}, 0.35f * std::min(b.max.y - b.min.y, 2.5f)});
                 continue;
             }
-            if (shape == "figure") {
+            if (shape == platform::VisualShape::figure) {
                 parts_.clear();
                 const FigurePose pose =
                     character_pose(o->get_component<platform::AnimationPlayer>(),
@@ -267,36 +267,30 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                 casters.push_back({glm::vec3(feet[3]), 0.3f * (b.max.y - b.min.y)});
                 continue;
             }
-            Primitive p;
-            if (shape == "box")
-                p = Primitive::box;
-            else if (shape == "sphere")
-                p = Primitive::sphere;
-            else if (shape == "cylinder")
-                p = Primitive::cylinder;
-            else if (shape == "plane")
-                p = Primitive::plane;
-            else if (shape == "cone")
-                p = Primitive::cone;
-            else if (shape == "capsule") {
-                // A cylinder between two half-spheres; size x is the diameter, y the whole height.
-                const float d = v->size.x, body = std::max(v->size.y - d, 0.0f);
-                add(Primitive::cylinder, placed * glm::scale(glm::mat4(1.0f), {d, body, v->size.z}),
-                    color, v->glow);
-                for (float end : {-0.5f, 0.5f})
-                    add(Primitive::sphere,
-                        placed * glm::translate(glm::mat4(1.0f), {0, end * body, 0}) *
-                            glm::scale(glm::mat4(1.0f), {d, d, v->size.z}),
-                        color, v->glow);
-                p = Primitive::cylinder;  // for bounds below; already added
-            } else {
-                const std::string warning =
-                    "object \"" + o->name() + "\": unknown Visual shape \"" + shape +
-                    "\" (box, sphere, capsule, cylinder, cone, plane or figure)";
-                if (reported_.insert(warning).second) warnings_.push_back(warning);
-                continue;
+            Primitive p = Primitive::box;
+            switch (shape) {
+                case platform::VisualShape::sphere: p = Primitive::sphere; break;
+                case platform::VisualShape::cylinder: p = Primitive::cylinder; break;
+                case platform::VisualShape::plane: p = Primitive::plane; break;
+                case platform::VisualShape::cone: p = Primitive::cone; break;
+                case platform::VisualShape::capsule: {
+                    // A cylinder between two half-spheres; size x is the diameter, y the whole
+                    // height.
+                    const float d = v->size.x, body = std::max(v->size.y - d, 0.0f);
+                    add(Primitive::cylinder,
+                        placed * glm::scale(glm::mat4(1.0f), {d, body, v->size.z}), color,
+                        v->glow);
+                    for (float end : {-0.5f, 0.5f})
+                        add(Primitive::sphere,
+                            placed * glm::translate(glm::mat4(1.0f), {0, end * body, 0}) *
+                                glm::scale(glm::mat4(1.0f), {d, d, v->size.z}),
+                            color, v->glow);
+                    p = Primitive::cylinder;  // for bounds below; already added
+                    break;
+                }
+                default: break;
             }
-            if (shape != "capsule") add(p, m, color, v->glow);
+            if (shape != platform::VisualShape::capsule) add(p, m, color, v->glow);
 
             const Box3 b = bounds(m);
             const glm::vec3 half = (b.max - b.min) * 0.5f;

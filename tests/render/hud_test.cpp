@@ -20,7 +20,7 @@ const char* kScene = R"({"objects":[
   {"name":"Cam","position":[0,3.6,-13],"components":[{"type":"CameraView","field_of_view":45},
     {"type":"SceneLook","won":"girasoldier.gano","lost":"girasoldier.perdio","weapon":"girasoldier.Arma",
      "health":"vida","kinds":"Jefe=boss"}]},
-  {"name":"Jefe","position":[2,0,0],"components":[{"type":"ColisionEnemyM","sexplo":"Explosion","vida":12},
+  {"name":"Jefe","position":[2,0,0],"components":[{"type":"ColisionEnemyM","sexplo":"Explosion"},
     {"type":"Visual","shape":"figure","size":[1.1,2.4,0.5],"offset":[0,1.2,0]}]}
 ]})";
 
@@ -79,7 +79,7 @@ TEST(HeadsUp, TheBossShowsItsHitPointsOverItsHeadAndFlashesWhenHit) {
     SceneDraw draw;
     collector.collect(*e, draw);
     ASSERT_EQ(draw.bars.size(), 1u);
-    EXPECT_EQ(draw.bars[0].points, 12);
+    EXPECT_EQ(draw.bars[0].points, 20);
     EXPECT_GT(draw.bars[0].head.y, 2.4f) << "over its head";
     const std::size_t calm = draw.sprites.size();
 
@@ -87,12 +87,12 @@ TEST(HeadsUp, TheBossShowsItsHitPointsOverItsHeadAndFlashesWhenHit) {
     platform::Object* boss = e->find_object("Jefe");
     for (const auto& c : boss->components())
         if (const auto* f = c->type().find_field("vida"))
-            f->assign(*c, platform::FieldValue{std::int32_t{11}});
+            f->assign(*c, platform::FieldValue{std::int32_t{19}});
     e->step_frame();
     collector.collect(*e, draw);
     ASSERT_EQ(draw.bars.size(), 1u);
-    EXPECT_EQ(draw.bars[0].points, 11);
-    EXPECT_EQ(draw.bars[0].most, 12);
+    EXPECT_EQ(draw.bars[0].points, 19);
+    EXPECT_EQ(draw.bars[0].most, 20);
     EXPECT_GT(draw.sprites.size(), calm) << "the flash";
     for (int i = 0; i < 20; ++i) e->step_frame();
     collector.collect(*e, draw);
