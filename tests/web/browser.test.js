@@ -181,8 +181,9 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     });
     assert.ok(held.scene === 2);
     await waitForState(page, 'a shot of the soldier\'s', (x) => x.count > 0, { objectName: 'LightningBall(Clone)' });
-    await sleep(1500);
-    const moved = await readState(page, 'Soldado');
+    // Only a few steps: level 1's first pit lies a dozen units ahead, and later steps need him alive.
+    const moved = await waitForState(page, 'the soldier walking right', (x) => x.object.position[0] > x0 + 2,
+                                     { objectName: 'Soldado' });
     const stats = await screenshotStats(page, 'level1-playing.png');
     await touch(cdp, 'touchEnd', []);
     assert.ok(moved.object.position[0] > x0 + 2, `the soldier went from x ${x0} to ${moved.object.position[0]}`);
