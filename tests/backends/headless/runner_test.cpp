@@ -92,7 +92,7 @@ TEST(HeadlessProgram, CommandLineErrorsExitNonZeroWithAMessage) {
         {{"--headless", "--screen", "big"}, "expected WxH"},
         {{"--headless", "--dt", "-1"}, "--dt"},
         {{"--headless", "--input", "/nonexistent/input.jsonl"}, "/nonexistent/input.jsonl"},
-        {{"--headless", "--scene", "/nonexistent/scene.json", "--frames", "1"}, "/nonexistent/scene.json: cannot open the file"},
+        {{"--headless", "--scene", "/nonexistent/scene.json", "--frames", "1"}, "/nonexistent/scene.json: no such file"},
         {{"--headless", "--scene", "42", "--frames", "1"}, "no scene file for build index 42"},
     };
     for (const auto& c : cases) {
