@@ -498,18 +498,24 @@ void TemplateLibrary::load_folder(const fs::path& folder, const ComponentRegistr
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& file : files) texts.emplace_back(file.string(), read_text_file(file));
+    load_texts(texts, registry, assets_root);
+}
+
+void TemplateLibrary::load_texts(const std::vector<std::pair<std::string, std::string>>& files,
+                                 const ComponentRegistry& registry, const fs::path& assets_root) {
     // Templates may name templates of other files: parse names first, then everything.
     const LoadContext context{registry, *this, assets_root};
     std::vector<std::unique_ptr<FileParser>> parsers;
-    for (const auto& file : files) {
-        const std::string path = file.string();
+    for (const auto& [path, text] : files) {
         const std::string source = escaped(path, 300);
-        const json root = parse_json_text(read_text_file(file), path);
+        const json root = parse_json_text(text, path);
         if (!root.is_object() || !root.contains("templates") || !root["templates"].is_array())
             throw SceneError(source + ": a template file must be {\"templates\": [ ... ]}");
         for (const auto& [key, value] : root.items())
             if (key != "templates" && key != "$schema")
-                throw SceneError(escaped(source, 300) + ": unknown top-level key " + quote(key));
+                throw SceneError(source + ": unknown top-level key " + quote(key));
         parsers.push_back(std::make_unique<FileParser>(path, context, nullptr));
         const auto& list = root["templates"];
         for (std::size_t i = 0; i < list.size(); ++i)

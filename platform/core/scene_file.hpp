@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/load_error.hpp"
@@ -71,6 +72,9 @@ class TemplateLibrary {
     // Loads every *.json under `folder` (sorted by file name); missing folder: nothing.
     void load_folder(const std::filesystem::path& folder, const ComponentRegistry& registry,
                      const std::filesystem::path& assets_root);
+    // The same for template files already read: (file name, text) pairs.
+    void load_texts(const std::vector<std::pair<std::string, std::string>>& files,
+                    const ComponentRegistry& registry, const std::filesystem::path& assets_root);
     const Template* find(std::string_view name) const;
     void add(std::unique_ptr<Template> t);
     // In name order.
