@@ -14,7 +14,7 @@
 #include "backends/headless/runner.hpp"
 #include "game/registry.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/setup/setup.hpp"
+#include "platform/setup/game.hpp"
 #include "platform/touch/touch_controls.hpp"
 
 namespace fuzz_targets {
@@ -45,11 +45,10 @@ class EngineHolder {
             engine_.reset();
             platform::EngineConfig config;
             config.assets_dir = assets_;
-            config.class_fields = &game::class_wide_state();
-            engine_ = platform::create_engine(game::every_component_type(), config);
+            engine_ = platform::start_game(game::trinchera(), game::every_component_type(), config);
             uses_ = 1;
         }
-        game::restore_class_wide_state();
+        game::trinchera().restore_class_wide_state();
         return *engine_;
     }
     // After an error the engine may hold a half-built scene: the next input gets a new one.
@@ -95,9 +94,9 @@ inline Outcome load_scene(std::string_view text, EngineHolder& holder) {
         engine.set_frame_seconds(kFuzzFrameSeconds);
         headless::ControlDriver controls;
         const bool has_controls = !engine.find_components<platform::TouchControls>().empty();
-        for (int i = 0; i < kFramesAfterLoad && !engine.quit_requested(); ++i) {
+        for (int i = 0; i < kFramesAfterLoad; ++i) {
             if (has_controls) press_controls(engine, controls, i);
-            engine.step_frame();
+            if (!platform::run_logic_frame(engine)) break;
         }
     } catch (const platform::SceneError& e) {
         // A refused load leaves the engine as it was; a fault in play may leave half a frame.
