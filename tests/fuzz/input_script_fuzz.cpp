@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
 
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
-                                              std::size_t max_size, unsigned int seed) {
+                                               std::size_t max_size, unsigned int seed) {
     return fuzz_targets::mutate_script(data, size, max_size, seed, LLVMFuzzerMutate);
 }

@@ -26,26 +26,65 @@ class JsonMutator {
   public:
     explicit JsonMutator(unsigned seed) : rng_(seed) {}
 
-    std::size_t pick(std::size_t n) { return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_) : 0; }
+    std::size_t pick(std::size_t n) {
+        return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_) : 0;
+    }
     bool chance(int one_in) { return pick(static_cast<std::size_t>(one_in)) == 0; }
 
     json number() {
-        static const double numbers[] = {-1,     0,      1,    0.5,         -0.0001,   2,  10,
-                                         100000, 1e38,   3e38, -3e38,       1e-45,     -1e6, 0.016,
-                                         1.0001, 2147483647.0, 64, 65, 4096, -100};
-        static const std::int64_t integers[] = {-1, 0, 1, 2, 3, 63, 64, 2147483647, -2147483648LL,
-                                                2147483648LL, -2147483649LL, 9007199254740993LL};
+        static const double numbers[] = {
+            -1,    0,    1,     0.5,    -0.0001,      2,  10, 100000, 1e38, 3e38, -3e38,
+            1e-45, -1e6, 0.016, 1.0001, 2147483647.0, 64, 65, 4096,   -100};
+        static const std::int64_t integers[] = {-1,
+                                                0,
+                                                1,
+                                                2,
+                                                3,
+                                                63,
+                                                64,
+                                                2147483647,
+                                                -2147483648LL,
+                                                2147483648LL,
+                                                -2147483649LL,
+                                                9007199254740993LL};
         if (chance(3)) return integers[pick(std::size(integers))];
         if (chance(6)) return json(std::numeric_limits<std::uint64_t>::max());
         return numbers[pick(std::size(numbers))];
     }
     std::string word(const std::vector<std::string>& extra) {
-        static const std::vector<std::string> words = {
-            "", "default", "ground", "player", "enemy", "player_shot", "enemy_shot", "pickup",
-            "trigger", "barrier", "box", "sphere", "capsule", "LeftThumbStick", "ButtonA",
-            "ButtonB", "Jugar", "thumbstick", "button", "bottom_left", "top_right", "center",
-            "a\nb", "../escape", "/etc/passwd", std::string(300, 'x'), "Bala", "corre", "dispara",
-            "down", "move", "up", "cancel"};
+        static const std::vector<std::string> words = {"",
+                                                       "default",
+                                                       "ground",
+                                                       "player",
+                                                       "enemy",
+                                                       "player_shot",
+                                                       "enemy_shot",
+                                                       "pickup",
+                                                       "trigger",
+                                                       "barrier",
+                                                       "box",
+                                                       "sphere",
+                                                       "capsule",
+                                                       "LeftThumbStick",
+                                                       "ButtonA",
+                                                       "ButtonB",
+                                                       "Jugar",
+                                                       "thumbstick",
+                                                       "button",
+                                                       "bottom_left",
+                                                       "top_right",
+                                                       "center",
+                                                       "a\nb",
+                                                       "../escape",
+                                                       "/etc/passwd",
+                                                       std::string(300, 'x'),
+                                                       "Bala",
+                                                       "corre",
+                                                       "dispara",
+                                                       "down",
+                                                       "move",
+                                                       "up",
+                                                       "cancel"};
         const auto& types = component_types();
         const std::size_t total = words.size() + types.size() + extra.size();
         std::size_t i = pick(total);
@@ -56,28 +95,43 @@ class JsonMutator {
     }
     json value(const std::vector<std::string>& names) {
         switch (pick(7)) {
-            case 0: return number();
-            case 1: return word(names);
-            case 2: return chance(2);
-            case 3: return json::array({number(), number(), number()});
-            case 4: return json::array({word(names), word(names)});
-            case 5: return json(nullptr);
-            default: return json::object({{word(names), value_leaf(names)}});
+            case 0:
+                return number();
+            case 1:
+                return word(names);
+            case 2:
+                return chance(2);
+            case 3:
+                return json::array({number(), number(), number()});
+            case 4:
+                return json::array({word(names), word(names)});
+            case 5:
+                return json(nullptr);
+            default:
+                return json::object({{word(names), value_leaf(names)}});
         }
     }
-    json value_leaf(const std::vector<std::string>& names) { return chance(2) ? json(number()) : json(word(names)); }
+    json value_leaf(const std::vector<std::string>& names) {
+        return chance(2) ? json(number()) : json(word(names));
+    }
 
     // A value that suits the field: mostly right in shape, sometimes not.
     json field_value(const platform::FieldDesc& f, const std::vector<std::string>& names) {
         if (chance(5)) return value(names);
         using K = platform::FieldKind;
         switch (f.kind) {
-            case K::number: return number();
-            case K::integer: return number();
-            case K::boolean: return chance(2);
-            case K::vector3: return json::array({number(), number(), number()});
-            case K::custom: return chance(2) ? json::array({word(names), word(names)}) : json(word(names));
-            default: return word(names);
+            case K::number:
+                return number();
+            case K::integer:
+                return number();
+            case K::boolean:
+                return chance(2);
+            case K::vector3:
+                return json::array({number(), number(), number()});
+            case K::custom:
+                return chance(2) ? json::array({word(names), word(names)}) : json(word(names));
+            default:
+                return word(names);
         }
     }
 
@@ -92,22 +146,23 @@ class JsonMutator {
         std::vector<json*> nodes, objects, arrays, components, scene_objects;
         std::vector<json::json_pointer> scene_object_paths;
         std::vector<std::string> names;
-        std::function<void(json&, const json::json_pointer&)> walk = [&](json& j, const json::json_pointer& at) {
-            nodes.push_back(&j);
-            if (j.is_object()) {
-                objects.push_back(&j);
-                if (j.contains("type") && j["type"].is_string()) components.push_back(&j);
-                if (j.contains("name") && j["name"].is_string()) {
-                    scene_objects.push_back(&j);
-                    scene_object_paths.push_back(at);
-                    names.push_back(j["name"].get<std::string>());
+        std::function<void(json&, const json::json_pointer&)> walk =
+            [&](json& j, const json::json_pointer& at) {
+                nodes.push_back(&j);
+                if (j.is_object()) {
+                    objects.push_back(&j);
+                    if (j.contains("type") && j["type"].is_string()) components.push_back(&j);
+                    if (j.contains("name") && j["name"].is_string()) {
+                        scene_objects.push_back(&j);
+                        scene_object_paths.push_back(at);
+                        names.push_back(j["name"].get<std::string>());
+                    }
+                    for (auto& [k, v] : j.items()) walk(v, at / k);
+                } else if (j.is_array()) {
+                    arrays.push_back(&j);
+                    for (std::size_t i = 0; i < j.size(); ++i) walk(j[i], at / i);
                 }
-                for (auto& [k, v] : j.items()) walk(v, at / k);
-            } else if (j.is_array()) {
-                arrays.push_back(&j);
-                for (std::size_t i = 0; i < j.size(); ++i) walk(j[i], at / i);
-            }
-        };
+            };
         walk(doc, json::json_pointer());
         switch (pick(7)) {
             case 0: {  // a leaf value replaced
@@ -128,7 +183,8 @@ class JsonMutator {
             case 2: {  // a field of the component's type set
                 if (components.empty()) return false;
                 json* c = components[pick(components.size())];
-                const auto* type = game::every_component_type().find((*c)["type"].get<std::string>());
+                const auto* type =
+                    game::every_component_type().find((*c)["type"].get<std::string>());
                 if (!type || type->fields.empty()) return false;
                 const auto& f = type->fields[pick(type->fields.size())];
                 (*c)[f.name] = field_value(f, names);
@@ -140,9 +196,15 @@ class JsonMutator {
                 if (a->empty()) return false;
                 const std::size_t i = pick(a->size()), k = pick(a->size());
                 switch (pick(3)) {
-                    case 0: a->insert(a->begin() + static_cast<std::ptrdiff_t>(k), json((*a)[i])); break;
-                    case 1: a->erase(i); break;
-                    default: std::swap((*a)[i], (*a)[k]); break;
+                    case 0:
+                        a->insert(a->begin() + static_cast<std::ptrdiff_t>(k), json((*a)[i]));
+                        break;
+                    case 1:
+                        a->erase(i);
+                        break;
+                    default:
+                        std::swap((*a)[i], (*a)[k]);
+                        break;
                 }
                 return true;
             }
@@ -153,7 +215,8 @@ class JsonMutator {
                 const auto* type = types[pick(types.size())];
                 json c = {{"type", type->name}};
                 for (const auto& f : type->fields)
-                    if (f.need == platform::Need::required || chance(3)) c[f.name] = field_value(f, names);
+                    if (f.need == platform::Need::required || chance(3))
+                        c[f.name] = field_value(f, names);
                 json& list = (*o)["components"];
                 if (!list.is_array()) list = json::array();
                 list.insert(list.begin() + static_cast<std::ptrdiff_t>(pick(list.size() + 1)), c);
@@ -200,7 +263,8 @@ class JsonMutator {
     // new action line.
     bool mutate_script(std::vector<json>& lines) {
         const std::vector<std::string> names = {"LeftThumbStick", "RightThumbStick", "ButtonA",
-                                                "ButtonB", "Jugar", "Salir", "Privacy Policy"};
+                                                "ButtonB",        "Jugar",           "Salir",
+                                                "Privacy Policy"};
         auto frame = [&] { return json(chance(4) ? number() : json(1 + pick(240))); };
         switch (pick(4)) {
             case 0: {
@@ -216,9 +280,16 @@ class JsonMutator {
                 if (lines.empty()) return false;
                 const std::size_t i = pick(lines.size()), k = pick(lines.size());
                 switch (pick(3)) {
-                    case 0: lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(k), json(lines[i])); break;
-                    case 1: lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i)); break;
-                    default: std::swap(lines[i], lines[k]); break;
+                    case 0:
+                        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(k),
+                                     json(lines[i]));
+                        break;
+                    case 1:
+                        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                        break;
+                    default:
+                        std::swap(lines[i], lines[k]);
+                        break;
                 }
                 return true;
             }
@@ -226,21 +297,42 @@ class JsonMutator {
                 static const char* phases[] = {"down", "move", "up", "cancel"};
                 json line;
                 switch (pick(7)) {
-                    case 0: line = {{"frame", frame()}, {"dt", chance(2) ? json(1.0 / (1 + pick(120))) : json(number())}}; break;
-                    case 1: line = {{"frame", frame()}, {"key", chance(2) ? json(pick(128)) : json(number())}, {"down", chance(2)}}; break;
+                    case 0:
+                        line = {{"frame", frame()},
+                                {"dt", chance(2) ? json(1.0 / (1 + pick(120))) : json(number())}};
+                        break;
+                    case 1:
+                        line = {{"frame", frame()},
+                                {"key", chance(2) ? json(pick(128)) : json(number())},
+                                {"down", chance(2)}};
+                        break;
                     case 2:
-                        line = {{"frame", frame()}, {"pointer", pick(4)}, {"phase", phases[pick(4)]},
-                                {"x", static_cast<double>(pick(1280))}, {"y", static_cast<double>(pick(720))}};
+                        line = {{"frame", frame()},
+                                {"pointer", pick(4)},
+                                {"phase", phases[pick(4)]},
+                                {"x", static_cast<double>(pick(1280))},
+                                {"y", static_cast<double>(pick(720))}};
                         break;
                     case 3:
-                        line = {{"frame", frame()}, {"stick", names[pick(2)]},
-                                {"x", (static_cast<double>(pick(21)) - 10) / 10}, {"y", (static_cast<double>(pick(21)) - 10) / 10}};
+                        line = {{"frame", frame()},
+                                {"stick", names[pick(2)]},
+                                {"x", (static_cast<double>(pick(21)) - 10) / 10},
+                                {"y", (static_cast<double>(pick(21)) - 10) / 10}};
                         break;
-                    case 4: line = {{"frame", frame()}, {"stick", names[pick(2)]}, {"release", true}}; break;
-                    case 5: line = {{"frame", frame()}, {"button", names[2 + pick(2)]}, {"held", chance(2)}}; break;
-                    default: line = {{"frame", frame()}, {"click", names[4 + pick(3)]}}; break;
+                    case 4:
+                        line = {{"frame", frame()}, {"stick", names[pick(2)]}, {"release", true}};
+                        break;
+                    case 5:
+                        line = {{"frame", frame()},
+                                {"button", names[2 + pick(2)]},
+                                {"held", chance(2)}};
+                        break;
+                    default:
+                        line = {{"frame", frame()}, {"click", names[4 + pick(3)]}};
+                        break;
                 }
-                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pick(lines.size() + 1)), line);
+                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pick(lines.size() + 1)),
+                             line);
                 return true;
             }
         }

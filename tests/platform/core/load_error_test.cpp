@@ -1,12 +1,13 @@
 // What a refused scene says: the file, the object the way the file counts it, the component
 // and the field, for faults found while parsing and while building alike; every piece taken
 // from the file is cut and escaped.
+#include "platform/core/load_error.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
-#include "platform/core/load_error.hpp"
 #include "tests/support/fixture.hpp"
 
 using namespace testing_support;
@@ -46,7 +47,8 @@ TEST(SceneFaults, EveryRefusalNamesFileObjectComponentAndField) {
         {"unknown layer", object_with(R"({"type":"Collider","layer":"grond"})"),
          R"(object 1 "A", component Collider, field "layer": unknown layer "grond" (layers: )"},
         {"unknown blocking layer",
-         object_with(R"({"type":"CharacterMover","layer":"player","blocking_layers":["ground","agua"]})"),
+         object_with(
+             R"({"type":"CharacterMover","layer":"player","blocking_layers":["ground","agua"]})"),
          R"(object 1 "A", component CharacterMover, field "blocking_layers": unknown layer "agua")"},
         {"unknown mover layer", object_with(R"({"type":"CharacterMover","layer":"nadie"})"),
          R"(object 1 "A", component CharacterMover, field "layer": unknown layer "nadie")"},
@@ -64,7 +66,8 @@ TEST(SceneFaults, EveryRefusalNamesFileObjectComponentAndField) {
          object_with(R"({"type":"AnimationPlayer","initial":"salta","clips":["corre","quieto"]})"),
          R"(object 1 "A", component AnimationPlayer, field "initial": clip "salta" is not one of its clips (corre, quieto))"},
         {"broken touch control",
-         object_with(R"({"type":"TouchControls","controls":[{"kind":"thumbstick","name":"L","size":-1}]})"),
+         object_with(
+             R"({"type":"TouchControls","controls":[{"kind":"thumbstick","name":"L","size":-1}]})"),
          R"(object 1 "A", component TouchControls, field "controls": )"},
         {"a child's fault",
          R"({"objects":[{"name":"P","children":[{"name":"x"},{"name":"C","components":[{"type":"Collider","shape":"sphere","radius":0}]}]}]})",
@@ -91,18 +94,21 @@ TEST(SceneFaults, LongPiecesAreCutAndSayTheirLength) {
         std::string json;
     };
     const Case cases[] = {
-        {"object name", R"({"objects":[{"name":")" + huge + R"(","components":[{"type":"Nope"}]}]})"},
+        {"object name",
+         R"({"objects":[{"name":")" + huge + R"(","components":[{"type":"Nope"}]}]})"},
         {"field key", object_with(R"({"type":"Collider",")" + huge + R"(":1})")},
         {"type name", object_with(R"({"type":")" + huge + R"("})")},
         {"field value", object_with(R"({"type":"Collider","layer":")" + huge + R"("})")},
         {"custom value", object_with(R"({"type":"Collider","shape":")" + huge + R"("})")},
-        {"template name", R"({"objects":[{"name":"A","components":[{"type":"ProjectileEffect","lifetime":1,"impact":")" +
-                              huge + R"("}]}]})"},
+        {"template name",
+         R"({"objects":[{"name":"A","components":[{"type":"ProjectileEffect","lifetime":1,"impact":")" +
+             huge + R"("}]}]})"},
     };
     for (const auto& c : cases) {
         const std::string message = load_error(c.json);
         EXPECT_LT(message.size(), 600u) << c.name << ": " << message.substr(0, 300);
-        EXPECT_NE(message.find("... (20000"), std::string::npos) << c.name << ": " << message.substr(0, 300);
+        EXPECT_NE(message.find("... (20000"), std::string::npos)
+            << c.name << ": " << message.substr(0, 300);
     }
 }
 
@@ -113,9 +119,12 @@ TEST(SceneFaults, AFaultyTemplateOfTheSharedFolderStopsTheFirstLoad) {
         e->open_scene(0);
         FAIL() << "loaded a level whose shared template is broken";
     } catch (const platform::SceneError& err) {
-        const std::string file = (fixtures_dir() / "bad_template" / "templates" / "shots.json").string();
-        EXPECT_EQ(std::string(err.what()),
-                  file + R"(: template 1 "BalaEnemiga" child 0 "nucleo", component Collider, field "radius": the radius must be more than 0)");
+        const std::string file =
+            (fixtures_dir() / "bad_template" / "templates" / "shots.json").string();
+        EXPECT_EQ(
+            std::string(err.what()),
+            file +
+                R"(: template 1 "BalaEnemiga" child 0 "nucleo", component Collider, field "radius": the radius must be more than 0)");
     }
     EXPECT_EQ(e->objects().size(), 0u);  // nothing of the level was built
 }
@@ -130,7 +139,8 @@ TEST(QuotedText, EscapesControlsAndCutsOnWholeCharacters) {
     const Case cases[] = {
         {"plain", 80, "\"plain\"", "plain"},
         {"a\"b\\c", 80, R"("a\"b\\c")", "a\"b\\c"},
-        {"line\nbreak\r\ttab\x1b[31m", 80, R"("line\nbreak\r\ttab\x1b[31m")", R"(line\nbreak\r\ttab\x1b[31m)"},
+        {"line\nbreak\r\ttab\x1b[31m", 80, R"("line\nbreak\r\ttab\x1b[31m")",
+         R"(line\nbreak\r\ttab\x1b[31m)"},
         {"\xff\xfe bytes", 80, R"("\xff\xfe bytes")", R"(\xff\xfe bytes)"},
         {"ñandú", 80, "\"ñandú\"", "ñandú"},
         {"ñandú", 4, "\"ñan\"... (7 bytes)", "ñan... (7 bytes)"},
@@ -152,8 +162,28 @@ TEST(LogLines, ALineFromOutsideStaysOneBoundedLine) {
     e->log().write(std::string(5000, 'y'));
     const std::string text = sink.str();
     ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
-    EXPECT_EQ(text.substr(0, text.find('\n')),
-              R"(refused to open "https://a.example/\nsoldier x=1 y=2": only http and https addresses are opened)");
+    EXPECT_EQ(
+        text.substr(0, text.find('\n')),
+        R"(refused to open "https://a.example/\nsoldier x=1 y=2": only http and https addresses are opened)");
     EXPECT_LT(text.size(), 2 * platform::Log::kMaxLineBytes);
     EXPECT_NE(text.find("... (5000 bytes)"), std::string::npos);
+}
+
+TEST(SceneFaults, AFaultySceneOpenedDuringPlayNamesItsFile) {
+    // As a menu opens a level: the load takes effect at the start of the next frame.
+    auto e = make_engine(fixtures_dir() / "bad_scene");
+    e->open_scene(0);
+    e->load_scene(1);
+    try {
+        e->step_frame();
+        FAIL() << "opened a broken scene";
+    } catch (const platform::SceneError& err) {
+        const std::string file =
+            (fixtures_dir() / "bad_scene" / "scenes" / "1-broken.json").string();
+        EXPECT_EQ(
+            std::string(err.what()),
+            file +
+                R"(: object 1 "tanque", component Collider, field "height": the height cannot be negative)");
+    }
+    EXPECT_NE(e->find_object("Menu"), nullptr);  // the menu is still there
 }

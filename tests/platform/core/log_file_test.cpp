@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "platform/core/log_file.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/core/log_file.hpp"
 #include "tests/support/fixture.hpp"
 
 namespace fs = std::filesystem;
