@@ -105,12 +105,12 @@ if [[ ${FUZZ_KEEP:-0} == 1 ]]; then
     for target in "${targets[@]}"; do
         kept="$fixtures/corpus/$target"
         mkdir -p "$kept"
-        # Inputs above 4 KiB stay out: the kept corpus is small, and the shipped files seed the
+        # Inputs above 384 bytes stay out: the kept corpus is small, and the shipped files seed the
         # runs anyway.
         small="$build/small/$target"
         rm -rf "$small"
         mkdir -p "$small"
-        find "$build/corpus/$target" -type f -size -4097c -exec cp {} "$small/" \;
+        find "$build/corpus/$target" -type f -size -385c -exec cp {} "$small/" \;
         "$build/fuzz_$target" -merge=1 "$kept" "$small" >"$build/$target.merge.log" 2>&1
         echo "-- $target: kept $(find "$kept" -type f | wc -l) inputs, $(du -sh "$kept" | cut -f1)"
     done

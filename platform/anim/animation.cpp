@@ -65,8 +65,9 @@ void AnimationPlayer::describe(FieldList<AnimationPlayer>& f) {
 
 void AnimationPlayer::check() const {
     if (!initial.empty() && !knows(initial))
-        throw FieldFault("AnimationPlayer", "initial",
-                         "clip " + quote(initial) + " is not one of its clips (" + joined(clips) + ")");
+        throw FieldFault(
+            "AnimationPlayer", "initial",
+            "clip " + quote(initial) + " is not one of its clips (" + joined(clips) + ")");
 }
 
 bool AnimationPlayer::knows(std::string_view clip) const {

@@ -132,7 +132,8 @@ SceneError component_fault(const std::string& file, const ObjectBlueprint& objec
                            const std::string& component, const std::string& field,
                            const SceneError& error) {
     if (const auto* f = dynamic_cast<const FieldFault*>(&error))
-        return SceneError(SceneFault{file, object.place, f->component().empty() ? component : f->component(),
+        return SceneError(SceneFault{file, object.place,
+                                     f->component().empty() ? component : f->component(),
                                      f->component().empty() ? field : f->field()}
                               .message(f->reason()));
     return SceneError(SceneFault{file, object.place, component, field}.message(error.what()));
@@ -175,7 +176,8 @@ void Engine::set_fields_and_check(const BuildOrder& order, const BuiltObjects& b
     }
 }
 
-void Engine::check_trees(const std::vector<const ObjectBlueprint*>& roots, const std::string& file) {
+void Engine::check_trees(const std::vector<const ObjectBlueprint*>& roots,
+                         const std::string& file) {
     // A trial build on objects the engine does not know: fields set and checked, nothing
     // created, enabled or registered anywhere.
     std::vector<std::unique_ptr<Object>> scratch;

@@ -87,7 +87,6 @@ bool is_float(const json& v) {
     return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
 }
 
-
 }  // namespace
 
 std::string read_text_file(const fs::path& file) {
@@ -98,7 +97,8 @@ std::string read_text_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(name + ": cannot open the file");
     const std::uintmax_t bytes = fs::file_size(file, ec);
-    if (!ec && bytes > SceneLimits::max_file_bytes) throw SceneError(name + ": " + too_large(bytes));
+    if (!ec && bytes > SceneLimits::max_file_bytes)
+        throw SceneError(name + ": " + too_large(bytes));
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) throw SceneError(name + ": cannot read the file");
@@ -174,7 +174,8 @@ class FileParser {
                     fail(here, "\"id\" must be a non-empty text, got " + shown(value));
                 blueprint.id = value.get<std::string>();
             } else if (key == "active") {
-                if (!value.is_boolean()) fail(here, "\"active\" must be true or false, got " + shown(value));
+                if (!value.is_boolean())
+                    fail(here, "\"active\" must be true or false, got " + shown(value));
                 blueprint.active = value.get<bool>();
             } else if (key == "position") {
                 blueprint.position = vector_value(value, here, "position");
@@ -309,11 +310,13 @@ class FileParser {
         if (text.empty() || p.is_absolute())
             fail(where, "asset path " + quote(text) + " must be relative to the assets folder");
         for (const auto& part : p)
-            if (part == "..") fail(where, "asset path " + quote(text) + " leaves the assets folder");
+            if (part == "..")
+                fail(where, "asset path " + quote(text) + " leaves the assets folder");
         const fs::path full = context_.assets_root / p;
         std::error_code ec;
         if (!fs::is_regular_file(full, ec))
-            fail(where, "asset " + quote(text) + " not found in " + escaped(context_.assets_root.string(), 300));
+            fail(where, "asset " + quote(text) + " not found in " +
+                            escaped(context_.assets_root.string(), 300));
         // A link inside assets/ may still point outside it.
         const fs::path root = fs::weakly_canonical(context_.assets_root, ec);
         const fs::path resolved = fs::weakly_canonical(full, ec);

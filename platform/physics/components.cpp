@@ -81,7 +81,8 @@ void Collider::describe(FieldList<Collider>& f) {
         .add("center", &Collider::center)
         .add_custom("layer", check_layer_name,
                     [](Collider& c, const json& v) {
-                        c.layer_index_ = resolve_layer(c, "Collider", "layer", v.get<std::string>());
+                        c.layer_index_ =
+                            resolve_layer(c, "Collider", "layer", v.get<std::string>());
                     })
         .add("trigger", &Collider::trigger);
 }
@@ -138,8 +139,10 @@ void CharacterMover::describe(FieldList<CharacterMover>& f) {
 
 void CharacterMover::check() const {
     world_of(*this, "CharacterMover");
-    if (!(radius > 0.0f)) throw FieldFault("CharacterMover", "radius", "the radius must be more than 0");
-    if (height < 0.0f) throw FieldFault("CharacterMover", "height", "the height cannot be negative");
+    if (!(radius > 0.0f))
+        throw FieldFault("CharacterMover", "radius", "the radius must be more than 0");
+    if (height < 0.0f)
+        throw FieldFault("CharacterMover", "height", "the height cannot be negative");
     if (!(skin_width > 0.0f) || !(skin_width < radius))
         throw FieldFault("CharacterMover", "skin_width",
                          "the skin width must be more than 0 and less than the radius");
@@ -186,7 +189,8 @@ void ProjectileEffect::describe(FieldList<ProjectileEffect>& f) {
 void ProjectileEffect::check() const {
     if (speed < 0.0f) throw FieldFault("ProjectileEffect", "speed", "the speed cannot be negative");
     if (!(lifetime > 0.0f))
-        throw FieldFault("ProjectileEffect", "lifetime", "the lifetime must be more than 0 seconds");
+        throw FieldFault("ProjectileEffect", "lifetime",
+                         "the lifetime must be more than 0 seconds");
 }
 
 std::vector<std::string> ProjectileEffect::stopped_by() const {

@@ -28,7 +28,9 @@ LayerTable LayerTable::all_touching() {
 }
 
 LayerTable LayerTable::parse(const json& table, const std::string& source) {
-    auto fail = [&](const std::string& what) -> void { throw SceneError(escaped(source, 300) + ": " + what); };
+    auto fail = [&](const std::string& what) -> void {
+        throw SceneError(escaped(source, 300) + ": " + what);
+    };
     if (!table.is_object())
         fail("the layer table must be a JSON object with \"layers\" and \"touch\"");
     for (const auto& [key, value] : table.items())
@@ -58,7 +60,8 @@ LayerTable LayerTable::parse(const json& table, const std::string& source) {
     for (const auto& [key, list] : touch->items()) {
         const std::string where = "\"touch\": " + quote(key);
         const int a = t.index(key);
-        if (a < 0) fail(where + ": unknown layer " + quote(key) + " (layers: " + t.names_text() + ")");
+        if (a < 0)
+            fail(where + ": unknown layer " + quote(key) + " (layers: " + t.names_text() + ")");
         if (!list.is_array()) fail(where + " must be a list of layer names, got " + shown(list));
         std::set<std::string> seen;
         for (const auto& other : list) {
@@ -66,8 +69,10 @@ LayerTable LayerTable::parse(const json& table, const std::string& source) {
             const std::string name = other.get<std::string>();
             const int b = t.index(name);
             if (b < 0)
-                fail(where + ": unknown layer " + quote(name) + " (layers: " + t.names_text() + ")");
-            if (!seen.insert(name).second) fail(where + ": layer " + quote(name) + " is listed twice");
+                fail(where + ": unknown layer " + quote(name) + " (layers: " + t.names_text() +
+                     ")");
+            if (!seen.insert(name).second)
+                fail(where + ": layer " + quote(name) + " is listed twice");
             t.masks_[a] |= 1u << b;
             t.masks_[b] |= 1u << a;
         }

@@ -153,7 +153,8 @@ std::string describe_entry(std::size_t index, const json& entry) {
     std::string text = "control " + std::to_string(index);
     if (entry.is_object()) {
         auto it = entry.find("name");
-        if (it != entry.end() && it->is_string()) text += " (" + quote(it->get<std::string>()) + ")";
+        if (it != entry.end() && it->is_string())
+            text += " (" + quote(it->get<std::string>()) + ")";
     }
     return text;
 }
@@ -214,7 +215,8 @@ std::string TouchControls::parse_controls(const json& value,
         const std::string name = name_it->get<std::string>();
         const ControlKind kind = stick ? ControlKind::thumbstick : ControlKind::button;
         if (!seen.emplace(kind, name).second)
-            return where + ": there is already a " + kind_it->get<std::string>() + " named " + quote(name);
+            return where + ": there is already a " + kind_it->get<std::string>() + " named " +
+                   quote(name);
 
         std::unique_ptr<TouchControl> control;
         Thumbstick* as_stick = nullptr;
