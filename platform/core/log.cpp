@@ -1,5 +1,7 @@
 #include "platform/core/log.hpp"
 
+#include <iostream>
+
 #include "platform/core/events.hpp"
 #include "platform/core/load_error.hpp"
 
@@ -17,6 +19,19 @@ void Log::write(std::string_view text) {
 
 void Log::flush() {
     if (sink_) sink_->flush();
+}
+
+Diagnostics::Diagnostics(EventLog& events) : events_(events), sink_(&std::cerr) {}
+
+bool Diagnostics::report(std::string_view text) {
+    // Bounded and escaped like a log line: the names in it come from the files.
+    const std::string message = escaped(text, Log::kMaxLineBytes);
+    if (told_.find(message) != told_.end()) return false;
+    told_.emplace(message);
+    if (sink_) *sink_ << "trinchera: " << message << std::endl;
+    if (events_.enabled())
+        events_.add(JsonLine().field("type", "diagnostic").field("text", message));
+    return true;
 }
 
 }  // namespace platform

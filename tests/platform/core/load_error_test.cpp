@@ -154,19 +154,24 @@ TEST(QuotedText, EscapesControlsAndCutsOnWholeCharacters) {
 }
 
 TEST(LogLines, ALineFromOutsideStaysOneBoundedLine) {
-    // A privacy address with a line break once forged a soldier line in the log.
+    // A privacy address with a line break once forged a soldier line in the log; the refusal
+    // is a diagnostic now, and both the log and the diagnostics keep every line whole.
     auto e = make_engine();
-    std::ostringstream sink;
-    e->log().set_sink(&sink);
+    std::ostringstream log, diagnostics;
+    e->log().set_sink(&log);
+    e->diagnostics().set_sink(&diagnostics);
     EXPECT_FALSE(e->open_url("https://a.example/\nsoldier x=1 y=2"));
-    e->log().write(std::string(5000, 'y'));
-    const std::string text = sink.str();
-    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
-    EXPECT_EQ(
-        text.substr(0, text.find('\n')),
-        R"(refused to open "https://a.example/\nsoldier x=1 y=2": only http and https addresses are opened)");
-    EXPECT_LT(text.size(), 2 * platform::Log::kMaxLineBytes);
-    EXPECT_NE(text.find("... (5000 bytes)"), std::string::npos);
+    e->log().write("soldier\nx=1 " + std::string(5000, 'y'));
+    const std::string told = diagnostics.str();
+    ASSERT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find(R"(refused to open "https://a.example/\nsoldier x=1 y=2": only http and https addresses are opened)"),
+              std::string::npos)
+        << told;
+    const std::string logged = log.str();
+    ASSERT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged.substr(0, 200);
+    EXPECT_EQ(logged.rfind("soldier\\nx=1 yyy", 0), 0u) << logged.substr(0, 200);
+    EXPECT_LT(logged.size(), 2 * platform::Log::kMaxLineBytes);
+    EXPECT_NE(logged.find("... (5012 bytes)"), std::string::npos);
 }
 
 TEST(SceneFaults, AFaultySceneOpenedDuringPlayNamesItsFile) {
