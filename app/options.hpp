@@ -27,6 +27,7 @@ struct Options {
     int window_width = 0;
     int window_height = 0;
     std::string screenshot;
+    std::string audio_out;  // the game's mix as a WAV file
 };
 
 // Parses the command line. Returns an exit code when the program should stop at once

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/device_buttons.hpp"
 #include "platform/core/ui_text.hpp"
 #include "platform/touch/touch_controls.hpp"
 
@@ -92,6 +93,8 @@ void build_overlay(platform::Engine& engine, int width, int height, UiBatch& bat
     }
 
     for (const platform::GuiButton& b : engine.gui().draw_list()) gui_button(b, sx, sy, batch);
+    if (const auto* device = engine.system<platform::DeviceButtons>())
+        for (const platform::GuiButton& b : device->buttons) gui_button(b, sx, sy, batch);
 }
 
 }  // namespace render

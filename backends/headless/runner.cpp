@@ -60,6 +60,7 @@ RunResult HeadlessRunner::run(std::optional<std::uint64_t> frames) {
                 engine_.set_frame_seconds(dt->seconds);
         engine_.events().clear();
         engine_.step_frame();
+        if (observer_) observer_->after_frame(engine_);
         ++result.frames;
         if (trace_) *trace_ << trace_line(engine_, frame_) << '\n';
         if (player_ && player_->finished()) break;

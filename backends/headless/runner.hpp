@@ -7,6 +7,7 @@
 #include "backends/headless/control_driver.hpp"
 #include "backends/headless/input_script.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/frame_observer.hpp"
 
 namespace headless {
 
@@ -29,6 +30,8 @@ class HeadlessRunner {
 public:
     HeadlessRunner(platform::Engine& engine, InputScript script, std::ostream* trace);
     void set_player(Player* player) { player_ = player; }
+    // Told after each frame (the sound); it must outlive the run.
+    void set_frame_observer(platform::FrameObserver* observer) { observer_ = observer; }
     // Frames until the application quits, or at most `frames` frames.
     RunResult run(std::optional<std::uint64_t> frames);
 
@@ -40,6 +43,7 @@ private:
     InputScript script_;
     std::ostream* trace_;
     Player* player_ = nullptr;
+    platform::FrameObserver* observer_ = nullptr;
     ControlDriver controls_;
     std::uint64_t frame_ = 0;
 };

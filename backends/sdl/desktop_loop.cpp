@@ -87,6 +87,7 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
             frame_ = result.frames + 1;
             engine_.events().clear();
             engine_.step_frame();
+            if (observer_) observer_->after_frame(engine_);
             ++result.frames;
             if (engine_.quit_requested() || (player_ && player_->finished())) {
                 result.quit = engine_.quit_requested();
