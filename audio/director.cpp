@@ -114,7 +114,8 @@ bool AudioDirector::near_component(Engine& engine, const SpawnRule& rule, Vec3 a
         const float dx = p.x - at.x, dy = p.y - at.y, dz = p.z - at.z;
         if (dx * dx + dy * dy + dz * dz > rule.within * rule.within) continue;
         for (const auto& c : o->components()) {
-            const ComponentType* type = engine.registry().find(typeid(*c));
+            const Component& component = *c;
+            const ComponentType* type = engine.registry().find(typeid(component));
             if (type && std::find(rule.near.begin(), rule.near.end(), type->name) != rule.near.end())
                 return true;
         }
@@ -191,7 +192,6 @@ void AudioDirector::update_button(Engine& engine) {
 }
 
 void AudioDirector::after_frame(Engine& engine) {
-    if (&engine != engine_) attach(engine);
     if (const auto x = read_number(listener_)) listener_x_ = *x;
     if (first_frame_ || engine.scene_generation() != scene_generation_) {
         scene_generation_ = engine.scene_generation();

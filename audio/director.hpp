@@ -33,7 +33,8 @@ public:
     // assets/audio/sounds.json; throws AudioDataError naming the file and field.
     static std::unique_ptr<AudioDirector> from_assets(const std::filesystem::path& assets);
 
-    // Listens to this engine from its next frame on (a new game in the browser is a new engine).
+    // Listens to this engine from its next frame on; called before the first after_frame and
+    // again for every new engine (a new game in the browser).
     void attach(platform::Engine& engine);
     void add_sink(AudioSink* sink) { sinks_.push_back(sink); }
     // The mute choice is read from and kept in `prefs` (which must outlive the director).

@@ -51,14 +51,22 @@ void Mixer::stop_all() {
 
 void Mixer::add(Voice& v, int frames) {
     const std::vector<float>& s = v.clip->samples;
-    for (int i = 0; i < frames; ++i) {
+    float* bus = bus_.data();
+    int done = 0;
+    while (done < frames) {
         if (v.position >= s.size()) {
-            if (!v.loop) break;
+            if (!v.loop) return;
             v.position = 0;
         }
-        const float x = s[v.position++];
-        bus_[2 * i] += x * v.left;
-        bus_[2 * i + 1] += x * v.right;
+        const int n = static_cast<int>(std::min<std::size_t>(frames - done, s.size() - v.position));
+        const float* x = s.data() + v.position;
+        float* out = bus + 2 * done;
+        for (int i = 0; i < n; ++i) {
+            out[2 * i] += x[i] * v.left;
+            out[2 * i + 1] += x[i] * v.right;
+        }
+        v.position += n;
+        done += n;
     }
 }
 

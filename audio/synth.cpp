@@ -22,7 +22,7 @@ struct Noise {
 
 float oscillator(Wave wave, double phase, float duty) {
     switch (wave) {
-        case Wave::sine: return static_cast<float>(std::sin(2.0 * kPi * phase));
+        case Wave::sine: return std::sin(static_cast<float>(2.0 * kPi) * static_cast<float>(phase));
         // Less the pulse's mean, so that a narrow pulse carries no offset.
         case Wave::square: return (phase < duty ? 1.0f : -1.0f) - (2.0f * duty - 1.0f);
         case Wave::saw: return static_cast<float>(2.0 * phase - 1.0);
@@ -35,11 +35,14 @@ float oscillator(Wave wave, double phase, float duty) {
 // A state-variable filter in its trapezoidal form: stable while its cutoff sweeps.
 struct StateVariable {
     float ic1 = 0.0f, ic2 = 0.0f;
-    float run(Filter kind, float x, float cutoff, float q) {
+    float g = 0.0f, k = 1.0f, a1 = 1.0f;
+    void tune(float cutoff, float q) {
         const float fc = std::clamp(cutoff, 20.0f, kSampleRate * 0.45f);
-        const float g = static_cast<float>(std::tan(kPi * fc / kSampleRate));
-        const float k = 1.0f / std::max(q, 0.1f);
-        const float a1 = 1.0f / (1.0f + g * (g + k));
+        g = static_cast<float>(std::tan(kPi * fc / kSampleRate));
+        k = 1.0f / std::max(q, 0.1f);
+        a1 = 1.0f / (1.0f + g * (g + k));
+    }
+    float run(Filter kind, float x) {
         const float v3 = x - ic2;
         const float v1 = a1 * ic1 + g * a1 * v3;
         const float v2 = ic2 + g * v1;
@@ -55,10 +58,14 @@ struct StateVariable {
     }
 };
 
-float sweep(float from, float to, float t) {
-    if (from <= 0.0f || to <= 0.0f) return from + (to - from) * t;
-    return from * static_cast<float>(std::pow(to / from, t));
+// The per-sample factor of an exponential sweep from `from` to `to` over `samples`.
+double sweep_step(float from, float to, std::size_t samples) {
+    return std::pow(static_cast<double>(to) / from, 1.0 / static_cast<double>(samples));
 }
+
+// The filter's coefficients follow its sweeping cutoff every so many samples (the tangent
+// is the dear part of the filter).
+constexpr std::size_t kRetune = 16;
 
 }  // namespace
 
@@ -73,9 +80,16 @@ void render_layer(const Layer& l, float pitch, float gain, std::size_t at, std::
 
     Noise noise(l.seed);
     StateVariable filter;
+    const float cutoff_pitch = l.wave == Wave::noise ? 1.0f : pitch;
+    const double freq_step = sweep_step(l.freq, l.freq_end, body);
+    const double cutoff_step = sweep_step(l.cutoff, l.cutoff_end, body);
+    double freq = static_cast<double>(l.freq) * pitch;
+    double cutoff = static_cast<double>(l.cutoff) * cutoff_pitch;
+    const double vibrato_step = 2.0 * kPi * l.vibrato_rate / kSampleRate;
     double phase = 0.0;
+    float* target = out.data() + start;
+    const float level = l.gain * gain;
     for (std::size_t i = 0; i < body; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(body);
         float envelope;
         if (i < attack) envelope = static_cast<float>(i) / static_cast<float>(attack);
         else if (i < attack + hold) envelope = 1.0f;
@@ -83,17 +97,19 @@ void render_layer(const Layer& l, float pitch, float gain, std::size_t at, std::
             const float d = 1.0f - static_cast<float>(i - attack - hold) / static_cast<float>(decay);
             envelope = d * d;
         }
-        float freq = sweep(l.freq, l.freq_end, t) * pitch;
-        if (l.vibrato_depth > 0.0f)
-            freq *= 1.0f + l.vibrato_depth * static_cast<float>(std::sin(2.0 * kPi * l.vibrato_rate * i / kSampleRate));
-        phase += freq / kSampleRate;
-        phase -= std::floor(phase);
+        double f = freq;
+        if (l.vibrato_depth > 0.0f) f *= 1.0 + l.vibrato_depth * std::sin(vibrato_step * static_cast<double>(i));
+        freq *= freq_step;
+        phase += f / kSampleRate;
+        if (phase >= 1.0) phase -= std::floor(phase);
         float x = l.wave == Wave::noise ? noise.next() : oscillator(l.wave, phase, l.duty);
         if (l.noise > 0.0f && l.wave != Wave::noise) x = x * (1.0f - l.noise) + noise.next() * l.noise;
-        if (l.filter != Filter::none)
-            x = filter.run(l.filter, x, sweep(l.cutoff, l.cutoff_end, t) * (l.wave == Wave::noise ? 1.0f : pitch),
-                           l.resonance);
-        out[start + i] += x * envelope * l.gain * gain;
+        if (l.filter != Filter::none) {
+            if (i % kRetune == 0) filter.tune(static_cast<float>(cutoff), l.resonance);
+            x = filter.run(l.filter, x);
+        }
+        cutoff *= cutoff_step;
+        target[i] += x * envelope * level;
     }
 }
 

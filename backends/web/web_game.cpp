@@ -137,6 +137,13 @@ WebGame::WebGame(WebOptions options) : options_(std::move(options)), clock_(kFra
     emscripten_webgl_make_context_current(context_);
     sync_screen();
     renderer_ = std::make_unique<render::Renderer>(options_.font_file);
+    // The browser lets the page's audio start on its first touch or key (emscripten's OpenAL
+    // resumes it then) and the mute choice lives in the page's local storage.
+    sound_ = audio::AudioDirector::from_assets(options_.assets_dir);
+    prefs_ = platform::DevicePrefs::load(platform::DevicePrefs::default_file(), std::cerr);
+    sound_->use_prefs(&prefs_, &std::cerr);
+    speaker_ = audio::OpenAlOutput::open(std::cerr);
+    if (speaker_) sound_->add_sink(speaker_.get());
     new_game();
 }
 
@@ -162,6 +169,7 @@ void WebGame::new_game() {
     engine_->set_url_opener(open_in_new_tab);
     engine_->add_system(std::make_unique<Feeder>(input_));
     engine_->open_scene(0);
+    if (sound_) sound_->attach(*engine_);
     scene_generation_ = engine_->scene_generation();
     scene_first_frame_ = engine_->frame_count() + 1;
     ++games_;
@@ -188,6 +196,7 @@ void WebGame::start() {
     EmscriptenVisibilityChangeEvent visibility;
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
         paused_ = visibility.hidden;
+    if (sound_) sound_->set_paused(paused_);
     emscripten_request_animation_frame_loop(on_animation_frame, this);
 }
 
@@ -223,6 +232,7 @@ bool WebGame::animation_frame(double now_ms) {
         for (int i = 0; i < steps; ++i) {
             engine_->events().clear();
             engine_->step_frame();
+            if (sound_) sound_->after_frame(*engine_);
             ++logic_frames_;
             // A load takes effect at the start of a frame: this frame is the scene's first.
             if (engine_->scene_generation() != scene_generation_) {
@@ -284,6 +294,7 @@ void WebGame::on_visibility(bool hidden) {
     }
     if (!hidden && paused_) std::cout << "trinchera: playing again" << std::endl;
     paused_ = hidden;
+    if (sound_) sound_->set_paused(hidden);
 }
 
 void WebGame::on_blur() { input_.release_all(*engine_); }
