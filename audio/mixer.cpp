@@ -5,6 +5,7 @@
 
 namespace audio {
 namespace {
+constexpr int kFadeSamples = 256;
 
 // Equal-power pan.
 void pan_gains(float gain, float pan, float& left, float& right) {
@@ -25,6 +26,7 @@ void Mixer::play(const Clip* clip, float gain, float pan) {
             return a.gain != b.gain ? a.gain < b.gain : a.started < b.started;
         });
         if (weakest->gain > gain) return;
+        fade_out(*weakest);
         voices_.erase(weakest);
     }
     Voice v;
@@ -35,7 +37,14 @@ void Mixer::play(const Clip* clip, float gain, float pan) {
     voices_.push_back(v);
 }
 
+void Mixer::fade_out(Voice v) {
+    v.fading = kFadeSamples;
+    v.loop = true;  // the fade, not the clip's end, stops it
+    fading_.push_back(v);
+}
+
 void Mixer::set_music(const Clip* clip, float gain, bool loop) {
+    if (music_.clip) fade_out(music_);
     music_ = Voice{};
     if (!clip || clip->samples.empty()) return;
     music_.clip = clip;
@@ -46,6 +55,7 @@ void Mixer::set_music(const Clip* clip, float gain, bool loop) {
 
 void Mixer::stop_all() {
     voices_.clear();
+    fading_.clear();
     music_ = Voice{};
 }
 
@@ -76,6 +86,17 @@ void Mixer::mix(int frames, std::vector<std::int16_t>& out) {
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                  [](const Voice& v) { return v.position >= v.clip->samples.size(); }),
                   voices_.end());
+    for (Voice& v : fading_) {
+        const std::vector<float>& s = v.clip->samples;
+        for (int i = 0; i < frames && v.fading > 0; ++i, --v.fading) {
+            if (v.position >= s.size()) v.position = 0;
+            const float x = s[v.position++] * static_cast<float>(v.fading) / kFadeSamples;
+            bus_[2 * i] += x * v.left;
+            bus_[2 * i + 1] += x * v.right;
+        }
+    }
+    fading_.erase(std::remove_if(fading_.begin(), fading_.end(), [](const Voice& v) { return v.fading <= 0; }),
+                  fading_.end());
     if (music_.clip) {
         add(music_, frames);
         if (!music_.loop && music_.position >= music_.clip->samples.size()) music_ = Voice{};

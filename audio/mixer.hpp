@@ -32,7 +32,10 @@ private:
         float gain = 0.0f;
         std::uint64_t started = 0;
         bool loop = false;
+        int fading = 0;  // samples left of a fade to silence (0: not fading)
     };
+    // A voice that gives way fades out over a few milliseconds instead of stopping dead (a click).
+    void fade_out(Voice v);
     void add(Voice& v, int frames);
     int max_voices_;
     float limit_;
@@ -40,6 +43,7 @@ private:
     std::uint64_t starts_ = 0;
     std::vector<Voice> voices_;
     Voice music_;
+    std::vector<Voice> fading_;
     std::vector<float> bus_;  // stereo float, one frame's worth
 };
 

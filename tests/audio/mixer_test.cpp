@@ -47,6 +47,8 @@ TEST(Mixer, AFullMixDropsTheQuietestVoice) {
     m.play(&quiet, 0.05f, 0.0f);  // quieter than all that play: not heard
     EXPECT_EQ(m.playing(), 2);
     std::vector<std::int16_t> out;
+    m.mix(735, out);  // the voice that gave way fades out in this frame
+    out.clear();
     m.mix(735, out);
     // 1.0 + 0.5 of the same wave, at the centre's equal-power gain.
     EXPECT_NEAR(rms(out, 0), 1.5 * 0.2 / std::sqrt(2.0) * std::cos(3.14159265 / 4) * 32767, 60.0);
