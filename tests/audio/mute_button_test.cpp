@@ -38,8 +38,12 @@ TEST(MuteButton, StaysClearOfTheMenusAndTheControlsOnEveryScreen) {
             EXPECT_LE(mute.top + mute.height, s.height * 0.25f);
             EXPECT_GE(mute.width, std::min(40.0f * s.pixels_per_unit, std::min(s.width, s.height) / 6.0f));
             // The start menu has its buttons and the level its controls, to keep clear of.
-            if (scene == 0) EXPECT_FALSE(engine->gui().draw_list().empty());
-            if (scene == 2) EXPECT_FALSE(engine->find_components<platform::TouchControls>().empty());
+            if (scene == 0) {
+                EXPECT_FALSE(engine->gui().draw_list().empty());
+            }
+            if (scene == 2) {
+                EXPECT_FALSE(engine->find_components<platform::TouchControls>().empty());
+            }
             for (const auto& b : engine->gui().draw_list())
                 EXPECT_FALSE(overlap(mute, b.rect)) << "the menu button \"" << b.caption << "\"";
             for (const auto* layer : engine->find_components<platform::TouchControls>())
