@@ -63,10 +63,13 @@ void AudioDirector::attach(Engine& engine) {
     rises_.clear();
     listener_ = y_ = x_ = nullptr;
     const ClassFieldRegistry* fields = engine.class_fields();
-    auto find = [&](const std::string& name, const std::string& where) -> const ClassFieldRegistry::Entry* {
+    auto find = [&](const std::string& name,
+                    const std::string& where) -> const ClassFieldRegistry::Entry* {
         if (name.empty() || !fields) return nullptr;
         const auto* e = fields->find(name);
-        if (!e) throw AudioDataError("sounds.json: " + where + ": no class-wide field \"" + name + "\"");
+        if (!e)
+            throw AudioDataError("sounds.json: " + where + ": no class-wide field \"" + name +
+                                 "\"");
         return e;
     };
     for (std::size_t i = 0; i < data_.rises.size(); ++i) {
@@ -116,7 +119,8 @@ bool AudioDirector::near_component(Engine& engine, const SpawnRule& rule, Vec3 a
         for (const auto& c : o->components()) {
             const Component& component = *c;
             const ComponentType* type = engine.registry().find(typeid(component));
-            if (type && std::find(rule.near.begin(), rule.near.end(), type->name) != rule.near.end())
+            if (type &&
+                std::find(rule.near.begin(), rule.near.end(), type->name) != rule.near.end())
                 return true;
         }
     }
@@ -125,7 +129,8 @@ bool AudioDirector::near_component(Engine& engine, const SpawnRule& rule, Vec3 a
 
 void AudioDirector::handle_mute_input(Engine& engine) {
     bool toggle = engine.input().key_went_down(kMuteKey);
-    const Rect r = mute_rect(engine.screen_width(), engine.screen_height(), engine.pixels_per_unit());
+    const Rect r =
+        mute_rect(engine.screen_width(), engine.screen_height(), engine.pixels_per_unit());
     for (const PointerEvent& p : engine.input().pointer_events())
         if (p.phase == PointerPhase::down && r.contains(p.x, p.y)) toggle = true;
     if (toggle) set_muted(!muted_);
@@ -161,9 +166,12 @@ void AudioDirector::read_fields(Engine& engine) {
         if (now && !rises_[i].was) {
             const RiseRule& rule = data_.rises[i];
             const auto x = read_number(x_);
-            if (x) request_at(bank_.sound(rule.sound), *x);
-            else request(bank_.sound(rule.sound), 1.0f, 0.0f);
-            if (!rule.music.empty()) mixer_.set_music(bank_.music(rule.music), data_.mix.music_gain * 2.0f, false);
+            if (x)
+                request_at(bank_.sound(rule.sound), *x);
+            else
+                request(bank_.sound(rule.sound), 1.0f, 0.0f);
+            if (!rule.music.empty())
+                mixer_.set_music(bank_.music(rule.music), data_.mix.music_gain * 2.0f, false);
         }
         rises_[i].was = now;
     }

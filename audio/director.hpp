@@ -28,7 +28,7 @@ inline constexpr int kMuteKey = 'm';
 inline constexpr const char* kMutedPref = "audio.muted";
 
 class AudioDirector : public platform::FrameObserver {
-public:
+  public:
     explicit AudioDirector(const AudioData& data);
     // assets/audio/sounds.json; throws AudioDataError naming the file and field.
     static std::unique_ptr<AudioDirector> from_assets(const std::filesystem::path& assets);
@@ -51,7 +51,7 @@ public:
     // The mute button's place: the top right corner, clear of the menus and the touch controls.
     static platform::Rect mute_rect(int screen_width, int screen_height, float pixels_per_unit);
 
-private:
+  private:
     struct Request {
         int count = 0;
         float gain = 0.0f;

@@ -21,10 +21,12 @@ Mixer::Mixer(int voices, float limit) : max_voices_(std::max(1, voices)), limit_
 void Mixer::play(const Clip* clip, float gain, float pan) {
     if (!clip || clip->samples.empty() || gain <= 0.0f) return;
     if (static_cast<int>(voices_.size()) >= max_voices_) {
-        // The quietest voice gives way (the oldest among equals), unless the new one is quieter still.
-        auto weakest = std::min_element(voices_.begin(), voices_.end(), [](const Voice& a, const Voice& b) {
-            return a.gain != b.gain ? a.gain < b.gain : a.started < b.started;
-        });
+        // The quietest voice gives way (the oldest among equals), unless the new one is quieter
+        // still.
+        auto weakest =
+            std::min_element(voices_.begin(), voices_.end(), [](const Voice& a, const Voice& b) {
+                return a.gain != b.gain ? a.gain < b.gain : a.started < b.started;
+            });
         if (weakest->gain > gain) return;
         fade_out(*weakest);
         voices_.erase(weakest);
@@ -83,9 +85,10 @@ void Mixer::add(Voice& v, int frames) {
 void Mixer::mix(int frames, std::vector<std::int16_t>& out) {
     bus_.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
     for (Voice& v : voices_) add(v, frames);
-    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
-                                 [](const Voice& v) { return v.position >= v.clip->samples.size(); }),
-                  voices_.end());
+    voices_.erase(
+        std::remove_if(voices_.begin(), voices_.end(),
+                       [](const Voice& v) { return v.position >= v.clip->samples.size(); }),
+        voices_.end());
     for (Voice& v : fading_) {
         const std::vector<float>& s = v.clip->samples;
         for (int i = 0; i < frames && v.fading > 0; ++i, --v.fading) {
@@ -95,7 +98,8 @@ void Mixer::mix(int frames, std::vector<std::int16_t>& out) {
             bus_[2 * i + 1] += x * v.right;
         }
     }
-    fading_.erase(std::remove_if(fading_.begin(), fading_.end(), [](const Voice& v) { return v.fading <= 0; }),
+    fading_.erase(std::remove_if(fading_.begin(), fading_.end(),
+                                 [](const Voice& v) { return v.fading <= 0; }),
                   fading_.end());
     if (music_.clip) {
         add(music_, frames);

@@ -12,7 +12,7 @@ struct Clip {
 };
 
 class Mixer {
-public:
+  public:
     Mixer(int voices, float limit);
     // Starts `clip` at `gain`, panned from -1 (left) to 1 (right).
     void play(const Clip* clip, float gain, float pan);
@@ -24,7 +24,7 @@ public:
     int playing() const { return static_cast<int>(voices_.size()); }
     void stop_all();
 
-private:
+  private:
     struct Voice {
         const Clip* clip = nullptr;
         std::size_t position = 0;

@@ -61,7 +61,8 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::open(std::ostream& warnings) {
     alGenSources(1, &d->source);
     alGenBuffers(kBuffers, d->buffers);
     if (alGetError() != AL_NO_ERROR) {
-        warnings << "trinchera: the sound device has no room for the game's sound; playing without sound\n";
+        warnings << "trinchera: the sound device has no room for the game's sound; playing without "
+                    "sound\n";
         return nullptr;
     }
     d->free.assign(d->buffers, d->buffers + kBuffers);
@@ -108,11 +109,15 @@ void OpenAlOutput::set_paused(bool paused) {
     if (paused == d.paused) return;
     d.paused = paused;
 #ifdef __EMSCRIPTEN__
-    if (paused) emscripten_alcDevicePauseSOFT(d.device);
-    else emscripten_alcDeviceResumeSOFT(d.device);
+    if (paused)
+        emscripten_alcDevicePauseSOFT(d.device);
+    else
+        emscripten_alcDeviceResumeSOFT(d.device);
 #else
-    if (paused) alSourcePause(d.source);
-    else alSourcePlay(d.source);
+    if (paused)
+        alSourcePause(d.source);
+    else
+        alSourcePlay(d.source);
 #endif
 }
 

@@ -9,14 +9,14 @@
 namespace audio {
 
 class OpenAlOutput : public AudioSink {
-public:
+  public:
     // nullptr, and one line on `warnings`, when there is no sound device.
     static std::unique_ptr<OpenAlOutput> open(std::ostream& warnings);
     ~OpenAlOutput() override;
     void write(const std::vector<std::int16_t>& stereo) override;
     void set_paused(bool paused) override;
 
-private:
+  private:
     struct Device;
     explicit OpenAlOutput(std::unique_ptr<Device> device);
     std::unique_ptr<Device> device_;

@@ -6,7 +6,7 @@
 namespace audio {
 
 class AudioSink {
-public:
+  public:
     virtual ~AudioSink() = default;
     // Interleaved 16-bit stereo at kSampleRate: one logic frame's mix.
     virtual void write(const std::vector<std::int16_t>& stereo) = 0;

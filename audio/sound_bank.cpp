@@ -5,11 +5,13 @@
 
 namespace audio {
 
-std::vector<float> render_music(const Music& music, const std::map<std::string, SoundParams>& sounds) {
+std::vector<float> render_music(const Music& music,
+                                const std::map<std::string, SoundParams>& sounds) {
     const double step_seconds = 60.0 / music.tempo / music.steps_per_beat;
     std::size_t steps = 0;
     for (const Track& t : music.tracks) steps = std::max(steps, t.notes.size());
-    const std::size_t length = static_cast<std::size_t>(std::lround(steps * step_seconds * kSampleRate));
+    const std::size_t length =
+        static_cast<std::size_t>(std::lround(steps * step_seconds * kSampleRate));
     std::vector<float> out(length, 0.0f);
     for (const Track& track : music.tracks) {
         const SoundParams& instrument = sounds.at(track.instrument);
@@ -17,7 +19,8 @@ std::vector<float> render_music(const Music& music, const std::map<std::string, 
         for (std::size_t i = 0; i < track.notes.size(); ++i) {
             if (track.notes[i] == 0.0f) continue;
             const float pitch = track.notes[i] < 0.0f ? 1.0f : track.notes[i] / base;
-            const std::size_t at = static_cast<std::size_t>(std::lround(i * step_seconds * kSampleRate));
+            const std::size_t at =
+                static_cast<std::size_t>(std::lround(i * step_seconds * kSampleRate));
             for (const Layer& layer : instrument.layers)
                 render_layer(layer, pitch, instrument.gain * track.gain, at, out);
         }

@@ -10,19 +10,20 @@
 namespace audio {
 
 class SoundBank {
-public:
+  public:
     explicit SoundBank(const AudioData& data);
     const Clip* sound(std::string_view name) const;
     const Clip* music(std::string_view name) const;
     std::size_t total_samples() const;
 
-private:
+  private:
     std::map<std::string, Clip, std::less<>> sounds_;
     std::map<std::string, Clip, std::less<>> music_;
 };
 
 // The music's steps played by its instruments; a loop's tails wrap round to its start, so
 // it joins without a seam.
-std::vector<float> render_music(const Music& music, const std::map<std::string, SoundParams>& sounds);
+std::vector<float> render_music(const Music& music,
+                                const std::map<std::string, SoundParams>& sounds);
 
 }  // namespace audio

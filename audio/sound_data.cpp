@@ -12,7 +12,7 @@ using nlohmann::json;
 // Reads one JSON object, naming `where` in every fault and refusing keys it does not know
 // (a misspelt key would otherwise be silently ignored).
 class Fields {
-public:
+  public:
     Fields(const json& j, std::string where, const std::string& source)
         : j_(j), where_(std::move(where)), source_(source) {
         if (!j_.is_object()) fail("expected an object");
@@ -64,7 +64,7 @@ public:
     std::string where(const std::string& key) const { return where_ + "." + key; }
     const std::string& source() const { return source_; }
 
-private:
+  private:
     const json& j_;
     std::string where_;
     const std::string& source_;
@@ -72,7 +72,8 @@ private:
 };
 
 template <class E>
-E choice(Fields& f, const std::string& key, E fallback, std::initializer_list<std::pair<const char*, E>> names) {
+E choice(Fields& f, const std::string& key, E fallback,
+         std::initializer_list<std::pair<const char*, E>> names) {
     const json* v = f.get(key);
     if (!v) return fallback;
     std::string all;
@@ -87,8 +88,11 @@ Layer parse_layer(const json& j, const std::string& where, const std::string& so
     Fields f(j, where, source);
     Layer l;
     l.wave = choice(f, "wave", Wave::sine,
-                    {{"sine", Wave::sine}, {"square", Wave::square}, {"saw", Wave::saw},
-                     {"triangle", Wave::triangle}, {"noise", Wave::noise}});
+                    {{"sine", Wave::sine},
+                     {"square", Wave::square},
+                     {"saw", Wave::saw},
+                     {"triangle", Wave::triangle},
+                     {"noise", Wave::noise}});
     l.freq = f.number("freq", 440.0f, 1.0f, 20000.0f);
     l.freq_end = f.number("freq_end", l.freq, 1.0f, 20000.0f);
     l.duty = f.number("duty", 0.5f, 0.01f, 0.99f);
@@ -101,7 +105,9 @@ Layer parse_layer(const json& j, const std::string& where, const std::string& so
     l.vibrato_rate = f.number("vibrato_rate", 0.0f, 0.0f, 100.0f);
     l.vibrato_depth = f.number("vibrato_depth", 0.0f, 0.0f, 1.0f);
     l.filter = choice(f, "filter", Filter::none,
-                      {{"none", Filter::none}, {"lowpass", Filter::lowpass}, {"highpass", Filter::highpass},
+                      {{"none", Filter::none},
+                       {"lowpass", Filter::lowpass},
+                       {"highpass", Filter::highpass},
                        {"bandpass", Filter::bandpass}});
     l.cutoff = f.number("cutoff", 2000.0f, 20.0f, 20000.0f);
     l.cutoff_end = f.number("cutoff_end", l.cutoff, 20.0f, 20000.0f);
@@ -115,9 +121,11 @@ SoundParams parse_sound(const json& j, const std::string& where, const std::stri
     SoundParams s;
     s.gain = f.number("gain", 1.0f, 0.0f, 4.0f);
     const json& layers = f.need("layers");
-    if (!layers.is_array() || layers.empty()) f.fail_at("layers", "expected a list of at least one layer");
+    if (!layers.is_array() || layers.empty())
+        f.fail_at("layers", "expected a list of at least one layer");
     for (std::size_t i = 0; i < layers.size(); ++i)
-        s.layers.push_back(parse_layer(layers[i], f.where("layers") + "[" + std::to_string(i) + "]", source));
+        s.layers.push_back(
+            parse_layer(layers[i], f.where("layers") + "[" + std::to_string(i) + "]", source));
     return s;
 }
 
@@ -131,7 +139,8 @@ Music parse_music(const json& j, const std::string& where, const std::string& so
         m.loop = loop->get<bool>();
     }
     const json& tracks = f.need("tracks");
-    if (!tracks.is_array() || tracks.empty()) f.fail_at("tracks", "expected a list of at least one track");
+    if (!tracks.is_array() || tracks.empty())
+        f.fail_at("tracks", "expected a list of at least one track");
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const std::string tw = f.where("tracks") + "[" + std::to_string(i) + "]";
         Fields t(tracks[i], tw, source);
@@ -146,7 +155,10 @@ Music parse_music(const json& j, const std::string& where, const std::string& so
                 continue;
             }
             const auto hz = note_frequency(name);
-            if (!hz) t.fail_at("notes", "\"" + name + "\" is not a note (such as C4, F#3, Bb2), a hit at the sound's own pitch (x) or a rest (.)");
+            if (!hz)
+                t.fail_at("notes", "\"" + name +
+                                       "\" is not a note (such as C4, F#3, Bb2), a hit at the "
+                                       "sound's own pitch (x) or a rest (.)");
             track.notes.push_back(*hz);
         }
         if (track.notes.empty()) t.fail_at("notes", "no notes");
@@ -176,8 +188,10 @@ std::optional<float> note_frequency(std::string_view name) {
     if (letter < 'A' || letter > 'G') return std::nullopt;
     int semitone = kSemitone[letter - 'A'];
     std::size_t i = 1;
-    if (name[i] == '#') ++semitone, ++i;
-    else if (name[i] == 'b') --semitone, ++i;
+    if (name[i] == '#')
+        ++semitone, ++i;
+    else if (name[i] == 'b')
+        --semitone, ++i;
     if (i + 1 != name.size() || name[i] < '0' || name[i] > '8') return std::nullopt;
     const int midi = (name[i] - '0' + 1) * 12 + semitone;
     return static_cast<float>(440.0 * std::pow(2.0, (midi - 69) / 12.0));
@@ -187,18 +201,22 @@ AudioData parse_audio_data(const json& data, const std::string& source) {
     Fields f(data, "(top)", source);
     AudioData a;
     const json& sounds = f.need("sounds");
-    if (!sounds.is_object() || sounds.empty()) f.fail_at("sounds", "expected an object of sounds by name");
-    for (const auto& [name, s] : sounds.items()) a.sounds[name] = parse_sound(s, "sounds." + name, source);
+    if (!sounds.is_object() || sounds.empty())
+        f.fail_at("sounds", "expected an object of sounds by name");
+    for (const auto& [name, s] : sounds.items())
+        a.sounds[name] = parse_sound(s, "sounds." + name, source);
 
     if (const json* music = f.get("music")) {
         if (!music->is_object()) f.fail_at("music", "expected an object of music by name");
-        for (const auto& [name, m] : music->items()) a.music[name] = parse_music(*music->find(name), "music." + name, source);
+        for (const auto& [name, m] : music->items())
+            a.music[name] = parse_music(*music->find(name), "music." + name, source);
     }
     for (const auto& [name, m] : a.music)
         for (std::size_t i = 0; i < m.tracks.size(); ++i)
             if (!a.sounds.count(m.tracks[i].instrument))
                 throw AudioDataError(source + ": music." + name + ".tracks[" + std::to_string(i) +
-                                     "].instrument: no sound named \"" + m.tracks[i].instrument + "\"");
+                                     "].instrument: no sound named \"" + m.tracks[i].instrument +
+                                     "\"");
 
     auto sound_ref = [&](Fields& g, const std::string& key, bool required) {
         std::string s = required ? g.text(key) : g.text(key, "");
@@ -250,7 +268,8 @@ AudioData parse_audio_data(const json& data, const std::string& source) {
     a.mute_button_sound = sound_ref(events, "mute_button", false);
     a.listener_field = events.text("listener_x", "");
     if (const json* scenes = events.get("scene_music")) {
-        if (!scenes->is_object()) events.fail_at("scene_music", "expected an object of music by build index");
+        if (!scenes->is_object())
+            events.fail_at("scene_music", "expected an object of music by build index");
         for (const auto& [index, m] : scenes->items()) {
             char* end = nullptr;
             const long n = std::strtol(index.c_str(), &end, 10);

@@ -3,12 +3,11 @@
 // as note patterns played by those sounds, which engine event makes which sound, and the mix.
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "audio/synth.hpp"
 
@@ -16,12 +15,12 @@ namespace audio {
 
 // A fault in the sound data: the message names the file and the field.
 class AudioDataError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 struct Track {
-    std::string instrument;   // a sound, tuned by its first layer's frequency
+    std::string instrument;    // a sound, tuned by its first layer's frequency
     std::vector<float> notes;  // Hz per step; 0 is a rest, below 0 the sound's own pitch
     float gain = 1.0f;
 };
@@ -61,12 +60,12 @@ struct VerticalRule {
 
 struct MixParams {
     int voices = 12;
-    float pan_width = 12.0f;   // units from the camera at which a sound is fully to one side
-    float near = 8.0f;         // units from the camera heard at full level
-    float falloff = 16.0f;     // beyond `near`, the level halves every so many units
+    float pan_width = 12.0f;  // units from the camera at which a sound is fully to one side
+    float near = 8.0f;        // units from the camera heard at full level
+    float falloff = 16.0f;    // beyond `near`, the level halves every so many units
     float music_gain = 0.3f;
     float effects_gain = 0.8f;
-    float limit = 0.89f;       // the limiter's ceiling (about -1 dBFS)
+    float limit = 0.89f;  // the limiter's ceiling (about -1 dBFS)
 };
 
 struct AudioData {
@@ -77,9 +76,9 @@ struct AudioData {
     std::optional<VerticalRule> vertical;
     std::string button_sound;       // a GUI button pressed
     std::string mute_button_sound;  // the mute button, heard when sound comes back on
-    std::string listener_field;    // the class-wide field holding the camera's x
+    std::string listener_field;     // the class-wide field holding the camera's x
     std::map<int, std::string> scene_music;
-    std::string default_music;      // for any other scene
+    std::string default_music;  // for any other scene
     MixParams mix;
 };
 

@@ -22,12 +22,17 @@ struct Noise {
 
 float oscillator(Wave wave, double phase, float duty) {
     switch (wave) {
-        case Wave::sine: return std::sin(static_cast<float>(2.0 * kPi) * static_cast<float>(phase));
+        case Wave::sine:
+            return std::sin(static_cast<float>(2.0 * kPi) * static_cast<float>(phase));
         // Less the pulse's mean, so that a narrow pulse carries no offset.
-        case Wave::square: return (phase < duty ? 1.0f : -1.0f) - (2.0f * duty - 1.0f);
-        case Wave::saw: return static_cast<float>(2.0 * phase - 1.0);
-        case Wave::triangle: return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
-        case Wave::noise: return 0.0f;
+        case Wave::square:
+            return (phase < duty ? 1.0f : -1.0f) - (2.0f * duty - 1.0f);
+        case Wave::saw:
+            return static_cast<float>(2.0 * phase - 1.0);
+        case Wave::triangle:
+            return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
+        case Wave::noise:
+            return 0.0f;
     }
     return 0.0f;
 }
@@ -49,10 +54,14 @@ struct StateVariable {
         ic1 = 2.0f * v1 - ic1;
         ic2 = 2.0f * v2 - ic2;
         switch (kind) {
-            case Filter::lowpass: return v2;
-            case Filter::highpass: return x - k * v1 - v2;
-            case Filter::bandpass: return v1;
-            case Filter::none: return x;
+            case Filter::lowpass:
+                return v2;
+            case Filter::highpass:
+                return x - k * v1 - v2;
+            case Filter::bandpass:
+                return v1;
+            case Filter::none:
+                return x;
         }
         return x;
     }
@@ -69,11 +78,13 @@ constexpr std::size_t kRetune = 16;
 
 }  // namespace
 
-void render_layer(const Layer& l, float pitch, float gain, std::size_t at, std::vector<float>& out) {
+void render_layer(const Layer& l, float pitch, float gain, std::size_t at,
+                  std::vector<float>& out) {
     const std::size_t delay = static_cast<std::size_t>(l.delay * kSampleRate);
     const std::size_t attack = static_cast<std::size_t>(l.attack * kSampleRate);
     const std::size_t hold = static_cast<std::size_t>(l.hold * kSampleRate);
-    const std::size_t decay = std::max<std::size_t>(1, static_cast<std::size_t>(l.decay * kSampleRate));
+    const std::size_t decay =
+        std::max<std::size_t>(1, static_cast<std::size_t>(l.decay * kSampleRate));
     const std::size_t body = attack + hold + decay;
     const std::size_t start = at + delay;
     if (out.size() < start + body) out.resize(start + body, 0.0f);
@@ -91,19 +102,24 @@ void render_layer(const Layer& l, float pitch, float gain, std::size_t at, std::
     const float level = l.gain * gain;
     for (std::size_t i = 0; i < body; ++i) {
         float envelope;
-        if (i < attack) envelope = static_cast<float>(i) / static_cast<float>(attack);
-        else if (i < attack + hold) envelope = 1.0f;
+        if (i < attack)
+            envelope = static_cast<float>(i) / static_cast<float>(attack);
+        else if (i < attack + hold)
+            envelope = 1.0f;
         else {
-            const float d = 1.0f - static_cast<float>(i - attack - hold) / static_cast<float>(decay);
+            const float d =
+                1.0f - static_cast<float>(i - attack - hold) / static_cast<float>(decay);
             envelope = d * d;
         }
         double f = freq;
-        if (l.vibrato_depth > 0.0f) f *= 1.0 + l.vibrato_depth * std::sin(vibrato_step * static_cast<double>(i));
+        if (l.vibrato_depth > 0.0f)
+            f *= 1.0 + l.vibrato_depth * std::sin(vibrato_step * static_cast<double>(i));
         freq *= freq_step;
         phase += f / kSampleRate;
         if (phase >= 1.0) phase -= std::floor(phase);
         float x = l.wave == Wave::noise ? noise.next() : oscillator(l.wave, phase, l.duty);
-        if (l.noise > 0.0f && l.wave != Wave::noise) x = x * (1.0f - l.noise) + noise.next() * l.noise;
+        if (l.noise > 0.0f && l.wave != Wave::noise)
+            x = x * (1.0f - l.noise) + noise.next() * l.noise;
         if (l.filter != Filter::none) {
             if (i % kRetune == 0) filter.tune(static_cast<float>(cutoff), l.resonance);
             x = filter.run(l.filter, x);

@@ -42,6 +42,7 @@ struct SoundParams {
 // The sound as mono samples at kSampleRate, its frequencies scaled by `pitch`.
 std::vector<float> synthesize(const SoundParams& sound, float pitch = 1.0f);
 // Adds one layer into `out` from sample `at` on (growing it as needed).
-void render_layer(const Layer& layer, float pitch, float gain, std::size_t at, std::vector<float>& out);
+void render_layer(const Layer& layer, float pitch, float gain, std::size_t at,
+                  std::vector<float>& out);
 
 }  // namespace audio

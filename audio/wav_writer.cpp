@@ -57,7 +57,8 @@ void WavWriter::write(const std::vector<std::int16_t>& stereo) {
 void WavWriter::close() {
     if (!out_.is_open()) return;
     // A WAV file holds at most 4 GiB; a longer mix keeps its first part playable.
-    const std::uint32_t bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(data_bytes_, 0xFFFFFFF0u));
+    const std::uint32_t bytes =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(data_bytes_, 0xFFFFFFF0u));
     out_.seekp(0);
     header(out_, bytes);
     out_.flush();

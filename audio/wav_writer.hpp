@@ -10,7 +10,7 @@
 namespace audio {
 
 class WavWriter : public AudioSink {
-public:
+  public:
     // Throws std::runtime_error naming the file when it cannot be written.
     explicit WavWriter(const std::filesystem::path& file);
     ~WavWriter() override;
@@ -18,7 +18,7 @@ public:
     // Completes the header; throws when the file could not be written in full.
     void close();
 
-private:
+  private:
     std::filesystem::path file_;
     std::ofstream out_;
     std::uint64_t data_bytes_ = 0;

@@ -351,6 +351,10 @@ std::string WebGame::state_json(const std::string& object_name) const {
     for (const auto& b : e.gui().draw_list())
         buttons.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
     out["buttons"] = std::move(buttons);
+    out["sound"] = {{"device", speaker_ != nullptr},
+                    {"muted", sound_ && sound_->muted()},
+                    {"button", css_rect(audio::AudioDirector::mute_rect(e.screen_width(), e.screen_height(),
+                                                                        e.pixels_per_unit()))}};
     json controls = json::array();
     for (platform::TouchControls* tc : e.find_components<platform::TouchControls>()) {
         for (const auto& c : tc->controls()) {

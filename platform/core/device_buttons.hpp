@@ -9,7 +9,7 @@
 namespace platform {
 
 class DeviceButtons : public System {
-public:
+  public:
     std::vector<GuiButton> buttons;
 };
 

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 EM_JS(char*, prefs_storage_read, (const char* key), {
     try {
         var v = window.localStorage.getItem(UTF8ToString(key));
-        if (v === null) return 0;
+        if (v == = null) return 0;
         var n = lengthBytesUTF8(v) + 1;
         var p = _malloc(n);
         stringToUTF8(v, p, n);
@@ -77,7 +77,8 @@ DevicePrefs DevicePrefs::load(const fs::path& file, std::ostream& warnings) {
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         warnings << "trinchera: the device settings " << file.string()
-                 << " are not a JSON object; using the defaults (the file is kept until the next save)\n";
+                 << " are not a JSON object; using the defaults (the file is kept until the next "
+                    "save)\n";
         return prefs;
     }
     prefs.values_ = std::move(parsed);
@@ -112,7 +113,8 @@ void DevicePrefs::set_string(std::string_view key, std::string_view value) {
 
 bool DevicePrefs::save(std::ostream& warnings) const {
     if (file_.empty()) {
-        warnings << "trinchera: no place to keep the device settings (neither XDG_CONFIG_HOME nor HOME is set)\n";
+        warnings << "trinchera: no place to keep the device settings (neither XDG_CONFIG_HOME nor "
+                    "HOME is set)\n";
         return false;
     }
     const std::string text = values_.dump(1) + "\n";
@@ -136,7 +138,8 @@ bool DevicePrefs::save(std::ostream& warnings) const {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << text;
         if (!out.flush()) {
-            warnings << "trinchera: cannot write the device settings " << temporary.string() << "\n";
+            warnings << "trinchera: cannot write the device settings " << temporary.string()
+                     << "\n";
             out.close();
             fs::remove(temporary, ec);
             return false;

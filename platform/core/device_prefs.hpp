@@ -2,17 +2,16 @@
 // Small settings of the player's device (mute, vibration, control layout), kept between runs.
 // They are never game state: nothing the logic reads, hashes or traces comes from here.
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace platform {
 
 // Small settings of the player's device, kept between runs: never game state.
 class DevicePrefs {
-public:
+  public:
     // Natively $XDG_CONFIG_HOME/trinchera/prefs.json (~/.config/trinchera/ when unset);
     // empty when neither variable gives a place. In the browser, local storage.
     static std::filesystem::path default_file();
@@ -30,7 +29,7 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     std::filesystem::path file_;  // empty: kept for this run only
     nlohmann::json values_ = nlohmann::json::object();
 };

@@ -6,7 +6,7 @@ namespace platform {
 class Engine;
 
 class FrameObserver {
-public:
+  public:
     virtual ~FrameObserver() = default;
     virtual void after_frame(Engine& engine) = 0;
 };

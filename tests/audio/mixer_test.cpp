@@ -1,8 +1,8 @@
+#include "audio/mixer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "audio/mixer.hpp"
 
 using namespace audio;
 
@@ -25,7 +25,8 @@ TEST(Mixer, PansBetweenTheSpeakers) {
         float pan;
         bool left_louder, right_louder;
     };
-    for (const Case k : {Case{-1.0f, true, false}, Case{0.0f, false, false}, Case{1.0f, false, true}}) {
+    for (const Case k :
+         {Case{-1.0f, true, false}, Case{0.0f, false, false}, Case{1.0f, false, true}}) {
         Mixer m(4, 0.89f);
         m.play(&c, 1.0f, k.pan);
         std::vector<std::int16_t> out;

@@ -20,7 +20,8 @@ TEST(MuteButton, StaysClearOfTheMenusAndTheControlsOnEveryScreen) {
         int width, height;
         float pixels_per_unit;
     };
-    const Screen screens[] = {{640, 480, 1.0f}, {1280, 720, 1.0f}, {2400, 1080, 2.625f}, {1080, 2400, 2.625f}};
+    const Screen screens[] = {
+        {640, 480, 1.0f}, {1280, 720, 1.0f}, {2400, 1080, 2.625f}, {1080, 2400, 2.625f}};
     for (int scene : {0, 1, 2, 3, 8}) {
         for (const Screen& s : screens) {
             SCOPED_TRACE("scene " + std::to_string(scene) + " at " + std::to_string(s.width) + "x" +
@@ -36,7 +37,8 @@ TEST(MuteButton, StaysClearOfTheMenusAndTheControlsOnEveryScreen) {
             EXPECT_LE(mute.left + mute.width, float(s.width));
             EXPECT_GE(mute.top, 0.0f);
             EXPECT_LE(mute.top + mute.height, s.height * 0.25f);
-            EXPECT_GE(mute.width, std::min(40.0f * s.pixels_per_unit, std::min(s.width, s.height) / 6.0f));
+            EXPECT_GE(mute.width,
+                      std::min(40.0f * s.pixels_per_unit, std::min(s.width, s.height) / 6.0f));
             // The start menu has its buttons and the level its controls, to keep clear of.
             if (scene == 0) {
                 EXPECT_FALSE(engine->gui().draw_list().empty());
@@ -48,7 +50,8 @@ TEST(MuteButton, StaysClearOfTheMenusAndTheControlsOnEveryScreen) {
                 EXPECT_FALSE(overlap(mute, b.rect)) << "the menu button \"" << b.caption << "\"";
             for (const auto* layer : engine->find_components<platform::TouchControls>())
                 for (const auto& c : layer->controls())
-                    EXPECT_FALSE(overlap(mute, c->screen_rect(s.width, s.height, s.pixels_per_unit)))
+                    EXPECT_FALSE(
+                        overlap(mute, c->screen_rect(s.width, s.height, s.pixels_per_unit)))
                         << "the control " << c->name();
         }
     }

@@ -18,7 +18,8 @@ namespace {
 constexpr int kFrameSamples = 735;  // 44100 Hz at 60 logic frames a second
 
 fs::path scratch() {
-    const fs::path dir = fs::temp_directory_path() / ("trinchera-audio-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("trinchera-audio-" + std::to_string(getpid()));
     fs::create_directories(dir);
     return dir;
 }
@@ -43,7 +44,8 @@ std::vector<std::int16_t> samples(const fs::path& file) {
 }
 
 // RMS of frame `frame` (from 1) of the difference a - b, as a share of full scale.
-double frame_rms(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>* b, int frame) {
+double frame_rms(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>* b,
+                 int frame) {
     double sum = 0.0;
     const std::size_t from = std::size_t(frame - 1) * kFrameSamples * 2;
     for (std::size_t i = from; i < from + kFrameSamples * 2; ++i) {
@@ -58,8 +60,9 @@ fs::path run_level(const std::string& name, const std::string& script, int frame
     const fs::path dir = scratch();
     const fs::path input = dir / (name + ".jsonl"), wav = dir / (name + ".wav");
     std::ofstream(input) << script;
-    std::vector<std::string> args = {"--headless", "--scene", "2", "--frames", std::to_string(frames),
-                                     "--input", input.string(), "--audio-out", wav.string()};
+    std::vector<std::string> args = {
+        "--headless", "--scene",      "2",           "--frames",  std::to_string(frames),
+        "--input",    input.string(), "--audio-out", wav.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     const ProcessResult r = run_program(args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -70,7 +73,8 @@ fs::path run_level(const std::string& name, const std::string& script, int frame
 
 TEST(AudioOut, AShotIsHeardInTheFrameOfItsSpawnAndNotBefore) {
     const auto quiet = samples(run_level("still", "", 80));
-    const auto shot = samples(run_level("shot", "{\"frame\":40,\"button\":\"ButtonB\",\"held\":true}\n", 80));
+    const auto shot =
+        samples(run_level("shot", "{\"frame\":40,\"button\":\"ButtonB\",\"held\":true}\n", 80));
     ASSERT_EQ(quiet.size(), std::size_t(80 * kFrameSamples * 2));
     ASSERT_EQ(shot.size(), quiet.size());
     for (int f = 1; f < 40; ++f) ASSERT_EQ(frame_rms(shot, &quiet, f), 0.0) << "frame " << f;
@@ -78,8 +82,9 @@ TEST(AudioOut, AShotIsHeardInTheFrameOfItsSpawnAndNotBefore) {
 }
 
 TEST(AudioOut, TheSameInputGivesTheSameFileAndTheSameTrace) {
-    const std::string script = "{\"frame\":5,\"button\":\"ButtonB\",\"held\":true}\n"
-                               "{\"frame\":9,\"button\":\"ButtonA\",\"held\":true}\n";
+    const std::string script =
+        "{\"frame\":5,\"button\":\"ButtonB\",\"held\":true}\n"
+        "{\"frame\":9,\"button\":\"ButtonA\",\"held\":true}\n";
     const fs::path dir = scratch();
     const fs::path a = run_level("a", script, 120, {"--trace", (dir / "a.trace").string()});
     const fs::path b = run_level("b", script, 120);
@@ -87,16 +92,18 @@ TEST(AudioOut, TheSameInputGivesTheSameFileAndTheSameTrace) {
 
     // Without sound the logic is the same, frame by frame.
     std::ofstream(dir / "c.jsonl") << script;
-    const ProcessResult silent = run_program({"--headless", "--scene", "2", "--frames", "120", "--input",
-                                              (dir / "c.jsonl").string(), "--trace", (dir / "c.trace").string()});
+    const ProcessResult silent =
+        run_program({"--headless", "--scene", "2", "--frames", "120", "--input",
+                     (dir / "c.jsonl").string(), "--trace", (dir / "c.trace").string()});
     ASSERT_EQ(silent.exit_code, 0) << silent.err;
     EXPECT_EQ(read_all(dir / "a.trace"), read_all(dir / "c.trace"));
 }
 
 TEST(AudioOut, TheMuteKeySilencesTheMixFromItsFrame) {
-    const auto mix = samples(run_level("muted", "{\"frame\":10,\"key\":109,\"down\":true}\n"
-                                                "{\"frame\":11,\"key\":109,\"down\":false}\n"
-                                                "{\"frame\":20,\"button\":\"ButtonB\",\"held\":true}\n",
+    const auto mix = samples(run_level("muted",
+                                       "{\"frame\":10,\"key\":109,\"down\":true}\n"
+                                       "{\"frame\":11,\"key\":109,\"down\":false}\n"
+                                       "{\"frame\":20,\"button\":\"ButtonB\",\"held\":true}\n",
                                        60));
     EXPECT_GT(frame_rms(mix, nullptr, 5), 0.001);  // the level's music
     for (int f = 10; f <= 60; ++f) ASSERT_EQ(frame_rms(mix, nullptr, f), 0.0) << "frame " << f;
@@ -115,7 +122,9 @@ TEST(AudioOut, AWholeGameNeverReachesFullScale) {
 }
 
 TEST(AudioOut, AnUnwritableFileIsNamed) {
-    const ProcessResult r = run_program({"--headless", "--frames", "2", "--audio-out", "/nonexistent/dir/out.wav"});
+    const ProcessResult r =
+        run_program({"--headless", "--frames", "2", "--audio-out", "/nonexistent/dir/out.wav"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("cannot write the audio file /nonexistent/dir/out.wav"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write the audio file /nonexistent/dir/out.wav"), std::string::npos)
+        << r.err;
 }

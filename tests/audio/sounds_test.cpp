@@ -13,7 +13,8 @@ using namespace audio;
 namespace {
 
 const AudioData& shipped() {
-    static const AudioData data = load_audio_data(testing_support::assets_dir() / "audio" / "sounds.json");
+    static const AudioData data =
+        load_audio_data(testing_support::assets_dir() / "audio" / "sounds.json");
     return data;
 }
 
@@ -79,7 +80,8 @@ TEST(Sounds, EachEventSoundHasItsOwnSpectrum) {
     for (std::size_t a = 0; a < names.size(); ++a)
         for (std::size_t b = a + 1; b < names.size(); ++b) {
             double d = 0.0;
-            for (std::size_t i = 0; i < spectra[a].size(); ++i) d += std::pow(spectra[a][i] - spectra[b][i], 2);
+            for (std::size_t i = 0; i < spectra[a].size(); ++i)
+                d += std::pow(spectra[a][i] - spectra[b][i], 2);
             EXPECT_GT(std::sqrt(d), 0.1) << names[a] << " and " << names[b] << " sound alike";
         }
 }
@@ -103,7 +105,8 @@ TEST(Sounds, NotesAreNamedAsOnAStaff) {
     EXPECT_NEAR(*note_frequency("C4"), 261.63f, 0.01f);
     EXPECT_NEAR(*note_frequency("F#3"), 185.00f, 0.01f);
     EXPECT_EQ(*note_frequency("Bb2"), *note_frequency("A#2"));
-    for (const char* bad : {"H4", "A", "A#", "a4", "A9", "A4x"}) EXPECT_FALSE(note_frequency(bad)) << bad;
+    for (const char* bad : {"H4", "A", "A#", "a4", "A9", "A4x"})
+        EXPECT_FALSE(note_frequency(bad)) << bad;
 }
 
 TEST(SoundData, FaultsNameTheFileAndTheField) {
@@ -118,13 +121,17 @@ TEST(SoundData, FaultsNameTheFileAndTheField) {
          "f.json: sounds.s.layers[0].wave: expected one of sine, square, saw, triangle, noise"},
         {R"x({"sounds":{"s":{"layers":[{"freq":-3}]}},"events":{}})x",
          "f.json: sounds.s.layers[0].freq: must be from 1 to 20000, got -3"},
-        {R"x({"sounds":{"s":{"layers":[{"frequency":3}]}},"events":{}})x", "f.json: sounds.s.layers[0].frequency: unknown field"},
-        {R"x({"sounds":{"s":{"layers":[]}},"events":{}})x", "f.json: sounds.s.layers: expected a list of at least one layer"},
+        {R"x({"sounds":{"s":{"layers":[{"frequency":3}]}},"events":{}})x",
+         "f.json: sounds.s.layers[0].frequency: unknown field"},
+        {R"x({"sounds":{"s":{"layers":[]}},"events":{}})x",
+         "f.json: sounds.s.layers: expected a list of at least one layer"},
         {"{\"sounds\":{" + sound + R"x(},"events":{"spawn":[{"name":"a(Clone)","sound":"t"}]}})x",
          "f.json: events.spawn[0].sound: no sound named \"t\""},
-        {"{\"sounds\":{" + sound + R"x(},"music":{"m":{"tracks":[{"instrument":"s","notes":"A4 Q2"}]}},"events":{}})x",
+        {"{\"sounds\":{" + sound +
+             R"x(},"music":{"m":{"tracks":[{"instrument":"s","notes":"A4 Q2"}]}},"events":{}})x",
          "f.json: music.m.tracks[0].notes: \"Q2\" is not a note"},
-        {"{\"sounds\":{" + sound + R"x(},"music":{"m":{"tracks":[{"instrument":"z","notes":"A4"}]}},"events":{}})x",
+        {"{\"sounds\":{" + sound +
+             R"x(},"music":{"m":{"tracks":[{"instrument":"z","notes":"A4"}]}},"events":{}})x",
          "f.json: music.m.tracks[0].instrument: no sound named \"z\""},
         {"{\"sounds\":{" + sound + R"x(},"events":{"scene_music":{"x":"m"}}})x",
          "f.json: events.scene_music: \"x\" is not a build index"},

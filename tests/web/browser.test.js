@@ -1,7 +1,7 @@
 'use strict';
 // The web build in headless Chromium on a phone-sized touch screen: the start screen, the
-// privacy page, "Salir", two taps on "Jugar", the thumbstick and the fire button held by two
-// fingers at once, the soldier's log line every frame, a hidden page, a lost WebGL context
+// sound starting on the first touch and the mute button, the privacy page, "Salir", two taps
+// on "Jugar", the thumbstick and the fire button held by two fingers at once, the soldier's log line every frame, a hidden page, a lost WebGL context
 // and an upright phone.
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -128,6 +128,22 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     assert.ok(consoleLines.some((l) => l.startsWith('trinchera: first frame')), 'the page says when the first frame was drawn');
   });
 
+  await step('the sound starts with the first touch, and the mute button is remembered by the page', async () => {
+    const audioState = () => page.evaluate(() => (typeof AL === 'object' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
+    const s = await readState(page);
+    assert.equal(s.sound.device, true, 'the page has its audio context');
+    assert.notEqual(await audioState(), 'none');
+    // A touch on an empty part of the start screen: the browser lets the page's audio start.
+    await tap(cdp, { x: PHONE.viewport.width * 0.6, y: PHONE.viewport.height * 0.9 }, 30);
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
+    await tap(cdp, centre(s.sound.button), 31);
+    await waitForState(page, 'the game muted', (x) => x.sound.muted);
+    assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('trinchera.prefs')))['audio.muted'], true);
+    await tap(cdp, centre(s.sound.button), 32);
+    await waitForState(page, 'the sound back on', (x) => !x.sound.muted);
+    assert.equal((await readState(page)).scene, 0, 'the mute button is no menu button');
+  });
+
   await step('"Privacy Policy" opens the privacy page in a new tab without a handle back', async () => {
     // The browser reaches no network: the test answers for the privacy page's host.
     await context.route(`${new URL(PRIVACY_URL).origin}/**`, (route) =>
@@ -201,6 +217,7 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     await sleep(600);
     const still = await readState(page);
     assert.equal(still.frame, paused.frame, 'no logic frame runs while the page is hidden');
+    assert.equal(await page.evaluate(() => AL.currentCtx.audioCtx.state), 'suspended', 'no sound while hidden');
     assert.ok(consoleLines.includes('trinchera: paused while the page is hidden'));
     // Every frame of the level so far wrote one line, and the console has each of them.
     const soldierLines = consoleLines.filter((l) => SOLDIER_LINE.test(l)).length;
@@ -209,6 +226,7 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
 
     await setHidden(page, false);
     const resumed = await waitForState(page, 'frames again', (x) => !x.paused && x.frame > still.frame + 5);
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
     // The finger never lifted, yet the stick is at rest: hiding let go of it.
     const st = control(resumed, 'LeftThumbStick');
     assert.equal(st.touched, false);

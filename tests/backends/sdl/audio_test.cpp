@@ -19,19 +19,22 @@ struct SoundScratch {
     fs::path dir;
     SoundScratch() {
         dir = fs::path(testing::TempDir()) /
-              ("trinchera_sound_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "_" + std::to_string(getpid()));
+              ("trinchera_sound_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers = wave\ndither = false\nsample-type = int16\n[wave]\nfile = " << (dir / "device.wav").string()
-                                           << "\n";
+        std::ofstream(dir / "alsoft.conf")
+            << "[general]\ndrivers = wave\ndither = false\nsample-type = int16\n[wave]\nfile = "
+            << (dir / "device.wav").string() << "\n";
         setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     }
     ~SoundScratch() {
-        for (const char* v : {"ALSOFT_CONF", "ALSOFT_DRIVERS", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) unsetenv(v);
+        for (const char* v : {"ALSOFT_CONF", "ALSOFT_DRIVERS", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+            unsetenv(v);
         fs::remove_all(dir);
     }
 };

@@ -1,3 +1,5 @@
+#include "platform/core/device_prefs.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,14 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/device_prefs.hpp"
-
 using platform::DevicePrefs;
 namespace fs = std::filesystem;
 
 namespace {
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("trinchera-prefs-" + std::to_string(getpid())) / name;
+    const fs::path dir =
+        fs::temp_directory_path() / ("trinchera-prefs-" + std::to_string(getpid())) / name;
     fs::remove_all(dir);
     return dir;
 }
@@ -62,7 +63,8 @@ TEST(DevicePrefs, APlaceThatCannotBeWrittenIsSaid) {
     DevicePrefs prefs = DevicePrefs::load(dir / "trinchera" / "prefs.json", warnings);
     prefs.set_bool("audio.muted", true);
     EXPECT_FALSE(prefs.save(warnings));
-    EXPECT_NE(warnings.str().find((dir / "trinchera").string()), std::string::npos) << warnings.str();
+    EXPECT_NE(warnings.str().find((dir / "trinchera").string()), std::string::npos)
+        << warnings.str();
 
     std::ostringstream nowhere;
     EXPECT_FALSE(DevicePrefs::load({}, nowhere).save(nowhere));
@@ -78,8 +80,12 @@ TEST(DevicePrefs, TheFileFollowsTheConfigFolder) {
     setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
     setenv("HOME", "/home/player", 1);
     EXPECT_EQ(DevicePrefs::default_file(), fs::path("/home/player/.config/trinchera/prefs.json"));
-    if (old_config) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    if (old_home) setenv("HOME", saved_home.c_str(), 1);
-    else unsetenv("HOME");
+    if (old_config)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (old_home)
+        setenv("HOME", saved_home.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
