@@ -9,6 +9,15 @@ void GameSound::finish() {
 std::unique_ptr<GameSound> start_sound(const Options& options, const std::filesystem::path& assets,
                                        platform::Engine& engine, bool windowed, std::ostream& err) {
     if (!windowed && options.audio_out.empty()) return nullptr;
+    // A window over an assets folder without sound data plays on, silently, and says so;
+    // --audio-out asks for sound, so there it is an error.
+    std::error_code ec;
+    if (options.audio_out.empty() &&
+        !std::filesystem::exists(audio::AudioDirector::data_file(assets), ec)) {
+        err << "trinchera: no sound data at " << audio::AudioDirector::data_file(assets).string()
+            << "; playing without sound\n";
+        return nullptr;
+    }
     auto sound = std::make_unique<GameSound>();
     sound->director = audio::AudioDirector::from_assets(assets);
     if (!options.audio_out.empty()) {

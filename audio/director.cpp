@@ -14,7 +14,7 @@ AudioDirector::AudioDirector(const AudioData& data)
     : data_(data), bank_(data_), mixer_(data_.mix.voices, data_.mix.limit) {}
 
 std::unique_ptr<AudioDirector> AudioDirector::from_assets(const std::filesystem::path& assets) {
-    return std::make_unique<AudioDirector>(load_audio_data(assets / "audio" / "sounds.json"));
+    return std::make_unique<AudioDirector>(load_audio_data(data_file(assets)));
 }
 
 void AudioDirector::use_prefs(DevicePrefs* prefs, std::ostream* warnings) {

@@ -32,6 +32,9 @@ class AudioDirector : public platform::FrameObserver {
     explicit AudioDirector(const AudioData& data);
     // assets/audio/sounds.json; throws AudioDataError naming the file and field.
     static std::unique_ptr<AudioDirector> from_assets(const std::filesystem::path& assets);
+    static std::filesystem::path data_file(const std::filesystem::path& assets) {
+        return assets / "audio" / "sounds.json";
+    }
 
     // Listens to this engine from its next frame on; called before the first after_frame and
     // again for every new engine (a new game in the browser).

@@ -19,6 +19,7 @@
 #include "platform/core/device_prefs.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/registry.hpp"
+#include "platform/setup/game.hpp"
 #include "render/renderer.hpp"
 
 namespace web {
@@ -34,7 +35,7 @@ class WebGame {
 public:
     // Creates the WebGL2 context, the renderer and the game at its start screen. Throws
     // std::runtime_error when there is no WebGL2 or a scene or the font cannot be read.
-    explicit WebGame(WebOptions options);
+    WebGame(const platform::Game& game, WebOptions options);
     ~WebGame();
     WebGame(const WebGame&) = delete;
     WebGame& operator=(const WebGame&) = delete;
@@ -67,6 +68,7 @@ private:
     void sync_screen();
     float css_to_pixels() const;
 
+    const platform::Game& game_;
     WebOptions options_;
     platform::ComponentRegistry registry_;
     std::unique_ptr<platform::Engine> engine_;

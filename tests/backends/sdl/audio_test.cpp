@@ -77,13 +77,18 @@ TEST(DesktopSound, TheDevicePlaysTheMixAndTheMuteChoiceIsKept) {
     EXPECT_EQ(wav_rms(s.dir / "device.wav"), 0.0);
 }
 
-TEST(DesktopSound, WithoutASoundDeviceTheGamePlaysSilentlyAndSaysSoOnce) {
+TEST(DesktopSound, WithoutASoundDeviceOrSoundDataTheGamePlaysSilentlyAndSaysSo) {
     if (desktop_testing::shared_display().empty()) GTEST_SKIP() << "Xvfb did not start";
     SoundScratch s;
     setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
     const auto r = run_program({"--scene", "0", "--frames", "30"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string line = "no sound device; playing without sound";
+    // Assets without sound data play on too, and say so.
+    const auto no_data = run_program(
+        {"--assets", (testing_support::fixtures_dir() / "render").string(), "--frames", "3"});
+    ASSERT_EQ(no_data.exit_code, 0) << no_data.err;
+    EXPECT_NE(no_data.err.find("no sound data at "), std::string::npos) << no_data.err;
     const auto first = r.err.find(line);
     EXPECT_NE(first, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(line, first + 1), std::string::npos) << r.err;
