@@ -68,14 +68,17 @@ void AudioDirector::attach(Engine& engine) {
         if (name.empty() || !fields) return nullptr;
         const auto* e = fields->find(name);
         if (!e)
-            throw AudioDataError("sounds.json: " + where + ": no class-wide field \"" + name +
+            throw AudioDataError(data_.source + ": " + where + ": no class-wide field \"" + name +
                                  "\"");
         return e;
     };
     for (std::size_t i = 0; i < data_.rises.size(); ++i) {
-        const auto* e = find(data_.rises[i].field, "events.rise[" + std::to_string(i) + "].field");
-        rises_.push_back({e, e && std::holds_alternative<bool>(ClassFieldRegistry::read(*e)) &&
-                                 std::get<bool>(ClassFieldRegistry::read(*e))});
+        const std::string where = "events.rise[" + std::to_string(i) + "].field";
+        const auto* e = find(data_.rises[i].field, where);
+        if (e && !std::holds_alternative<bool>(ClassFieldRegistry::read(*e)))
+            throw AudioDataError(data_.source + ": " + where + ": \"" + data_.rises[i].field +
+                                 "\" is not a true-or-false field");
+        rises_.push_back({e, e && std::get<bool>(ClassFieldRegistry::read(*e))});
     }
     listener_ = find(data_.listener_field, "events.listener_x");
     if (data_.vertical) {

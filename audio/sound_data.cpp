@@ -200,6 +200,7 @@ std::optional<float> note_frequency(std::string_view name) {
 AudioData parse_audio_data(const json& data, const std::string& source) {
     Fields f(data, "(top)", source);
     AudioData a;
+    a.source = source;
     const json& sounds = f.need("sounds");
     if (!sounds.is_object() || sounds.empty())
         f.fail_at("sounds", "expected an object of sounds by name");

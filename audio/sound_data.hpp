@@ -69,6 +69,7 @@ struct MixParams {
 };
 
 struct AudioData {
+    std::string source;  // the file it came from, for messages
     std::map<std::string, SoundParams> sounds;
     std::map<std::string, Music> music;
     std::vector<SpawnRule> spawns;

@@ -136,14 +136,20 @@ WebGame::WebGame(const platform::Game& game, WebOptions options)
     emscripten_webgl_make_context_current(context_);
     sync_screen();
     renderer_ = std::make_unique<render::Renderer>(options_.font_file);
-    // The browser lets the page's audio start on its first touch or key (emscripten's OpenAL
-    // resumes it then) and the mute choice lives in the page's local storage.
+    new_game();
+}
+
+void WebGame::start_sound() {
+    // Made after the first picture, so the start screen never waits for the synthesis; nothing
+    // is heard before the page's first touch or key anyway (the browser's rule: emscripten's
+    // OpenAL resumes the page's audio then). The mute choice lives in local storage.
     sound_ = audio::AudioDirector::from_assets(options_.assets_dir);
     prefs_ = platform::DevicePrefs::load(platform::DevicePrefs::default_file(), std::cerr);
     sound_->use_prefs(&prefs_, &std::cerr);
     speaker_ = audio::OpenAlOutput::open(std::cerr);
     if (speaker_) sound_->add_sink(speaker_.get());
-    new_game();
+    sound_->attach(*engine_);
+    sound_->set_paused(paused_);
 }
 
 WebGame::~WebGame() {
@@ -251,6 +257,7 @@ bool WebGame::animation_frame(double now_ms) {
             if (first_frame_) tell_page("onFirstFrame", std::to_string(logic_frames_));
             first_frame_ = false;
         }
+        if (!sound_ && !first_frame_) start_sound();
         return true;
     } catch (const std::exception& e) {
         stopped_ = true;

@@ -65,6 +65,7 @@ public:
 private:
     class Feeder;
     void new_game();
+    void start_sound();
     void sync_screen();
     float css_to_pixels() const;
 

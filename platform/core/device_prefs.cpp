@@ -15,10 +15,11 @@ namespace fs = std::filesystem;
 #ifdef __EMSCRIPTEN__
 // The browser keeps the settings in the page's local storage, under the file's name as its key.
 // Storage can be refused (private modes, quotas): then reads give nothing and writes say so.
+// clang-format off
 EM_JS(char*, prefs_storage_read, (const char* key), {
     try {
         var v = window.localStorage.getItem(UTF8ToString(key));
-        if (v == = null) return 0;
+        if (v == null) return 0;
         var n = lengthBytesUTF8(v) + 1;
         var p = _malloc(n);
         stringToUTF8(v, p, n);
@@ -35,6 +36,7 @@ EM_JS(int, prefs_storage_write, (const char* key, const char* value), {
         return 0;
     }
 });
+// clang-format on
 #endif
 
 fs::path DevicePrefs::default_file() {

@@ -130,8 +130,8 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
 
   await step('the sound starts with the first touch, and the mute button is remembered by the page', async () => {
     const audioState = () => page.evaluate(() => (typeof AL === 'object' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
-    const s = await readState(page);
-    assert.equal(s.sound.device, true, 'the page has its audio context');
+    // The sound is made just after the first picture.
+    const s = await waitForState(page, 'the page\'s sound', (x) => x.sound.device);
     assert.notEqual(await audioState(), 'none');
     // A touch on an empty part of the start screen: the browser lets the page's audio start.
     await tap(cdp, { x: PHONE.viewport.width * 0.6, y: PHONE.viewport.height * 0.9 }, 30);
