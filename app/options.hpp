@@ -28,6 +28,7 @@ struct Options {
     int window_height = 0;
     std::string screenshot;
     std::string audio_out;  // the game's mix as a WAV file
+    bool show_triggers = false;  // a debug view: trigger volumes drawn
 };
 
 // Parses the command line. Returns an exit code when the program should stop at once
