@@ -136,7 +136,6 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     assert.notEqual(await audioState(), 'none');
     // A touch on an empty part of the start screen: the browser lets the page's audio start.
     await tap(cdp, { x: PHONE.viewport.width * 0.6, y: PHONE.viewport.height * 0.9 }, 30);
-    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
     await tap(cdp, centre(s.sound.button), 31);
     await waitForState(page, 'the game muted', (x) => x.sound.muted);
     assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('trinchera.prefs')))['audio.muted'], true);
@@ -252,6 +251,13 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
   await step('an upright phone shows the landscape hint; the screen follows the window', async () => {
     const hint = () => page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display);
     assert.equal(await hint(), 'none');
+    // The soldier stood in level 1 through the steps above; on a slow machine the enemies may
+    // have won meanwhile (back to the level menu): start the level again for the fingers below.
+    const before = await readState(page);
+    if (before.scene === 1) {
+      await tap(cdp, guiButton(before, 'Jugar'), 33);
+      await waitForState(page, 'level 1 again', (x) => x.scene === 2 && x.controls.some((c) => c.name === 'ButtonB'));
+    }
     await page.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
     await waitForState(page, 'the upright screen', (x) => x.screen.width === PHONE.viewport.height * 2);
     assert.equal(await hint(), 'flex');
@@ -274,6 +280,11 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     await page.setViewportSize(PHONE.viewport);
     await waitForState(page, 'the landscape screen', (x) => x.screen.width === PHONE.viewport.width * 2);
     assert.equal(await hint(), 'none');
+  });
+
+  // Checked last: the level plays on meanwhile, and the steps above need the soldier alive.
+  await step('the sound runs again since the page was shown', async () => {
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
   });
 
   await step('the page raised no script error', async () => {
