@@ -69,6 +69,13 @@ public:
     static constexpr bool* marker = &girasoldier::maquina1;
     static constexpr float explosion_height = 1.0f;
 
+    // `vida` is a field so that the hit points show (over the boss's head) and are in the
+    // state hash; a scene may start the boss with other than 20.
+    static void describe(platform::FieldList<ColisionEnemyM>& f) {
+        HitHandlerBase::describe(f);
+        f.add("vida", &ColisionEnemyM::vida);
+    }
+
     void on_collision_begin(platform::Object& other) override;
     std::int32_t hit_points_left() const { return vida; }
 

@@ -85,6 +85,7 @@ std::uint64_t state_hash(const Engine& engine) {
         h.f32(q.z);
         h.vec(o->local_scale());
         for (const auto& c : o->components()) {
+            if (c->type().visual_only) continue;
             h.text(c->type().name);
             for (const auto& f : c->type().fields)
                 if (f.read) hash_value(h, f.read(*c));

@@ -51,10 +51,14 @@ class CameraView : public Component {
 public:
     static void describe(FieldList<CameraView>& f) {
         f.add("field_of_view", &CameraView::field_of_view)
+            .add("min_half_width", &CameraView::min_half_width)
             .add("sky_top", &CameraView::sky_top)
             .add("sky_bottom", &CameraView::sky_bottom);
     }
     float field_of_view = 50.0f;  // vertical, degrees
+    // Units seen either side of the view's centre at the distance of the play line, at the
+    // least: narrow and portrait screens widen their view to keep it (0: no minimum).
+    float min_half_width = 0.0f;
     Vec3 sky_top{0.35f, 0.55f, 0.85f};
     Vec3 sky_bottom{0.85f, 0.9f, 0.95f};
 };
