@@ -252,18 +252,27 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     const hint = () => page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display);
     assert.equal(await hint(), 'none');
     // The soldier stood in level 1 through the steps above; on a slow machine the enemies may
-    // have won meanwhile (back to the level menu): start the level again for the fingers below.
-    const before = await readState(page);
-    if (before.scene === 1) {
-      await tap(cdp, guiButton(before, 'Jugar'), 33);
-      await waitForState(page, 'level 1 again', (x) => x.scene === 2 && x.controls.some((c) => c.name === 'ButtonB'));
+    // win meanwhile (back to the menus): then the level is started again through the menus'
+    // "Jugar", and the phone turned once more, for the fingers below.
+    let upright = null;
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      for (let now = await readState(page); now.scene !== 2; now = await readState(page)) {
+        const menu = await waitForState(page, 'a menu with "Jugar"', (x) => x.scene === 2 || x.buttons.some((b) => b.caption === 'Jugar'));
+        if (menu.scene === 2) break;
+        await tap(cdp, guiButton(menu, 'Jugar'), 40 + attempt);
+        await waitForState(page, 'the next scene', (x) => x.scene !== menu.scene);
+      }
+      await waitForState(page, 'level 1\'s controls', (x) => x.controls.some((c) => c.name === 'ButtonB'));
+      await page.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
+      await waitForState(page, 'the upright screen', (x) => x.screen.width === PHONE.viewport.height * 2);
+      upright = await readState(page);
+      if (upright.controls.some((c) => c.name === 'LeftThumbStick')) break;
+      await page.setViewportSize(PHONE.viewport);
+      await waitForState(page, 'the landscape screen', (x) => x.screen.width === PHONE.viewport.width * 2);
     }
-    await page.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
-    await waitForState(page, 'the upright screen', (x) => x.screen.width === PHONE.viewport.height * 2);
     assert.equal(await hint(), 'flex');
     await page.screenshot({ path: path.join(OUT, 'upright.png') });
     // While the hint shows, fingers on the stick and the fire button reach nothing in the game.
-    const upright = await readState(page);
     const fingers = [{ id: 30, ...centre(control(upright, 'LeftThumbStick').rect) },
                      { id: 31, ...centre(control(upright, 'ButtonB').rect) }];
     await touch(cdp, 'touchStart', fingers);
