@@ -6,6 +6,7 @@
 #include "app/autoplay.hpp"
 #include "app/input_recorder.hpp"
 #include "app/scene_schema.hpp"
+#include "app/sound.hpp"
 #include "app/windowed.hpp"
 #include "backends/headless/runner.hpp"
 #include "game/registry.hpp"
@@ -96,11 +97,17 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         std::unique_ptr<InputRecorder> recorder;
         if (record) recorder = std::make_unique<InputRecorder>(*engine, *record);
 
+        // Before the autoplay attaches: both read the frame's events, which the loops clear.
+        std::unique_ptr<GameSound> sound = start_sound(options, config.assets_dir, *engine, windowed, err);
+        audio::AudioDirector* director = sound ? sound->director.get() : nullptr;
+
         // The autoplay's own lines stay off standard output when that carries the trace or log.
         Autoplay autoplay(options.trace == "-" || options.log == "-" ? err : out);
         if (windowed) {
             if (options.autoplay) autoplay.attach(*engine);
-            const int code = run_windowed(options, *engine, options.autoplay ? &autoplay : nullptr, out, err);
+            const int code =
+                run_windowed(options, *engine, options.autoplay ? &autoplay : nullptr, director, out, err);
+            if (sound) sound->finish();
             if (recorder) note_recording(*recorder, options, err);
             return code;
         }
@@ -112,8 +119,10 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
             autoplay.attach(*engine);
             runner.set_player(&autoplay);
         }
+        runner.set_frame_observer(director);
         const headless::RunResult result = runner.run(options.frames);
         engine->log().flush();
+        if (sound) sound->finish();
         if (recorder) note_recording(*recorder, options, err);
 
         // Say what happened, unless standard output carries the trace or the log.

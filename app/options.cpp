@@ -66,6 +66,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     cli.add_flag("--fullscreen", o.fullscreen, "Play full screen (F11 switches while playing)");
     std::string windowed;
     cli.add_option("--windowed", windowed, "Play in a window of WxH points (default: the --screen size)");
+    cli.add_option("--audio-out", o.audio_out,
+                   "Write the game's sound to FILE (WAV), the same for the same input; headless too");
     cli.add_option("--screenshot", o.screenshot, "Save a PNG of the last frame drawn (after --frames N) to FILE");
     cli.add_flag("--show-triggers", o.show_triggers,
                  "Debug view: draw the trigger volumes, which the game never shows");

@@ -99,7 +99,7 @@ struct LogSink {
 }  // namespace
 
 int run_windowed(const Options& options, platform::Engine& engine, headless::Player* player,
-                 std::ostream& out, std::ostream& err) {
+                 platform::FrameObserver* sound, std::ostream& out, std::ostream& err) {
     LogSink log{engine, nullptr};
     if (options.log.empty()) {
         const fs::path file = default_log_file();
@@ -126,6 +126,7 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
 
     sdl::DesktopLoop loop(engine, window, renderer);
     loop.set_player(player);
+    loop.set_frame_observer(sound);
     sdl::LoopOptions loop_options;
     loop_options.frames = options.frames;
     loop_options.screenshot = options.screenshot;
@@ -145,7 +146,8 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
     return 0;
 }
 #else
-int run_windowed(const Options&, platform::Engine&, headless::Player*, std::ostream&, std::ostream&) {
+int run_windowed(const Options&, platform::Engine&, headless::Player*, platform::FrameObserver*, std::ostream&,
+                 std::ostream&) {
     throw std::runtime_error("this build has no desktop window; run with --headless");
 }
 #endif

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/options.hpp"
+#include "platform/core/frame_observer.hpp"
 #include "backends/headless/runner.hpp"
 #include "platform/core/engine.hpp"
 
@@ -26,8 +27,8 @@ void check_window_options(const Options& options, bool windowed);
 // window closes or --frames logic frames have run; with a player (the autoplay) the game
 // plays itself. When --log is not given the log goes to default_log_file(). Returns the
 // exit code; errors (no window, no GL context, an unwritable screenshot) throw
-// std::runtime_error.
+// std::runtime_error. `sound` (may be null) hears every logic frame.
 int run_windowed(const Options& options, platform::Engine& engine, headless::Player* player,
-                 std::ostream& out, std::ostream& err);
+                 platform::FrameObserver* sound, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/device_buttons.hpp"
 #include "platform/core/ui_text.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "render/scene_draw.hpp"
@@ -332,6 +333,8 @@ void build_overlay(platform::Engine& engine, int width, int height, UiBatch& bat
 
     if (scene && view) heads_up(*scene, *view, width, height, batch);
     for (const platform::GuiButton& b : engine.gui().draw_list()) gui_button(b, sx, sy, batch);
+    if (const auto* device = engine.system<platform::DeviceButtons>())
+        for (const platform::GuiButton& b : device->buttons) gui_button(b, sx, sy, batch);
 }
 
 }  // namespace render

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config git
   libglm-dev nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev
-  libsdl2-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
+  libsdl2-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core libopenal-dev sox
   xvfb xauth clang libclang-rt-14-dev
   emscripten node-acorn chromium nodejs python3 python3-jsonschema
 )

@@ -60,6 +60,7 @@ RunResult HeadlessRunner::run(std::optional<std::uint64_t> frames) {
             if (auto* dt = std::get_if<SetFrameLength>(&line.action))
                 engine_.set_frame_seconds(dt->seconds);
         run_logic_frame(engine_);
+        if (observer_) observer_->after_frame(engine_);
         ++result.frames;
         if (trace_) *trace_ << trace_line(engine_, frame_, trace_fields_) << '\n';
         if (player_ && player_->finished()) break;

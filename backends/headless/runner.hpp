@@ -7,6 +7,7 @@
 #include "backends/headless/control_driver.hpp"
 #include "backends/headless/input_script.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/frame_observer.hpp"
 
 namespace headless {
 
@@ -31,6 +32,8 @@ public:
     void set_player(Player* player) { player_ = player; }
     // Each trace line also lists every component's fields (see trace_line).
     void set_trace_fields(bool on) { trace_fields_ = on; }
+    // Told after each frame (the sound); it must outlive the run.
+    void set_frame_observer(platform::FrameObserver* observer) { observer_ = observer; }
     // Frames until the application quits, or at most `frames` frames.
     RunResult run(std::optional<std::uint64_t> frames);
 
@@ -43,6 +46,7 @@ private:
     std::ostream* trace_;
     Player* player_ = nullptr;
     bool trace_fields_ = false;
+    platform::FrameObserver* observer_ = nullptr;
     ControlDriver controls_;
     std::uint64_t frame_ = 0;
 };

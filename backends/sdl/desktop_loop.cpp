@@ -87,6 +87,7 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
             if (options.frames && result.frames >= *options.frames) break;
             frame_ = result.frames + 1;
             const bool playing = platform::run_logic_frame(engine_);
+            if (observer_) observer_->after_frame(engine_);
             ++result.frames;
             if (!playing || (player_ && player_->finished())) {
                 result.quit = engine_.quit_requested();

@@ -39,6 +39,8 @@ public:
     DesktopLoop& operator=(const DesktopLoop&) = delete;
     // With a player (the autoplay) the keyboard and gamepads leave the controls alone.
     void set_player(headless::Player* player) { player_ = player; }
+    // Told after each logic frame (the sound); it must outlive the run.
+    void set_frame_observer(platform::FrameObserver* observer) { observer_ = observer; }
     // Writes warnings about the scene's draw data (once each) to `warnings`.
     LoopResult run(const LoopOptions& options, std::ostream& warnings);
 
@@ -57,6 +59,7 @@ private:
     DesktopInput input_;
     headless::ControlDriver player_driver_;
     headless::Player* player_ = nullptr;
+    platform::FrameObserver* observer_ = nullptr;
     Feeder* feeder_ = nullptr;  // owned by the engine
     std::uint64_t frame_ = 0;   // the logic frame being run, from 1 as the headless runner counts
     ScreenMetrics screen_;

@@ -24,7 +24,7 @@ add_library(backend_web STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/web_input.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/sdl/frame_clock.cpp)
 target_include_directories(backend_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${GLM_INCLUDE_DIR})
-target_link_libraries(backend_web PUBLIC render backend_headless)
+target_link_libraries(backend_web PUBLIC render backend_headless audio)
 
 add_executable(trinchera_web ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/main.cpp)
 target_link_libraries(trinchera_web PRIVATE backend_web game)

@@ -139,6 +139,19 @@ WebGame::WebGame(const platform::Game& game, WebOptions options)
     new_game();
 }
 
+void WebGame::start_sound() {
+    // Made after the first picture, so the start screen never waits for the synthesis; nothing
+    // is heard before the page's first touch or key anyway (the browser's rule: emscripten's
+    // OpenAL resumes the page's audio then). The mute choice lives in local storage.
+    sound_ = audio::AudioDirector::from_assets(options_.assets_dir);
+    prefs_ = platform::DevicePrefs::load(platform::DevicePrefs::default_file(), std::cerr);
+    sound_->use_prefs(&prefs_, &std::cerr);
+    speaker_ = audio::OpenAlOutput::open(std::cerr);
+    if (speaker_) sound_->add_sink(speaker_.get());
+    sound_->attach(*engine_);
+    sound_->set_paused(paused_);
+}
+
 WebGame::~WebGame() {
     renderer_.reset();
     engine_.reset();
@@ -159,6 +172,7 @@ void WebGame::new_game() {
     engine_->set_url_opener(open_in_new_tab);
     engine_->add_system(std::make_unique<Feeder>(input_));
     engine_->open_scene(0);
+    if (sound_) sound_->attach(*engine_);
     scene_generation_ = engine_->scene_generation();
     scene_first_frame_ = engine_->frame_count() + 1;
     ++games_;
@@ -185,6 +199,7 @@ void WebGame::start() {
     EmscriptenVisibilityChangeEvent visibility;
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
         paused_ = visibility.hidden;
+    if (sound_) sound_->set_paused(paused_);
     emscripten_request_animation_frame_loop(on_animation_frame, this);
 }
 
@@ -219,6 +234,7 @@ bool WebGame::animation_frame(double now_ms) {
         const int steps = first_frame_ ? 1 : clock_.advance(elapsed);
         for (int i = 0; i < steps; ++i) {
             const bool playing = platform::run_logic_frame(*engine_);
+            if (sound_) sound_->after_frame(*engine_);
             ++logic_frames_;
             // A load takes effect at the start of a frame: this frame is the scene's first.
             if (engine_->scene_generation() != scene_generation_) {
@@ -241,6 +257,7 @@ bool WebGame::animation_frame(double now_ms) {
             if (first_frame_) tell_page("onFirstFrame", std::to_string(logic_frames_));
             first_frame_ = false;
         }
+        if (!sound_ && !first_frame_) start_sound();
         return true;
     } catch (const std::exception& e) {
         stopped_ = true;
@@ -280,6 +297,7 @@ void WebGame::on_visibility(bool hidden) {
     }
     if (!hidden && paused_) std::cout << "trinchera: playing again" << std::endl;
     paused_ = hidden;
+    if (sound_) sound_->set_paused(hidden);
 }
 
 void WebGame::on_blur() { input_.release_all(*engine_); }
@@ -336,6 +354,10 @@ std::string WebGame::state_json(const std::string& object_name) const {
     for (const auto& b : e.gui().draw_list())
         buttons.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
     out["buttons"] = std::move(buttons);
+    out["sound"] = {{"device", speaker_ != nullptr},
+                    {"muted", sound_ && sound_->muted()},
+                    {"button", css_rect(audio::AudioDirector::mute_rect(e.screen_width(), e.screen_height(),
+                                                                        e.pixels_per_unit()))}};
     json controls = json::array();
     for (platform::TouchControls* tc : e.find_components<platform::TouchControls>()) {
         for (const auto& c : tc->controls()) {

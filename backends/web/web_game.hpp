@@ -13,7 +13,10 @@
 #include <string>
 
 #include "backends/sdl/frame_clock.hpp"
+#include "audio/director.hpp"
+#include "audio/openal_output.hpp"
 #include "backends/web/web_input.hpp"
+#include "platform/core/device_prefs.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/registry.hpp"
 #include "platform/setup/game.hpp"
@@ -62,6 +65,7 @@ public:
 private:
     class Feeder;
     void new_game();
+    void start_sound();
     void sync_screen();
     float css_to_pixels() const;
 
@@ -71,6 +75,10 @@ private:
     std::unique_ptr<platform::Engine> engine_;
     WebInput input_;
     std::unique_ptr<render::Renderer> renderer_;
+    // Sound outlives the games: the page's audio starts once, on its first touch or key.
+    platform::DevicePrefs prefs_;
+    std::unique_ptr<audio::AudioDirector> sound_;
+    std::unique_ptr<audio::OpenAlOutput> speaker_;
     long context_ = 0;
     bool context_lost_ = false;
     sdl::FrameClock clock_;

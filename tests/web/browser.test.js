@@ -1,8 +1,9 @@
 'use strict';
 // The web build in headless Chromium on a phone-sized touch screen: the start screen, the
-// privacy page, "Salir", two taps on "Jugar", the thumbstick and the fire button held by two
-// fingers at once, the soldier's log line every frame, a hidden page, a lost WebGL context
-// and an upright phone, whose landscape hint keeps touches from the game.
+// sound starting on the first touch and the mute button, the privacy page, "Salir", two taps
+// on "Jugar", the thumbstick and the fire button held by two fingers at once, the soldier's log
+// line every frame, a hidden page, a lost WebGL context and an upright phone, whose landscape
+// hint keeps touches from the game.
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -128,6 +129,21 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     assert.ok(consoleLines.some((l) => l.startsWith('trinchera: first frame')), 'the page says when the first frame was drawn');
   });
 
+  await step('the sound starts with the first touch, and the mute button is remembered by the page', async () => {
+    const audioState = () => page.evaluate(() => (typeof AL === 'object' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
+    // The sound is made just after the first picture.
+    const s = await waitForState(page, 'the page\'s sound', (x) => x.sound.device);
+    assert.notEqual(await audioState(), 'none');
+    // A touch on an empty part of the start screen: the browser lets the page's audio start.
+    await tap(cdp, { x: PHONE.viewport.width * 0.6, y: PHONE.viewport.height * 0.9 }, 30);
+    await tap(cdp, centre(s.sound.button), 31);
+    await waitForState(page, 'the game muted', (x) => x.sound.muted);
+    assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('trinchera.prefs')))['audio.muted'], true);
+    await tap(cdp, centre(s.sound.button), 32);
+    await waitForState(page, 'the sound back on', (x) => !x.sound.muted);
+    assert.equal((await readState(page)).scene, 0, 'the mute button is no menu button');
+  });
+
   await step('"Privacy Policy" opens the privacy page in a new tab without a handle back', async () => {
     // The browser reaches no network: the test answers for the privacy page's host.
     await context.route(`${new URL(PRIVACY_URL).origin}/**`, (route) =>
@@ -202,6 +218,7 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     await sleep(600);
     const still = await readState(page);
     assert.equal(still.frame, paused.frame, 'no logic frame runs while the page is hidden');
+    assert.equal(await page.evaluate(() => AL.currentCtx.audioCtx.state), 'suspended', 'no sound while hidden');
     assert.ok(consoleLines.includes('trinchera: paused while the page is hidden'));
     // Every frame of the level so far wrote one line, and the console has each of them.
     const soldierLines = consoleLines.filter((l) => SOLDIER_LINE.test(l)).length;
@@ -210,6 +227,7 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
 
     await setHidden(page, false);
     const resumed = await waitForState(page, 'frames again', (x) => !x.paused && x.frame > still.frame + 5);
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
     // The finger never lifted, yet the stick is at rest: hiding let go of it.
     const st = control(resumed, 'LeftThumbStick');
     assert.equal(st.touched, false);
@@ -234,12 +252,28 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
   await step('an upright phone shows the landscape hint; the screen follows the window', async () => {
     const hint = () => page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display);
     assert.equal(await hint(), 'none');
-    await page.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
-    await waitForState(page, 'the upright screen', (x) => x.screen.width === PHONE.viewport.height * 2);
+    // The soldier stood in level 1 through the steps above; on a slow machine the enemies may
+    // win meanwhile (back to the menus): then the level is started again through the menus'
+    // "Jugar", and the phone turned once more, for the fingers below.
+    let upright = null;
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      for (let now = await readState(page); now.scene !== 2; now = await readState(page)) {
+        const menu = await waitForState(page, 'a menu with "Jugar"', (x) => x.scene === 2 || x.buttons.some((b) => b.caption === 'Jugar'));
+        if (menu.scene === 2) break;
+        await tap(cdp, guiButton(menu, 'Jugar'), 40 + attempt);
+        await waitForState(page, 'the next scene', (x) => x.scene !== menu.scene);
+      }
+      await waitForState(page, 'level 1\'s controls', (x) => x.controls.some((c) => c.name === 'ButtonB'));
+      await page.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
+      await waitForState(page, 'the upright screen', (x) => x.screen.width === PHONE.viewport.height * 2);
+      upright = await readState(page);
+      if (upright.controls.some((c) => c.name === 'LeftThumbStick')) break;
+      await page.setViewportSize(PHONE.viewport);
+      await waitForState(page, 'the landscape screen', (x) => x.screen.width === PHONE.viewport.width * 2);
+    }
     assert.equal(await hint(), 'flex');
     await page.screenshot({ path: path.join(OUT, 'upright.png') });
     // While the hint shows, fingers on the stick and the fire button reach nothing in the game.
-    const upright = await readState(page);
     const fingers = [{ id: 30, ...centre(control(upright, 'LeftThumbStick').rect) },
                      { id: 31, ...centre(control(upright, 'ButtonB').rect) }];
     await touch(cdp, 'touchStart', fingers);
@@ -256,6 +290,11 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     await page.setViewportSize(PHONE.viewport);
     await waitForState(page, 'the landscape screen', (x) => x.screen.width === PHONE.viewport.width * 2);
     assert.equal(await hint(), 'none');
+  });
+
+  // Checked last: the level plays on meanwhile, and the steps above need the soldier alive.
+  await step('the sound runs again since the page was shown', async () => {
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
   });
 
   await step('the page raised no script error', async () => {

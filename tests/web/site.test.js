@@ -29,5 +29,6 @@ test('the site is one folder of relative links, with no SDL in it', () => {
     assert.ok(js.includes(`"${file}"`), `trinchera.js does not load ${file} by its relative name`);
     assert.ok(fs.existsSync(path.join(SITE, file)));
   }
-  assert.ok(!/SDL/.test(js), 'the web build links no SDL');
+  // emscripten's browser helpers (which its OpenAL needs) only test whether an SDL exists.
+  assert.ok(!/var SDL\s*=|_SDL_[A-Z]/.test(js), 'the web build links no SDL');
 });
