@@ -82,6 +82,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         config.screen_width = options.screen_width;
         config.screen_height = options.screen_height;
         config.class_fields = &game::class_wide_state();
+        config.commands = game::game_commands();
         auto engine = create_engine(registry, config);
 
         std::unique_ptr<std::ofstream> log_file, trace_file;
@@ -123,7 +124,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
                 << " s of game time), ended in scene " << engine->scene_index();
             if (!engine->scene_title().empty()) out << " \"" << engine->scene_title() << "\"";
             out << " with " << engine->objects().size() << " objects"
-                << (result.quit ? "; the game quit" : "") << "\n";
+                << (result.quit ? "; the game quit" : "")
+                << (result.ended_paused ? "; the input left the game paused" : "") << "\n";
         }
         return 0;
     } catch (const std::exception& e) {

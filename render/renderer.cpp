@@ -1,5 +1,7 @@
 #include "render/renderer.hpp"
 
+#include "render/shell_overlay.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
@@ -225,6 +227,7 @@ struct Renderer::Impl {
     SceneCollector collector;
     SceneDraw scene;
     FrameStats stats;
+    const platform::shell::Shell* shell = nullptr;
     int width = 0, height = 0;
 
     GLuint mesh_program = 0, sky_program = 0, sprite_program = 0, ui_program = 0;
@@ -429,6 +432,9 @@ struct Renderer::Impl {
     void draw_ui(platform::Engine& engine) {
         ui.clear();
         build_overlay(engine, width, height, ui);
+        if (shell)
+            build_shell_overlay(engine, *shell, static_cast<float>(width) / std::max(engine.screen_width(), 1),
+                                static_cast<float>(height) / std::max(engine.screen_height(), 1), width, height, ui);
         stats.ui_vertices = static_cast<int>(ui.vertices().size());
         if (ui.indices().empty()) return;
         glDisable(GL_DEPTH_TEST);
@@ -492,6 +498,7 @@ struct Renderer::Impl {
 Renderer::Renderer(const std::filesystem::path& font_file) : impl_(std::make_unique<Impl>(font_file)) {}
 Renderer::~Renderer() = default;
 void Renderer::render(platform::Engine& engine, int width, int height) { impl_->render(engine, width, height); }
+void Renderer::set_shell(const platform::shell::Shell* shell) { impl_->shell = shell; }
 const FrameStats& Renderer::stats() const { return impl_->stats; }
 Image Renderer::read_pixels() const { return impl_->read_pixels(); }
 std::vector<std::string> Renderer::take_warnings() { return impl_->collector.take_warnings(); }

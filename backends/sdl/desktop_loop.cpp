@@ -20,12 +20,17 @@ public:
 
 DesktopLoop::DesktopLoop(platform::Engine& engine, Window& window, render::Renderer& renderer)
     : engine_(engine), window_(window), renderer_(renderer) {
+    input_.set_shell(&shell_);
+    renderer_.set_shell(&shell_);
     auto feeder = std::make_unique<Feeder>(this);
     feeder_ = feeder.get();
     engine_.add_system(std::move(feeder));
 }
 
-DesktopLoop::~DesktopLoop() { feeder_->loop_ = nullptr; }
+DesktopLoop::~DesktopLoop() {
+    feeder_->loop_ = nullptr;
+    renderer_.set_shell(nullptr);
+}
 
 void DesktopLoop::feed_input() {
     if (player_) player_->before_input(engine_, player_driver_, frame_);
@@ -82,6 +87,8 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
         // The first frame runs at once, so a run of N frames never waits for the clock to start.
         int steps = !running ? 0 : first ? 1 : clock.advance(elapsed);
         first = false;
+        // Paused: no logic frame, and no backlog of them for the resume.
+        if (shell_.paused()) steps = 0, clock = FrameClock(engine_.frame_seconds(), options.max_frames_per_render);
         for (int i = 0; i < steps && running; ++i) {
             if (options.frames && result.frames >= *options.frames) break;
             frame_ = result.frames + 1;
@@ -94,6 +101,7 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
             }
         }
         if (options.frames && result.frames >= *options.frames) running = false;
+        if (options.renders && result.rendered + 1 >= *options.renders) running = false;
 
         const Uint32 flags = SDL_GetWindowFlags(window_.handle());
         const bool visible = !(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
@@ -106,6 +114,8 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
             SDL_Delay(10);
         }
     }
+    result.pauses = shell_.pauses();
+    result.paused = shell_.paused();
     result.seconds = static_cast<double>(SDL_GetPerformanceCounter() - began) / frequency;
     return result;
 }

@@ -19,6 +19,7 @@ struct LoopOptions {
     std::optional<std::uint64_t> frames;  // logic frames to run, else until the game quits
     std::filesystem::path screenshot;     // PNG of the last frame, when set
     int max_frames_per_render = 4;
+    std::optional<std::uint64_t> renders;  // frames to draw at most (a paused game draws on)
 };
 
 struct LoopResult {
@@ -29,6 +30,8 @@ struct LoopResult {
     int max_draw_calls = 0;
     double render_seconds = 0.0;  // real time spent drawing, in total
     double seconds = 0.0;         // real time the loop ran
+    std::uint64_t pauses = 0;     // times the game paused
+    bool paused = false;          // paused when the loop ended
 };
 
 class DesktopLoop {
@@ -39,6 +42,7 @@ public:
     DesktopLoop& operator=(const DesktopLoop&) = delete;
     // With a player (the autoplay) the keyboard and gamepads leave the controls alone.
     void set_player(headless::Player* player) { player_ = player; }
+    platform::shell::Shell& shell() { return shell_; }
     // Writes warnings about the scene's draw data (once each) to `warnings`.
     LoopResult run(const LoopOptions& options, std::ostream& warnings);
 
@@ -54,6 +58,7 @@ private:
     platform::Engine& engine_;
     Window& window_;
     render::Renderer& renderer_;
+    platform::shell::Shell shell_;
     DesktopInput input_;
     headless::ControlDriver player_driver_;
     headless::Player* player_ = nullptr;

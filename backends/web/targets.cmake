@@ -14,7 +14,7 @@ endif()
 set(TRINCHERA_WEB_SITE "${CMAKE_BINARY_DIR}/site")
 
 if(NOT TARGET render)
-  trinchera_library(render render platform_setup)
+  trinchera_library(render render platform_setup platform_shell)
   target_include_directories(render PRIVATE ${STB_INCLUDE_DIR})
 endif()
 

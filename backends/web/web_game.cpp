@@ -155,6 +155,7 @@ void WebGame::new_game() {
     config.screen_height = pixel_height_;
     config.pixels_per_unit = pixel_ratio_;
     config.class_fields = &game::class_wide_state();
+    config.commands = game::game_commands();
     engine_.reset();
     input_.forget();
     engine_ = platform::create_engine(registry_, config);

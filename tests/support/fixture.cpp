@@ -37,6 +37,7 @@ TestEngine make_engine(const fs::path& assets, float dt) {
     config.assets_dir = assets.empty() ? fixtures_dir() / "empty" : assets;
     config.frame_seconds = dt;
     config.class_fields = &game::class_wide_state();
+    config.commands = game::game_commands();
     return TestEngine{platform::create_engine(registry(), config)};
 }
 
