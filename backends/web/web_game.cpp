@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backends/web/menu_keys.hpp"
 #include "game/registry.hpp"
 #include "platform/core/state_hash.hpp"
 #include "platform/setup/setup.hpp"
@@ -69,7 +70,7 @@ EM_BOOL on_mouse_event(int type, const EmscriptenMouseEvent* e, void* user_data)
 }
 
 EM_BOOL on_key_event(int type, const EmscriptenKeyboardEvent* e, void* user_data) {
-    return game_of(user_data).on_key(e->code, e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat)
+    return game_of(user_data).on_key(e->code, e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat, e->shiftKey)
                ? EM_TRUE
                : EM_FALSE;
 }
@@ -137,6 +138,7 @@ WebGame::WebGame(WebOptions options) : options_(std::move(options)), clock_(kFra
     emscripten_webgl_make_context_current(context_);
     sync_screen();
     renderer_ = std::make_unique<render::Renderer>(options_.font_file);
+    renderer_->set_shell(&shell_);
     new_game();
 }
 
@@ -158,6 +160,8 @@ void WebGame::new_game() {
     config.commands = game::game_commands();
     engine_.reset();
     input_.forget();
+    shell_ = platform::shell::Shell();
+    input_.set_shell(&shell_);
     engine_ = platform::create_engine(registry_, config);
     engine_->log().set_sink(&std::cout);
     engine_->set_url_opener(open_in_new_tab);
@@ -168,6 +172,7 @@ void WebGame::new_game() {
     ++games_;
     // The picture keeps trails and bursts by object id; a new game starts them afresh.
     if (games_ > 1 && renderer_) renderer_ = std::make_unique<render::Renderer>(options_.font_file);
+    if (renderer_) renderer_->set_shell(&shell_);
 }
 
 void WebGame::start() {
@@ -220,7 +225,9 @@ bool WebGame::animation_frame(double now_ms) {
         const double elapsed = last_ms_ ? (now_ms - *last_ms_) / 1000.0 : 0.0;
         last_ms_ = now_ms;
         // The first frame runs at once, so the start screen shows without waiting for the clock.
-        const int steps = first_frame_ ? 1 : clock_.advance(elapsed);
+        int steps = first_frame_ ? 1 : clock_.advance(elapsed);
+        // Paused: no logic frame, and no backlog of them for the resume.
+        if (!shell_.may_step()) steps = 0, clock_ = sdl::FrameClock(kFrameSeconds);
         for (int i = 0; i < steps; ++i) {
             engine_->events().clear();
             engine_->step_frame();
@@ -267,7 +274,17 @@ void WebGame::on_mouse(int type, double css_x, double css_y) {
                  *engine_);
 }
 
-bool WebGame::on_key(const std::string& code, const std::string& key, bool down, bool repeat) {
+bool WebGame::on_key(const std::string& code, const std::string& key, bool down, bool repeat, bool shift) {
+    if (down && !repeat) {
+        if (const auto nav = nav_of_code(code, shift)) {
+            const auto pauses = shell_.pauses();
+            const bool taken = shell_.nav(*engine_, *nav);
+            if (shell_.pauses() != pauses) input_.release_all(*engine_);
+            if (taken) return true;
+        }
+    }
+    // The paused game hears no key; the overlay took what it answers to.
+    if (shell_.paused()) return true;
     return input_.key(code, key, down, repeat, *engine_);
 }
 
@@ -281,13 +298,18 @@ void WebGame::on_resize() {
 void WebGame::on_visibility(bool hidden) {
     if (hidden && !paused_) {
         input_.release_all(*engine_);
+        // Back on the page, a level waits under its pause overlay.
+        shell_.focus_lost(*engine_);
         std::cout << "trinchera: paused while the page is hidden" << std::endl;
     }
     if (!hidden && paused_) std::cout << "trinchera: playing again" << std::endl;
     paused_ = hidden;
 }
 
-void WebGame::on_blur() { input_.release_all(*engine_); }
+void WebGame::on_blur() {
+    input_.release_all(*engine_);
+    if (shell_.focus_lost(*engine_)) std::cout << "trinchera: paused: the page lost the focus" << std::endl;
+}
 
 void WebGame::on_context_lost() {
     if (context_lost_) return;
@@ -303,6 +325,7 @@ void WebGame::on_context_restored() {
     emscripten_webgl_make_context_current(context_);
     try {
         renderer_ = std::make_unique<render::Renderer>(options_.font_file);
+        renderer_->set_shell(&shell_);
         context_lost_ = false;
         std::cout << "trinchera: the WebGL context is back; drawing again" << std::endl;
     } catch (const std::exception& e) {
@@ -358,6 +381,12 @@ std::string WebGame::state_json(const std::string& object_name) const {
         }
     }
     out["controls"] = std::move(controls);
+    json pause{{"paused", shell_.paused()}, {"pauses", shell_.pauses()}, {"focus", shell_.focused_caption(e)}};
+    if (const auto b = shell_.pause_button(e)) pause["button"] = css_rect(*b);
+    json overlay = json::array();
+    for (const auto& b : shell_.overlay(e)) overlay.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
+    pause["overlay"] = std::move(overlay);
+    out["pause"] = std::move(pause);
     out["object"] = nullptr;
     if (!object_name.empty()) {
         int count = 0;

@@ -16,6 +16,7 @@
 #include "backends/web/web_input.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/registry.hpp"
+#include "platform/shell/shell.hpp"
 #include "render/renderer.hpp"
 
 namespace web {
@@ -51,7 +52,7 @@ public:
     // Event handlers, called by the page's callbacks.
     void on_touch(int phase, long identifier, double css_x, double css_y);
     void on_mouse(int phase, double css_x, double css_y);
-    bool on_key(const std::string& code, const std::string& key, bool down, bool repeat);
+    bool on_key(const std::string& code, const std::string& key, bool down, bool repeat, bool shift = false);
     void on_resize();
     void on_visibility(bool hidden);
     void on_blur();
@@ -67,6 +68,7 @@ private:
     WebOptions options_;
     platform::ComponentRegistry registry_;
     std::unique_ptr<platform::Engine> engine_;
+    platform::shell::Shell shell_;
     WebInput input_;
     std::unique_ptr<render::Renderer> renderer_;
     long context_ = 0;
