@@ -86,6 +86,10 @@ void InputRecorder::on_frame_input(const std::vector<KeyEvent>& keys,
     }
 }
 
+void InputRecorder::on_frame_layout(const std::string& layout) {
+    out_ << "{\"frame\":" << frames_ << ",\"layout\":" << layout << "}\n";
+}
+
 void InputRecorder::on_frame_commands(const std::vector<std::string>& commands) {
     for (const std::string& name : commands) {
         std::string line = "{\"frame\":" + std::to_string(frames_) + ",\"command\":";

@@ -23,6 +23,7 @@ public:
                         const std::vector<platform::PointerEvent>& pointers,
                         bool cancel_all) override;
     void on_frame_commands(const std::vector<std::string>& commands) override;
+    void on_frame_layout(const std::string& layout) override;
 
     std::uint64_t frames() const { return frames_; }
     // The screen of the first frame recorded: the replay needs the same (--screen WxH).

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/touch/player_layout.hpp"
+
 namespace headless {
 using nlohmann::json;
 
@@ -127,12 +129,18 @@ Action parse_action(const LineParser& p) {
         if (!p.boolean("cancel")) p.fail("\"cancel\" can only be true");
         return CancelAction{};
     }
+    if (j.contains("layout")) {
+        p.only({"frame", "layout"});
+        std::string problem;
+        if (!platform::PlayerLayout::from_json(j["layout"], problem)) p.fail("\"layout\": " + problem);
+        return LayoutAction{j["layout"].dump()};
+    }
     if (j.contains("command")) {
         p.only({"frame", "command"});
         return CommandAction{p.text("command")};
     }
     p.fail("expected one of \"dt\", \"key\", \"pointer\", \"stick\", \"button\", \"click\", \"nav\", "
-           "\"focus\", \"cancel\", \"command\"");
+           "\"focus\", \"cancel\", \"command\", \"layout\"");
 }
 
 }  // namespace

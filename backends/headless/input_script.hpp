@@ -34,9 +34,11 @@ struct FocusLostAction {};
 struct CancelAction {};
 // A command of the player's to the game (the pause overlay's "Menú").
 struct CommandAction { std::string name; };
+// The player's layout of the on-screen controls, as JSON text (checked when read).
+struct LayoutAction { std::string json; };
 
 using Action = std::variant<SetFrameLength, KeyAction, PointerAction, StickAction, ButtonAction,
-                            ClickAction, NavAction, FocusLostAction, CancelAction, CommandAction>;
+                            ClickAction, NavAction, FocusLostAction, CancelAction, CommandAction, LayoutAction>;
 
 struct ScriptLine {
     std::uint64_t frame;

@@ -87,6 +87,8 @@ void HeadlessRunner::feed(Engine& engine) {
                 } else if constexpr (std::is_same_v<T, CancelAction>) {
                     engine.input().queue_cancel_all();
                     controls_ = ControlDriver();
+                } else if constexpr (std::is_same_v<T, LayoutAction>) {
+                    engine.input().queue_control_layout(a.json);
                 } else if constexpr (std::is_same_v<T, CommandAction>) {
                     if (!engine.config().commands.count(a.name))
                         problem = "the game has no command \"" + a.name + "\"";

@@ -34,6 +34,8 @@ public:
                                 const std::vector<PointerEvent>& pointers, bool cancel_all) = 0;
     // Right after on_frame_input: the frame's commands, in the order they were queued.
     virtual void on_frame_commands(const std::vector<std::string>& commands) {}
+    // The player's control layout that takes effect in the frame, as JSON text.
+    virtual void on_frame_layout(const std::string& layout) {}
 };
 
 class Input {
@@ -46,6 +48,8 @@ public:
     // A request of the player's that is no key or pointer (the pause overlay's "Menú"): the
     // engine runs the command of that name, registered in its configuration, in the frame.
     void queue_command(std::string name) { pending_commands_.push_back(std::move(name)); }
+    // The player's control layout, as JSON text, for the touch controls from this frame on.
+    void queue_control_layout(std::string json) { pending_layout_ = std::move(json); has_pending_layout_ = true; }
 
     // Engine side: the frame's input step.
     void begin_frame();
@@ -56,6 +60,7 @@ public:
     const std::vector<PointerEvent>& pointer_events() const { return pointers_; }
     bool cancelled_all() const { return cancel_; }
     const std::vector<std::string>& commands() const { return commands_; }
+    const std::string* control_layout() const { return has_layout_ ? &layout_ : nullptr; }
 
     // One observer at most; nullptr removes it. It must outlive its registration.
     void set_observer(InputObserver* observer) { observer_ = observer; }
@@ -67,6 +72,8 @@ private:
     bool pending_cancel_ = false;
     std::vector<std::string> pending_commands_;
     std::vector<std::string> commands_;
+    std::string pending_layout_, layout_;
+    bool has_pending_layout_ = false, has_layout_ = false;
     std::set<int> held_;
     std::set<int> went_down_;
     std::vector<PointerEvent> pointers_;

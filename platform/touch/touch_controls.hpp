@@ -19,6 +19,7 @@
 #include "platform/core/gui.hpp"
 #include "platform/core/input.hpp"
 #include "platform/core/math.hpp"
+#include "platform/touch/player_layout.hpp"
 
 namespace platform {
 
@@ -58,8 +59,8 @@ public:
     virtual ControlKind kind() const = 0;
     const std::string& name() const { return name_; }
     const ControlLayout& layout() const { return layout_; }
-    // Tint for the renderers.
-    Color color() const { return color_; }
+    // Tint for the renderers, faded as the player set it.
+    Color color() const { return Color{color_.r, color_.g, color_.b, color_.a * fit_.opacity}; }
 
     // A hidden control is not drawn and accepts no new touch; a touch that holds it goes on.
     bool hidden() const { return hidden_; }
@@ -68,8 +69,11 @@ public:
     bool user_interaction() const { return user_interaction_; }
     void set_user_interaction(bool on) { user_interaction_ = on; }
 
-    // Where the control stands on a screen of the given size, in pixels (origin top-left).
+    // Where the control stands on a screen of the given size, in pixels (origin top-left): the
+    // scene's place with the player's layout applied (and a floating stick where it floats).
     Rect screen_rect(int screen_width, int screen_height, float pixels_per_unit) const;
+    // Where the scene alone puts it.
+    Rect scene_rect(int screen_width, int screen_height, float pixels_per_unit) const;
     // A finger holds the control.
     bool touched() const { return touched_; }
     // The finger holding the control, or -1.
@@ -85,6 +89,10 @@ protected:
 
     std::string name_;
     ControlLayout layout_;
+    ControlFit fit_;
+    bool fitted_ = false;
+    bool left_handed_ = false;
+    std::optional<Vec2> float_center_;  // a floating stick's base while a finger holds it
     Color color_{1.0f, 1.0f, 1.0f, 0.5f};
     bool hidden_ = false;
     bool user_interaction_ = true;
@@ -174,6 +182,9 @@ public:
     // Every control back to rest (finger cancelled, focus lost, screen resized).
     void release_all();
 
+    // The player's layout, from the touch system (every layer takes the engine's one).
+    void apply_player_layout(const PlayerLayout& layout);
+
     // Builds the controls from a "controls" value; throws SceneError when it is invalid.
     void set_controls(const nlohmann::json& value);
     // Reads a "controls" value into `out`; returns what is wrong and where, or empty text.
@@ -184,7 +195,13 @@ private:
     TouchControl* held_by(int pointer) const;
     void end_touch(TouchControl& control);
 
+    TouchControl* nearest_button(Vec2 finger, int screen_width, int screen_height, float pixels_per_unit) const;
+    Thumbstick* floating_stick_for(Vec2 finger, int screen_width) const;
+
     std::vector<std::unique_ptr<TouchControl>> controls_;
+    float hit_slop_ = 0.0f;
+    bool floating_stick_ = false;
+    bool left_handed_ = false;
 };
 
 // Validates the "controls" field; empty text when fine.
@@ -201,8 +218,12 @@ public:
     void remove(TouchControls& controls);
     const std::vector<TouchControls*>& layers() const { return layers_; }
     void release_all();
+    // The player's layout now (engine default: the scene's places, nothing more). A new one
+    // arrives through the input (Input::queue_control_layout), so recordings keep it.
+    const PlayerLayout& player_layout() const { return player_layout_; }
 
 private:
+    PlayerLayout player_layout_;
     bool registered(const TouchControls* controls) const;
     std::vector<TouchControls*> layers_;  // object order
 };

@@ -229,7 +229,9 @@ TEST(MenuFocus, KeysAndPadsReachEveryButtonInTheGuiPassOrderAndPressLikeATouch) 
         const Played p = play(script, 6, 0);
         SCOPED_TRACE(script);
         EXPECT_EQ(p.quit, c.quit);
-        if (!c.quit) EXPECT_EQ(p.scene, c.scene);
+        if (!c.quit) {
+            EXPECT_EQ(p.scene, c.scene);
+        }
     }
     // Enter on "Jugar" and a click on it: the same events in the same frame, the same game.
     const Played by_key = play(at(3, "\"nav\":\"press\""), 8, 0);
