@@ -212,7 +212,11 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     const overlay = await waitForState(page, 'the pause overlay', (x) => !x.paused && x.pause.paused);
     await sleep(300);
     assert.equal((await readState(page)).frame, still.frame, 'nothing resumes before "Continuar"');
-    await tap(cdp, centre(overlay.pause.overlay.find((b) => b.caption === 'Continuar').rect), 21);
+    // A second finger taps it; the first stays down on the stick.
+    const thumb = { id: 20, x: centre(stick.rect).x + stick.rect.width * 0.4, y: centre(stick.rect).y };
+    const go = centre(overlay.pause.overlay.find((b) => b.caption === 'Continuar').rect);
+    await touch(cdp, 'touchStart', [thumb, { id: 21, ...go }]);
+    await touch(cdp, 'touchEnd', [thumb]);
     const resumed = await waitForState(page, 'frames again', (x) => !x.paused && x.frame > still.frame + 5);
     // The finger never lifted, yet the stick is at rest: hiding let go of it.
     const st = control(resumed, 'LeftThumbStick');
