@@ -10,6 +10,7 @@
 
 #include "backends/sdl/desktop_loop.hpp"
 #include "backends/sdl/window.hpp"
+#include "platform/shell/device_settings.hpp"
 #include "render/renderer.hpp"
 #endif
 
@@ -121,6 +122,10 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
 
     sdl::DesktopLoop loop(engine, window, renderer);
     loop.set_player(player);
+    platform::shell::use_device_settings(
+        loop.shell(), engine,
+        std::make_shared<platform::DevicePrefs>(platform::DevicePrefs::load(platform::DevicePrefs::default_file(), err)),
+        err);
     sdl::LoopOptions loop_options;
     loop_options.frames = options.frames;
     loop_options.screenshot = options.screenshot;

@@ -40,6 +40,45 @@ void overlay_button(const platform::shell::OverlayButton& b, float sx, float sy,
     batch.text(b.caption, r.center_x(), r.center_y(), pixels, kInk, Align::middle, Align::middle);
 }
 
+void preview_control(const platform::shell::PreviewControl& c, float sx, float sy, UiBatch& batch) {
+    const Rect r = scaled(c.rect, sx, sy);
+    const glm::vec2 center{r.center_x(), r.center_y()};
+    const float radius = std::min(r.width, r.height) * 0.5f;
+    const float a = c.color.a;
+    batch.disc(center, radius, glm::vec4(0.3f, 0.3f, 0.3f, a * 0.6f));
+    batch.ring(center, radius, std::max(2.0f, radius * 0.06f), glm::vec4(1.0f, 1.0f, 1.0f, a));
+    if (c.kind == platform::ControlKind::thumbstick)
+        batch.disc(center, radius * 0.42f, glm::vec4(1.0f, 1.0f, 1.0f, a));
+    // The control being fitted: marked by the same ring as a focused button.
+    if (c.selected)
+        batch.ring(center, radius + std::max(4.0f, 6.0f * sy), std::max(2.0f, 4.0f * sy),
+                   glm::vec4(1.0f, 0.85f, 0.2f, 1.0f));
+}
+
+void settings_screen(const platform::Engine& engine, const platform::shell::Shell& shell, float sx,
+                     float sy, int width, int height, UiBatch& batch) {
+    batch.rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height),
+               glm::vec4(0.02f, 0.04f, 0.06f, 0.92f));
+    const auto buttons = shell.settings_buttons(engine);
+    for (const auto& b : buttons) overlay_button(b, sx, sy, batch);
+    if (!buttons.empty()) {
+        const Rect last = scaled(buttons.back().rect, sx, sy);
+        batch.text("Arrastra un control para moverlo; toca uno para elegirlo", width * 0.5f,
+                   last.top + last.height * 1.6f, last.height * 0.4f, glm::vec4(0.85f),
+                   Align::middle, Align::middle);
+    }
+    for (const auto& c : shell.settings_controls(engine)) preview_control(c, sx, sy, batch);
+}
+
+void way_in(const Rect& r, UiBatch& batch) {
+    // Quieter than the menu's own buttons: the menu's choices stay the first thing seen.
+    batch.rect(r.left, r.top, r.width, r.height, glm::vec4(0.02f, 0.05f, 0.1f, 0.5f));
+    batch.frame(r.left, r.top, r.width, r.height, std::max(1.0f, r.height * 0.04f),
+                glm::vec4(0.85f, 0.85f, 0.85f, 0.6f));
+    batch.text("Controles", r.center_x(), r.center_y(), r.height * 0.5f,
+               glm::vec4(0.92f, 0.92f, 0.92f, 1.0f), Align::middle, Align::middle);
+}
+
 }  // namespace
 
 void focus_ring(const Rect& r, float scale, UiBatch& batch) {
@@ -51,7 +90,10 @@ void focus_ring(const Rect& r, float scale, UiBatch& batch) {
 void build_shell_overlay(const platform::Engine& engine, const platform::shell::Shell& shell,
                          float sx, float sy, int width, int height, UiBatch& batch) {
     if (const auto button = shell.pause_button(engine)) pause_icon(scaled(*button, sx, sy), batch);
-    if (shell.paused()) {
+    if (const auto button = shell.settings_button(engine)) way_in(scaled(*button, sx, sy), batch);
+    if (shell.settings_open()) {
+        settings_screen(engine, shell, sx, sy, width, height, batch);
+    } else if (shell.paused()) {
         // The game stays in view, dimmed, behind the overlay.
         batch.rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height),
                    glm::vec4(0.0f, 0.0f, 0.0f, 0.55f));

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/web/menu_keys.hpp"
+#include "platform/shell/device_settings.hpp"
 #include "game/registry.hpp"
 #include "platform/core/state_hash.hpp"
 #include "platform/setup/setup.hpp"
@@ -167,6 +168,10 @@ void WebGame::new_game() {
     engine_->set_url_opener(open_in_new_tab);
     engine_->add_system(std::make_unique<Feeder>(input_));
     engine_->open_scene(0);
+    platform::shell::use_device_settings(
+        shell_, *engine_,
+        std::make_shared<platform::DevicePrefs>(platform::DevicePrefs::load(platform::DevicePrefs::default_file(), std::cerr)),
+        std::cerr);
     scene_generation_ = engine_->scene_generation();
     scene_first_frame_ = engine_->frame_count() + 1;
     ++games_;
@@ -381,7 +386,15 @@ std::string WebGame::state_json(const std::string& object_name) const {
         }
     }
     out["controls"] = std::move(controls);
-    json pause{{"paused", shell_.paused()}, {"pauses", shell_.pauses()}, {"focus", shell_.focused_caption(e)}};
+    json pause{{"paused", shell_.paused()},
+               {"pauses", shell_.pauses()},
+               {"focus", shell_.focused_caption(e)},
+               {"settings", shell_.settings_open()},
+               {"layout", shell_.player_layout().to_json()}};
+    if (const auto b = shell_.settings_button(e)) pause["settings_button"] = css_rect(*b);
+    json settings = json::array();
+    for (const auto& b : shell_.settings_buttons(e)) settings.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
+    pause["settings_buttons"] = std::move(settings);
     if (const auto b = shell_.pause_button(e)) pause["button"] = css_rect(*b);
     json overlay = json::array();
     for (const auto& b : shell_.overlay(e)) overlay.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});

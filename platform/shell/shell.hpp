@@ -8,12 +8,15 @@
 // paused give the same trace. Two things do reach the game, as input that a recording keeps:
 // every control let go when the game pauses (a cancel), and the overlay's "Menú" (a command).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/touch/player_layout.hpp"
+#include "platform/touch/touch_controls.hpp"
 
 namespace platform::shell {
 
@@ -37,6 +40,8 @@ inline constexpr int kNavPointer = 2000000000;
 
 inline constexpr std::string_view kContinue = "Continuar";
 inline constexpr std::string_view kMenu = "Menú";
+inline constexpr std::string_view kControls = "Controles";
+inline constexpr std::string_view kDone = "Listo";
 
 struct OverlayButton {
     Rect rect;
@@ -49,11 +54,20 @@ struct SafeArea {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
 };
 
+// A control as the settings screen shows it, where the player's layout puts it.
+struct PreviewControl {
+    std::string name;
+    ControlKind kind = ControlKind::button;
+    Rect rect;
+    Color color;
+    bool selected = false;
+};
+
 class Shell {
   public:
     // --- pause --------------------------------------------------------------------------
     bool paused() const { return paused_; }
-    bool may_step() const { return !paused_; }
+    bool may_step() const { return !paused_ && !settings_open_; }
     // A level can be paused: a scene played with the on-screen controls.
     static bool pausable(const Engine& engine);
     // Pauses a level (a menu plays on). Returns true when it paused now: the backend then lets
@@ -78,6 +92,22 @@ class Shell {
     // The caption of the focused button, empty when none shows.
     std::string focused_caption(const Engine& engine) const;
 
+    // --- the controls' settings screen (from the start screen and the pause overlay) ------
+    bool settings_open() const { return settings_open_; }
+    // The player's layout and vibration switch as the device keeps them: the backend sets them
+    // at start; the layout reaches the controls through the engine's input (so recordings keep it).
+    void set_player_layout(Engine& engine, const PlayerLayout& layout);
+    const PlayerLayout& player_layout() const { return layout_; }
+    void set_vibration(bool on) { vibration_ = on; }
+    bool vibration() const { return vibration_; }
+    // Called when the screen closes with something changed, so the backend keeps it.
+    std::function<void(const PlayerLayout&, bool vibration)> on_settings_saved;
+    // The start screen's way in.
+    std::optional<Rect> settings_button(const Engine& engine) const;
+    // The screen's buttons, in focus order, and the controls it shows.
+    std::vector<OverlayButton> settings_buttons(const Engine& engine) const;
+    std::vector<PreviewControl> settings_controls(const Engine& engine) const;
+
     void set_safe_area(SafeArea area) { safe_ = area; }
     const SafeArea& safe_area() const { return safe_; }
 
@@ -85,6 +115,13 @@ class Shell {
     std::uint64_t pauses() const { return pauses_; }
 
   private:
+    void open_settings(Engine& engine);
+    void close_settings(Engine& engine);
+    void settings_choose(Engine& engine, int index);
+    bool settings_pointer(Engine& engine, const PointerEvent& event);
+    // The controls the settings screen lays out: the scene's own, else those of the first
+    // scene that has any.
+    const std::vector<std::unique_ptr<TouchControl>>& preview_source(const Engine& engine) const;
     void resume(Engine& engine);
     void choose(Engine& engine, std::string_view caption);
     bool menu_nav(Engine& engine, Nav nav);
@@ -105,6 +142,18 @@ class Shell {
         float x, y;
     };
     std::vector<Press> presses_;
+
+    PlayerLayout layout_;
+    bool vibration_ = true;
+    bool settings_open_ = false;
+    PlayerLayout layout_at_open_;
+    bool vibration_at_open_ = true;
+    int settings_focus_ = 0;
+    bool settings_focus_shown_ = false;
+    std::string selected_;         // the control being fitted
+    std::optional<int> dragging_;  // the finger moving it
+    mutable std::vector<std::unique_ptr<TouchControl>> preview_;
+    mutable bool preview_loaded_ = false;
 };
 
 }  // namespace platform::shell

@@ -21,7 +21,8 @@ json PlayerLayout::to_json() const {
 namespace {
 
 bool number_in(const json& v, double low, double high) {
-    return v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= low && v.get<double>() <= high;
+    return v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= low &&
+           v.get<double>() <= high;
 }
 
 }  // namespace
@@ -38,7 +39,8 @@ std::optional<PlayerLayout> PlayerLayout::from_json(const json& value, std::stri
             if (!v.is_boolean()) return fail("\"" + key + "\" must be true or false");
             (key == "left_handed" ? out.left_handed : out.floating_stick) = v.get<bool>();
         } else if (key == "hit_slop") {
-            if (!number_in(v, 0.0, kMaxHitSlop)) return fail("\"hit_slop\" must be a number from 0 to 1");
+            if (!number_in(v, 0.0, kMaxHitSlop))
+                return fail("\"hit_slop\" must be a number from 0 to 1");
             out.hit_slop = v.get<float>();
         } else if (key == "controls") {
             if (!v.is_object()) return fail("\"controls\" must be an object of controls by name");
@@ -56,8 +58,11 @@ std::optional<PlayerLayout> PlayerLayout::from_json(const json& value, std::stri
                             return fail(where + "\"opacity\" must be a number from 0.15 to 1");
                         f.opacity = x.get<float>();
                     } else if (field == "center") {
-                        if (!x.is_array() || x.size() != 2 || !number_in(x[0], 0.0, 1.0) || !number_in(x[1], 0.0, 1.0))
-                            return fail(where + "\"center\" must be [x, y], each a fraction of the screen from 0 to 1");
+                        if (!x.is_array() || x.size() != 2 || !number_in(x[0], 0.0, 1.0) ||
+                            !number_in(x[1], 0.0, 1.0))
+                            return fail(where +
+                                        "\"center\" must be [x, y], each a fraction of the screen "
+                                        "from 0 to 1");
                         f.center = Vec2(x[0].get<float>(), x[1].get<float>());
                     } else {
                         return fail(where + "unknown field \"" + field + "\"");
@@ -76,8 +81,10 @@ Rect fitted_rect(const Rect& scene_rect, const ControlFit* fit, bool left_handed
                  int screen_height) {
     Rect r = scene_rect;
     if (fit) {
-        const float cx = fit->center ? fit->center->x * static_cast<float>(screen_width) : r.center_x();
-        const float cy = fit->center ? fit->center->y * static_cast<float>(screen_height) : r.center_y();
+        const float cx =
+            fit->center ? fit->center->x * static_cast<float>(screen_width) : r.center_x();
+        const float cy =
+            fit->center ? fit->center->y * static_cast<float>(screen_height) : r.center_y();
         r.width *= fit->scale;
         r.height *= fit->scale;
         r.left = cx - r.width * 0.5f;

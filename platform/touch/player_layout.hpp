@@ -5,10 +5,9 @@
 // touch a little outside their circle. A control keeps its name and what it reports; only
 // where a finger must be to reach it changes.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/gui.hpp"
 #include "platform/core/math.hpp"

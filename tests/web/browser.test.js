@@ -216,7 +216,7 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     const thumb = { id: 20, x: centre(stick.rect).x + stick.rect.width * 0.4, y: centre(stick.rect).y };
     const go = centre(overlay.pause.overlay.find((b) => b.caption === 'Continuar').rect);
     await touch(cdp, 'touchStart', [thumb, { id: 21, ...go }]);
-    await touch(cdp, 'touchEnd', [thumb]);
+    await touch(cdp, 'touchMove', [thumb]);  // 21 is gone from the list: it lifted
     const resumed = await waitForState(page, 'frames again', (x) => !x.paused && x.frame > still.frame + 5);
     // The finger never lifted, yet the stick is at rest: hiding let go of it.
     const st = control(resumed, 'LeftThumbStick');

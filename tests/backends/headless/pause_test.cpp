@@ -25,6 +25,7 @@ struct Played {
     headless::RunResult result;
     int scene = -1;
     bool quit = false;
+    bool settings = false;  // the controls' settings screen is open
 };
 
 Played play(const std::string& script, std::uint64_t frames, int scene = kLevel,
@@ -38,6 +39,7 @@ Played play(const std::string& script, std::uint64_t frames, int scene = kLevel,
     out.result = runner.run(frames);
     out.scene = engine->scene_index();
     out.quit = engine->quit_requested();
+    out.settings = runner.shell().settings_open();
     std::istringstream lines(trace.str());
     for (std::string line; std::getline(lines, line);) {
         json j = json::parse(line);
@@ -56,10 +58,10 @@ std::string some_play() {
            at(24, "\"button\":\"ButtonA\",\"held\":false") + at(40, "\"stick\":\"LeftThumbStick\",\"release\":true");
 }
 
-// Screen centres on a 1280 x 720 screen: the pause button, the overlay's two buttons.
+// Screen centres on a 1280 x 720 screen: the pause button, the overlay's first two buttons.
 const std::string kOnPauseButton = "\"x\":40,\"y\":40";
-const std::string kOnContinue = "\"x\":640,\"y\":309";
-const std::string kOnMenu = "\"x\":640,\"y\":410";
+const std::string kOnContinue = "\"x\":640,\"y\":259";
+const std::string kOnMenu = "\"x\":640,\"y\":360";
 
 }  // namespace
 
@@ -210,17 +212,20 @@ TEST(Pause, MenusHaveNoPauseAndEscapeStillQuitsThem) {
 }
 
 TEST(MenuFocus, KeysAndPadsReachEveryButtonInTheGuiPassOrderAndPressLikeATouch) {
-    // The start menu draws "Jugar", "Privacy Policy", "Salir", in that order.
+    // The start menu draws "Jugar", "Privacy Policy", "Salir", in that order; the settings
+    // screen's way in comes after them.
     struct Case {
         std::vector<const char*> moves;
         int scene;
         bool quit;
+        bool settings = false;
     };
     const Case cases[] = {
         {{"press"}, 1, false},                       // no focus yet: the first button
         {{"down", "down", "down", "press"}, 0, true},  // the first move shows the first; "Salir"
         {{"next", "next", "next", "press"}, 0, true},  // Tab from nothing: first, second, third
-        {{"up", "up", "press"}, 0, true},            // up from the first wraps to the last
+        {{"up", "up", "press"}, 0, false, true},     // up from the first wraps to "Controles"
+        {{"up", "up", "up", "press"}, 0, true},      // and on up to "Salir"
         {{"next", "next", "previous", "press"}, 1, false},
     };
     for (const Case& c : cases) {
@@ -229,6 +234,7 @@ TEST(MenuFocus, KeysAndPadsReachEveryButtonInTheGuiPassOrderAndPressLikeATouch) 
         const Played p = play(script, 6, 0);
         SCOPED_TRACE(script);
         EXPECT_EQ(p.quit, c.quit);
+        EXPECT_EQ(p.settings, c.settings);
         if (!c.quit) {
             EXPECT_EQ(p.scene, c.scene);
         }

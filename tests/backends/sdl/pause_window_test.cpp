@@ -80,7 +80,7 @@ TEST_F(PauseWindowTest, LosingTheFocusOrBeingMinimisedPausesALevelUntilTheKeyboa
         EXPECT_EQ(paused.rendered, 6u) << "the paused game is still drawn";
         // The overlay's buttons are drawn, in the menus' cyan, over the dimmed game.
         const auto buttons = loop.shell().overlay(*engine);
-        ASSERT_EQ(buttons.size(), 2u);
+        ASSERT_EQ(buttons.size(), 3u);
         const render::Image picture = renderer->read_pixels();
         EXPECT_GT(desktop_testing::count_pixels(picture, buttons[0].rect, desktop_testing::cyan), 100);
 
