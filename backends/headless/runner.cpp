@@ -31,7 +31,7 @@ void HeadlessRunner::fail(const ScriptLine& line, const std::string& problem) co
 }
 
 bool HeadlessRunner::offer_to_shell(const ScriptLine& line) {
-    const bool was_paused = shell_.paused();
+    const bool was_paused = !shell_.may_step();
     bool taken = false;
     if (auto* n = std::get_if<NavAction>(&line.action)) {
         taken = true;
@@ -45,20 +45,22 @@ bool HeadlessRunner::offer_to_shell(const ScriptLine& line) {
     } else if (auto* c = std::get_if<ClickAction>(&line.action); c && was_paused) {
         taken = true;
         bool found = false;
-        for (const auto& b : shell_.overlay(engine_))
-            if (b.caption == c->caption) {
+        auto buttons = shell_.overlay(engine_);
+        for (auto& b : shell_.settings_buttons(engine_)) buttons.push_back(std::move(b));
+        for (const auto& b : buttons)
+            if (b.caption == c->caption && !found) {
                 found = true;
                 const float x = b.rect.center_x(), y = b.rect.center_y();
                 shell_.pointer(engine_, {kNavPointer, PointerPhase::down, x, y});
                 shell_.pointer(engine_, {kNavPointer, PointerPhase::up, x, y});
             }
-        if (!found) fail(line, "the pause overlay has no button \"" + c->caption + "\"");
+        if (!found) fail(line, "the pause overlay or settings screen has no button \"" + c->caption + "\"");
     } else if (was_paused && !std::holds_alternative<SetFrameLength>(line.action)) {
         fail(line, "the game is paused: only \"nav\", \"focus\", \"pointer\" and \"click\" lines reach "
                    "the pause overlay");
     }
     // What the fingers and keys of the script held was let go with the pause.
-    if (!was_paused && shell_.paused()) controls_ = ControlDriver();
+    if (!was_paused && !shell_.may_step()) controls_ = ControlDriver();
     return taken;
 }
 
@@ -112,7 +114,7 @@ RunResult HeadlessRunner::run(std::optional<std::uint64_t> frames) {
         const auto& lines = script_.actions_for(frame_);
         taken_.assign(lines.size(), false);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const bool was_paused = shell_.paused();
+            const bool was_paused = !shell_.may_step();
             taken_[i] = offer_to_shell(lines[i]);
             if (was_paused) {
                 // A refresh of the paused screen: no logic frame, the state as it stood.
@@ -122,7 +124,7 @@ RunResult HeadlessRunner::run(std::optional<std::uint64_t> frames) {
                                    .field("hash", to_hex(state_hash(engine_))).str() << '\n';
             }
         }
-        if (shell_.paused()) {
+        if (!shell_.may_step()) {
             result.ended_paused = true;
             break;
         }

@@ -379,6 +379,7 @@ std::vector<PreviewControl> Shell::settings_controls(const Engine& engine) const
     if (!settings_open_) return out;
     const int sw = engine.screen_width(), sh = engine.screen_height();
     for (const auto& c : preview_source(engine)) {
+        if (c->hidden()) continue;  // not the player's to place
         const ControlFit* fit = layout_.fit(c->name());
         const Rect r = fitted_rect(c->scene_rect(sw, sh, engine.pixels_per_unit()), fit,
                                    layout_.left_handed, sw, sh);

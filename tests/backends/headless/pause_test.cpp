@@ -182,7 +182,7 @@ TEST(Pause, ScriptsThatCannotReachThePausedGameSayWhy) {
     };
     const Case cases[] = {
         {at(3, "\"nav\":\"pause\"") + at(3, "\"key\":100,\"down\":true"), "script:2: frame 3: the game is paused"},
-        {at(3, "\"nav\":\"pause\"") + at(3, "\"click\":\"Salir\""), "script:2: frame 3: the pause overlay has no button \"Salir\""},
+        {at(3, "\"nav\":\"pause\"") + at(3, "\"click\":\"Salir\""), "script:2: frame 3: the pause overlay or settings screen has no button \"Salir\""},
         {at(3, "\"command\":\"fly\""), "script:1: frame 3: the game has no command \"fly\""},
     };
     for (const Case& c : cases) {
@@ -243,4 +243,42 @@ TEST(MenuFocus, KeysAndPadsReachEveryButtonInTheGuiPassOrderAndPressLikeATouch) 
     const Played by_key = play(at(3, "\"nav\":\"press\""), 8, 0);
     const Played by_touch = play(at(3, "\"click\":\"Jugar\""), 8, 0);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(by_key.frames[i]["hash"], by_touch.frames[i]["hash"]) << i + 1;
+}
+
+TEST(ControlSettings, TheLeftHandedLayoutChosenInThePauseReachesTheControlsAndTheRecording) {
+    // Pause, "Controles", "Zurdo", "Listo", "Continuar": the stick stands on the right from
+    // the next frame on, and reports as before when held there.
+    const std::string script = at(10, "\"nav\":\"pause\"") + at(10, "\"click\":\"Controles\"") +
+                               at(10, "\"click\":\"Zurdo: no\"") + at(10, "\"click\":\"Listo\"") +
+                               at(10, "\"click\":\"Continuar\"") + at(12, "\"stick\":\"LeftThumbStick\",\"x\":1,\"y\":0") +
+                               at(30, "\"stick\":\"LeftThumbStick\",\"release\":true");
+    TempFile input(script, ".jsonl"), recording("", ".jsonl"), played("", ".jsonl"), replayed("", ".jsonl");
+    const std::string assets = assets_dir().string();
+    const ProcessResult a = run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "40", "--input",
+                                         input.path(), "--record", recording.path(), "--trace", played.path()});
+    ASSERT_EQ(a.exit_code, 0) << a.err;
+    const auto recorded = read_lines(recording.path());
+    const auto layout = std::find_if(recorded.begin(), recorded.end(),
+                                     [](const std::string& l) { return l.find("\"layout\"") != std::string::npos; });
+    ASSERT_NE(layout, recorded.end());
+    const json line = json::parse(*layout);
+    EXPECT_EQ(line["frame"], 10);
+    EXPECT_EQ(line["layout"]["left_handed"], true);
+
+    const ProcessResult b = run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "40", "--input",
+                                         recording.path(), "--trace", replayed.path()});
+    ASSERT_EQ(b.exit_code, 0) << b.err;
+    std::vector<std::string> ha, hb;
+    for (const auto& l : read_lines(played.path()))
+        if (l.find("paused_after") == std::string::npos) ha.push_back(json::parse(l)["hash"]);
+    for (const auto& l : read_lines(replayed.path())) hb.push_back(json::parse(l)["hash"]);
+    EXPECT_EQ(ha, hb);
+
+    // The same run with the stick held where the scene puts it, without the settings: the
+    // soldier runs the same, frame for frame.
+    const Played plain = play(at(12, "\"stick\":\"LeftThumbStick\",\"x\":1,\"y\":0") +
+                                  at(30, "\"stick\":\"LeftThumbStick\",\"release\":true") + at(10, "\"cancel\":true"),
+                              40);
+    ASSERT_EQ(plain.frames.size(), hb.size());
+    for (std::size_t i = 0; i < hb.size(); ++i) EXPECT_EQ(plain.frames[i]["hash"], hb[i]) << "frame " << i + 1;
 }
