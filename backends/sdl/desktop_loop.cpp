@@ -95,6 +95,7 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
             engine_.events().clear();
             engine_.step_frame();
             ++result.frames;
+            if (const int ms = haptic_cue_ ? haptic_cue_() : 0; ms > 0 && shell_.vibration()) input_.rumble(ms);
             if (engine_.quit_requested() || (player_ && player_->finished())) {
                 result.quit = engine_.quit_requested();
                 running = false;

@@ -3,6 +3,7 @@
 // accumulator (a few at most per rendered frame), then one rendered frame, until the game
 // quits, the window closes or the frame budget is spent.
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -43,6 +44,9 @@ public:
     // With a player (the autoplay) the keyboard and gamepads leave the controls alone.
     void set_player(headless::Player* player) { player_ = player; }
     platform::shell::Shell& shell() { return shell_; }
+    // After each logic frame: milliseconds to vibrate for (0: none); the gamepads buzz when the
+    // player's vibration switch is on.
+    void set_haptics(std::function<int()> cue) { haptic_cue_ = std::move(cue); }
     // Writes warnings about the scene's draw data (once each) to `warnings`.
     LoopResult run(const LoopOptions& options, std::ostream& warnings);
 
@@ -59,6 +63,7 @@ private:
     Window& window_;
     render::Renderer& renderer_;
     platform::shell::Shell shell_;
+    std::function<int()> haptic_cue_;
     DesktopInput input_;
     headless::ControlDriver player_driver_;
     headless::Player* player_ = nullptr;

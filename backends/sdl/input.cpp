@@ -77,6 +77,10 @@ bool DesktopInput::offer_nav(platform::Engine& engine, std::optional<platform::s
     return taken;
 }
 
+void DesktopInput::rumble(int ms) {
+    for (const auto& [id, c] : controllers_) SDL_GameControllerRumble(c, 0x6000, 0xc000, static_cast<Uint32>(ms));
+}
+
 void DesktopInput::lose_focus(platform::Engine& engine) {
     release_all(engine);
     if (shell_) shell_->focus_lost(engine);

@@ -54,6 +54,8 @@ public:
 
     // The pause and the menus' focus see the devices first (none: every event goes to the game).
     void set_shell(platform::shell::Shell* shell) { shell_ = shell; }
+    // A short buzz of every gamepad that can, for `ms` milliseconds.
+    void rumble(int ms);
 
 private:
     void open_controller(int device_index);

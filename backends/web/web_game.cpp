@@ -54,6 +54,16 @@ PointerPhase phase_of(int event_type) {
     }
 }
 
+// Where the device can vibrate and the page may ask (after the player's first touch).
+void vibrate(int ms) {
+    EM_ASM(
+        {
+            if (navigator.vibrate) navigator.vibrate($0);
+            window.trincheraVibrations = (window.trincheraVibrations || 0) + 1;
+        },
+        ms);
+}
+
 WebGame& game_of(void* user_data) { return *static_cast<WebGame*>(user_data); }
 
 EM_BOOL on_touch_event(int type, const EmscriptenTouchEvent* e, void* user_data) {
@@ -161,6 +171,7 @@ void WebGame::new_game() {
     config.commands = game::game_commands();
     engine_.reset();
     input_.forget();
+    haptics_ = game::HapticCues();
     shell_ = platform::shell::Shell();
     input_.set_shell(&shell_);
     engine_ = platform::create_engine(registry_, config);
@@ -237,6 +248,7 @@ bool WebGame::animation_frame(double now_ms) {
             engine_->events().clear();
             engine_->step_frame();
             ++logic_frames_;
+            if (const int ms = haptics_.after_frame(); ms > 0 && shell_.vibration()) vibrate(ms);
             // A load takes effect at the start of a frame: this frame is the scene's first.
             if (engine_->scene_generation() != scene_generation_) {
                 scene_generation_ = engine_->scene_generation();

@@ -14,6 +14,7 @@
 
 #include "backends/sdl/frame_clock.hpp"
 #include "backends/web/web_input.hpp"
+#include "game/state/haptics.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/registry.hpp"
 #include "platform/shell/shell.hpp"
@@ -69,6 +70,7 @@ private:
     platform::ComponentRegistry registry_;
     std::unique_ptr<platform::Engine> engine_;
     platform::shell::Shell shell_;
+    game::HapticCues haptics_;
     WebInput input_;
     std::unique_ptr<render::Renderer> renderer_;
     long context_ = 0;

@@ -158,7 +158,7 @@ test('the page installs, plays offline and answers to the keyboard', { timeout: 
     const playing = await waitForState(page, 'the level running', (x) => x.pause.button !== undefined && x.scene_frames > 30);
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
     const paused = await waitForState(page, 'the pause overlay', (x) => x.pause.paused);
-    assert.deepEqual(paused.pause.overlay.map((b) => b.caption), ['Continuar', 'Menú']);
+    assert.deepEqual(paused.pause.overlay.map((b) => b.caption), ['Continuar', 'Menú', 'Controles']);
     assert.ok(paused.pause.pauses > playing.pause.pauses);
     await sleep(500);
     const still = await readState(page);
