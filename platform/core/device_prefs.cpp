@@ -17,20 +17,26 @@ namespace {
 #ifdef __EMSCRIPTEN__
 // The page's local storage, under the file's name as its key.
 std::string read_text(const fs::path& key, bool& found) {
-    char* text = static_cast<char*>(EM_ASM_PTR(
+    // Its length first (-1: no such item), then the text into a buffer of ours.
+    const int length = EM_ASM_INT(
         {
             var v = null;
-            try {
-                v = window.localStorage.getItem(UTF8ToString($0));
-            } catch (e) {
-            }
-            return v == = null ? 0 : stringToNewUTF8(v);
+            try { v = window.localStorage.getItem(UTF8ToString($0)); } catch (e) {}
+            return v === null ? -1 : lengthBytesUTF8(v);
         },
-        key.c_str()));
-    found = text != nullptr;
-    std::string out = text ? text : "";
-    std::free(text);
-    return out;
+        key.c_str());
+    found = length >= 0;
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    EM_ASM(
+        {
+            var v = null;
+            try { v = window.localStorage.getItem(UTF8ToString($0)); } catch (e) {}
+            stringToUTF8(v === null ? "" : v, $1, $2);
+        },
+        key.c_str(), text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
 }
 bool write_text(const fs::path& key, const std::string& text, std::string& problem) {
     const int ok = EM_ASM_INT(

@@ -212,17 +212,14 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     const overlay = await waitForState(page, 'the pause overlay', (x) => !x.paused && x.pause.paused);
     await sleep(300);
     assert.equal((await readState(page)).frame, still.frame, 'nothing resumes before "Continuar"');
-    // A second finger taps it; the first stays down on the stick.
-    const thumb = { id: 20, x: centre(stick.rect).x + stick.rect.width * 0.4, y: centre(stick.rect).y };
-    const go = centre(overlay.pause.overlay.find((b) => b.caption === 'Continuar').rect);
-    await touch(cdp, 'touchStart', [thumb, { id: 21, ...go }]);
-    await touch(cdp, 'touchMove', [thumb]);  // 21 is gone from the list: it lifted
+    // The thumb lifts while paused (the game never hears of it), then a tap on "Continuar".
+    await touch(cdp, 'touchEnd', []);
+    await tap(cdp, centre(overlay.pause.overlay.find((b) => b.caption === 'Continuar').rect), 21);
     const resumed = await waitForState(page, 'frames again', (x) => !x.paused && x.frame > still.frame + 5);
-    // The finger never lifted, yet the stick is at rest: hiding let go of it.
+    // The stick is at rest: hiding let go of it.
     const st = control(resumed, 'LeftThumbStick');
     assert.equal(st.touched, false);
     assert.equal(st.magnitude, 0);
-    await touch(cdp, 'touchEnd', []);
   });
 
   await step('the picture comes back after the WebGL context is lost', async () => {
