@@ -8,6 +8,7 @@
 
 #include "backends/headless/input_script.hpp"
 #include "game/player/girasoldier.hpp"
+#include "platform/touch/touch_controls.hpp"
 #include "tests/support/fixture.hpp"
 
 using namespace testing_support;
@@ -281,4 +282,31 @@ TEST(ControlSettings, TheLeftHandedLayoutChosenInThePauseReachesTheControlsAndTh
                               40);
     ASSERT_EQ(plain.frames.size(), hb.size());
     for (std::size_t i = 0; i < hb.size(); ++i) EXPECT_EQ(plain.frames[i]["hash"], hb[i]) << "frame " << i + 1;
+}
+
+TEST(Pause, ThePauseButtonAndTheSettingsWayInKeepClearOfEverythingOnEveryScreen) {
+    const auto overlaps = [](const platform::Rect& a, const platform::Rect& b) {
+        return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+    };
+    for (const auto& [w, h] : {std::pair{640, 480}, {1280, 720}, {2400, 1080}, {1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        for (int scene : {0, kLevel}) {
+            auto engine = make_engine(assets_dir());
+            engine->set_screen(w, h, 1.0f);
+            engine->open_scene(scene);
+            engine->step_frame();
+            platform::shell::Shell shell;
+            const auto corner = scene == 0 ? shell.settings_button(*engine) : shell.pause_button(*engine);
+            ASSERT_TRUE(corner);
+            // In the top-left corner: the top right is the sound switch's.
+            EXPECT_GE(corner->left, 0.0f);
+            EXPECT_GE(corner->top, 0.0f);
+            EXPECT_LT(corner->left + corner->width, w * 0.5f);
+            EXPECT_LT(corner->top + corner->height, h * 0.25f);
+            for (const auto& b : engine->gui().draw_list()) EXPECT_FALSE(overlaps(*corner, b.rect)) << b.caption;
+            for (const auto* layer : engine->find_components<platform::TouchControls>())
+                for (const auto& c : layer->controls())
+                    if (!c->hidden()) EXPECT_FALSE(overlaps(*corner, c->screen_rect(w, h, 1.0f))) << c->name();
+        }
+    }
 }
