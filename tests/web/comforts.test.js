@@ -177,6 +177,26 @@ test('the page installs, plays offline and answers to the keyboard', { timeout: 
     await page.waitForFunction(() => window.trincheraFullscreenRequests === 1, null, { timeout: 5000 });
   });
 
+  await step('the left-handed layout chosen in "Controles" is remembered after a reload', async () => {
+    const tapAt = async (rect, id) => {
+      const p = { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2, id };
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [p] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    };
+    const start = await waitForState(page, 'the start screen', (x) => x.scene === 0 && x.pause.settings_button);
+    assert.equal(start.pause.layout.left_handed, false);
+    await tapAt(start.pause.settings_button, 2);
+    const open = await waitForState(page, 'the settings screen', (x) => x.pause.settings);
+    await tapAt(open.pause.settings_buttons.find((b) => b.caption === 'Zurdo: no').rect, 3);
+    const mirrored = await waitForState(page, 'the left hand', (x) => x.pause.layout.left_handed);
+    await page.screenshot({ path: path.join(OUT, 'settings.png') });
+    await tapAt(mirrored.pause.settings_buttons.find((b) => b.caption === 'Listo').rect, 4);
+    await waitForState(page, 'the start screen again', (x) => !x.pause.settings);
+    await page.reload();
+    await firstFrame(page);
+    assert.equal((await readState(page)).pause.layout.left_handed, true);
+  });
+
   await step('the page raised no script error', async () => {
     assert.deepEqual(pageErrors, []);
   });
