@@ -10,7 +10,7 @@
 
 #include "backends/sdl/desktop_loop.hpp"
 #include "backends/sdl/window.hpp"
-#include "game/state/haptics.hpp"
+#include "game/registry.hpp"
 #include "platform/shell/device_settings.hpp"
 #include "render/renderer.hpp"
 #endif
@@ -123,7 +123,7 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
 
     sdl::DesktopLoop loop(engine, window, renderer);
     loop.set_player(player);
-    loop.set_haptics([cues = std::make_shared<game::HapticCues>()] { return cues->after_frame(); });
+    loop.set_haptics(game::trinchera().haptic_cues());
     platform::shell::use_device_settings(
         loop.shell(), engine,
         std::make_shared<platform::DevicePrefs>(platform::DevicePrefs::load(platform::DevicePrefs::default_file(), err)),

@@ -1,15 +1,11 @@
 #pragma once
-#include <functional>
-#include <map>
-#include <string>
-
 #include "platform/core/registry.hpp"
-
-namespace platform {
-class Engine;
-}
+#include "platform/setup/game.hpp"
 
 namespace game {
+
+// The game, as the program, its backends, the benchmarks and the fuzz targets see it.
+const platform::Game& trinchera();
 
 // Every script class of the game, registered under its class name for the scene loader.
 void register_game_components(platform::ComponentRegistry& registry);
@@ -17,10 +13,6 @@ void register_game_components(platform::ComponentRegistry& registry);
 // The engine's own component types and every script class of the game, registered once: what
 // the game's scenes may name.
 const platform::ComponentRegistry& every_component_type();
-
-// The player's commands the game answers (EngineConfig::commands): "menu", the pause overlay's
-// way back to the level menu.
-std::map<std::string, std::function<void(platform::Engine&)>, std::less<>> game_commands();
 
 // Every class-wide field as "class.field", in declaration order, with the initial values
 // recorded at start-up.

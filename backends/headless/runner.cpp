@@ -3,6 +3,7 @@
 #include "backends/headless/trace.hpp"
 #include "platform/core/json_line.hpp"
 #include "platform/core/state_hash.hpp"
+#include "platform/setup/game.hpp"
 
 namespace headless {
 using namespace platform;
@@ -128,8 +129,7 @@ RunResult HeadlessRunner::run(std::optional<std::uint64_t> frames) {
             result.ended_paused = true;
             break;
         }
-        engine_.events().clear();
-        engine_.step_frame();
+        run_logic_frame(engine_);
         ++result.frames;
         if (trace_) *trace_ << trace_line(engine_, frame_) << '\n';
         if (player_ && player_->finished()) break;

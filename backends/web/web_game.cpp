@@ -12,9 +12,7 @@
 
 #include "backends/web/menu_keys.hpp"
 #include "platform/shell/device_settings.hpp"
-#include "game/registry.hpp"
 #include "platform/core/state_hash.hpp"
-#include "platform/setup/setup.hpp"
 #include "platform/touch/touch_controls.hpp"
 
 namespace web {
@@ -127,10 +125,11 @@ private:
     WebInput& input_;
 };
 
-WebGame::WebGame(WebOptions options) : options_(std::move(options)), clock_(kFrameSeconds) {
-    platform::register_platform_components(registry_);
-    game::register_game_components(registry_);
-
+WebGame::WebGame(const platform::Game& game, WebOptions options)
+    : game_(game),
+      options_(std::move(options)),
+      registry_(platform::component_types(game)),
+      clock_(kFrameSeconds) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
@@ -160,21 +159,18 @@ WebGame::~WebGame() {
 }
 
 void WebGame::new_game() {
-    game::restore_class_wide_state();
     platform::EngineConfig config;
     config.assets_dir = options_.assets_dir;
     config.frame_seconds = static_cast<float>(kFrameSeconds);
     config.screen_width = pixel_width_;
     config.screen_height = pixel_height_;
     config.pixels_per_unit = pixel_ratio_;
-    config.class_fields = &game::class_wide_state();
-    config.commands = game::game_commands();
     engine_.reset();
     input_.forget();
-    haptics_ = game::HapticCues();
+    haptics_ = game_.haptic_cues();
     shell_ = platform::shell::Shell();
     input_.set_shell(&shell_);
-    engine_ = platform::create_engine(registry_, config);
+    engine_ = platform::start_game(game_, registry_, config);
     engine_->log().set_sink(&std::cout);
     engine_->set_url_opener(open_in_new_tab);
     engine_->add_system(std::make_unique<Feeder>(input_));
@@ -245,16 +241,15 @@ bool WebGame::animation_frame(double now_ms) {
         // Paused: no logic frame, and no backlog of them for the resume.
         if (!shell_.may_step()) steps = 0, clock_ = sdl::FrameClock(kFrameSeconds);
         for (int i = 0; i < steps; ++i) {
-            engine_->events().clear();
-            engine_->step_frame();
+            const bool playing = platform::run_logic_frame(*engine_);
             ++logic_frames_;
-            if (const int ms = haptics_.after_frame(); ms > 0 && shell_.vibration()) vibrate(ms);
+            if (const int ms = haptics_ ? haptics_() : 0; ms > 0 && shell_.vibration()) vibrate(ms);
             // A load takes effect at the start of a frame: this frame is the scene's first.
             if (engine_->scene_generation() != scene_generation_) {
                 scene_generation_ = engine_->scene_generation();
                 scene_first_frame_ = engine_->frame_count();
             }
-            if (engine_->quit_requested()) {
+            if (!playing) {
                 engine_->log().flush();
                 std::cout << "trinchera: the game asked to quit; starting again at the start screen"
                           << std::endl;

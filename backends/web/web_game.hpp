@@ -14,10 +14,10 @@
 
 #include "backends/sdl/frame_clock.hpp"
 #include "backends/web/web_input.hpp"
-#include "game/state/haptics.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/registry.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/setup/game.hpp"
 #include "render/renderer.hpp"
 
 namespace web {
@@ -33,7 +33,7 @@ class WebGame {
 public:
     // Creates the WebGL2 context, the renderer and the game at its start screen. Throws
     // std::runtime_error when there is no WebGL2 or a scene or the font cannot be read.
-    explicit WebGame(WebOptions options);
+    WebGame(const platform::Game& game, WebOptions options);
     ~WebGame();
     WebGame(const WebGame&) = delete;
     WebGame& operator=(const WebGame&) = delete;
@@ -66,11 +66,12 @@ private:
     void sync_screen();
     float css_to_pixels() const;
 
+    const platform::Game& game_;
     WebOptions options_;
     platform::ComponentRegistry registry_;
     std::unique_ptr<platform::Engine> engine_;
     platform::shell::Shell shell_;
-    game::HapticCues haptics_;
+    std::function<int()> haptics_;  // the game's vibration cues
     WebInput input_;
     std::unique_ptr<render::Renderer> renderer_;
     long context_ = 0;

@@ -45,6 +45,14 @@ class System {
     virtual void on_screen_resized(Engine&) {}
 };
 
+// The on-screen controls of a level that a keyboard or gamepad drives, by the names the game's
+// scenes give them; empty when the game names none.
+struct LevelControlNames {
+    std::string move;  // a thumbstick
+    std::string jump;  // a button
+    std::string fire;  // a button
+};
+
 struct EngineConfig {
     std::filesystem::path assets_dir = "assets";
     float frame_seconds = 1.0f / 60.0f;
@@ -55,6 +63,7 @@ struct EngineConfig {
     // What the player's commands do (Input::queue_command), by name: run in the input step of
     // the frame whose input carries them, so a recording replays them in the same frame.
     std::map<std::string, std::function<void(Engine&)>, std::less<>> commands;
+    LevelControlNames level_controls;
 };
 
 class Engine {
