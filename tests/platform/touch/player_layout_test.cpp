@@ -15,8 +15,8 @@ using platform::Vec2;
 
 namespace {
 
-// On 1280 x 720: LeftThumbStick (20, 500, 200, 200), travel 100; ButtonA (920, 600, 100, 100);
-// ButtonB (920, 480, 100, 100).
+// On 1280 x 720: LeftThumbStick (42, 478, 200, 200) (its place kept on screen with the knob's
+// reach), travel 100; ButtonA (920, 600, 100, 100); ButtonB (920, 480, 100, 100).
 const char* kHud = R"({"objects":[{"name":"HUD","components":[{"type":"TouchControls","controls":[
   {"kind":"thumbstick","name":"LeftThumbStick","anchor":"bottom_left","offset":[20,20],"size":[200,200]},
   {"kind":"button","name":"ButtonA","anchor":"bottom_right","offset":[260,20],"size":[100,100]},
@@ -85,8 +85,10 @@ TEST(PlayerLayout, MovedResizedAndLeftHandedControlsReportTheSameAtTheirNewPlace
     };
     const Case cases[] = {
         {"moved", moved, {284, 260, 200, 200}, {718, 166, 100, 100}},
-        {"resized", resized, {-30, 450, 300, 300}, {920, 600, 100, 100}},
-        {"left-handed", left_handed, {1060, 500, 200, 200}, {260, 600, 100, 100}},
+        // A stick stays wholly on screen, its knob's reach at full travel included (22 px for a
+        // stick of 200, 63 for one of 300), wherever the scene or the player puts it.
+        {"resized", resized, {63, 357, 300, 300}, {920, 600, 100, 100}},
+        {"left-handed", left_handed, {1038, 478, 200, 200}, {260, 600, 100, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +133,7 @@ TEST(PlayerLayout, AFloatingStickStartsWhereTheThumbLandsAndFollowsItPastItsTrav
     hud.finger(1, PointerPhase::up, 500, 300);
     hud.frame();
     EXPECT_FALSE(hud.stick().touched());
-    EXPECT_FLOAT_EQ(hud.rect("LeftThumbStick").center_x(), 120.0f) << "back at its place when let go";
+    EXPECT_FLOAT_EQ(hud.rect("LeftThumbStick").center_x(), 142.0f) << "back at its place when let go";
 
     // The right half is not the stick's: a finger there floats nothing.
     hud.finger(2, PointerPhase::down, 700, 200);
