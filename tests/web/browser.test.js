@@ -239,6 +239,14 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
   await step('an upright phone shows the landscape hint; the screen follows the window', async () => {
     const hint = () => page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display);
     assert.equal(await hint(), 'none');
+    // The soldier left standing through the steps above may have fallen (a loss goes back to
+    // the level menu): then the level starts again, while taps still reach the game.
+    const now = await readState(page);
+    if (!now.controls.some((c) => c.name === 'LeftThumbStick')) {
+      const menu = await waitForState(page, 'the level menu', (x) => x.buttons.some((b) => b.caption === 'Jugar'));
+      await tap(cdp, guiButton(menu, 'Jugar'), 32);
+      await waitForState(page, 'the level again', (x) => x.controls.some((c) => c.name === 'LeftThumbStick'));
+    }
     await page.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
     await waitForState(page, 'the upright screen', (x) => x.screen.width === PHONE.viewport.height * 2);
     assert.equal(await hint(), 'flex');
