@@ -131,7 +131,7 @@ RunResult HeadlessRunner::run(std::optional<std::uint64_t> frames) {
         }
         run_logic_frame(engine_);
         ++result.frames;
-        if (trace_) *trace_ << trace_line(engine_, frame_) << '\n';
+        if (trace_) *trace_ << trace_line(engine_, frame_, trace_fields_) << '\n';
         if (player_ && player_->finished()) break;
     }
     if (trace_) trace_->flush();

@@ -32,6 +32,8 @@ class HeadlessRunner {
 public:
     HeadlessRunner(platform::Engine& engine, InputScript script, std::ostream* trace);
     void set_player(Player* player) { player_ = player; }
+    // Each trace line also lists every component's fields (see trace_line).
+    void set_trace_fields(bool on) { trace_fields_ = on; }
     // Frames until the application quits, or at most `frames` frames.
     //
     // The pause: "nav" and "focus" lines, and pointer lines, go to the shell first, as a
@@ -52,6 +54,7 @@ private:
     InputScript script_;
     std::ostream* trace_;
     Player* player_ = nullptr;
+    bool trace_fields_ = false;
     ControlDriver controls_;
     platform::shell::Shell shell_;
     std::vector<bool> taken_;  // this frame's lines that the shell took

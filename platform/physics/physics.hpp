@@ -92,6 +92,8 @@ private:
     std::int32_t slot_ = -1;
     CollisionWorld* world_ = nullptr;
 };
+// Tens of thousands of colliders at times (every shot has one): see the field order above.
+static_assert(sizeof(void*) != 8 || sizeof(Collider) == 80);
 
 // Moves its object by a displacement with collisions: its upright capsule sweeps against the
 // colliders of its blocking layers (triggers never block), slides along what it hits and
@@ -177,6 +179,8 @@ public:
     // Last: a projectile effect keeps to 64 bytes with the fields in this order.
     const Template* impact = nullptr;
 };
+// One per shot in flight: see the field order above.
+static_assert(sizeof(void*) != 8 || sizeof(ProjectileEffect) == 64);
 
 // The collision world: an engine system. Each frame after the updates it finds the pairs of
 // objects whose colliders began touching and calls collision-begin (trigger-enter when one of
@@ -234,6 +238,7 @@ private:
         bool trigger = false;
         bool mover = false;
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 48);
     // Refreshed slots in the order of the sweep along x: the bounds of the whole path since
     // the latest step (x with NaN mapped so that it pairs with nothing) and what the sweep
     // tests before any exact test, so that the sweep reads one array front to back.
@@ -276,6 +281,8 @@ private:
     void find_pair(std::uint32_t s, std::uint32_t t);
     void deliver(Engine& engine, const Contact& c);
     void move_mover(CharacterMover& mover, Vec3 displacement);
+    // The blocking colliders and movers whose bounds meet `reach`, with their shapes.
+    void gather_obstacles(const CharacterMover& mover, const collision::Aabb& reach);
 
     LayerTable layers_;
     std::vector<Slot> slots_;

@@ -211,6 +211,7 @@ class TouchControls : public Component {
     float hit_slop_ = 0.0f;
     bool floating_stick_ = false;
     bool left_handed_ = false;
+    nlohmann::json controls_value_ = nlohmann::json::array();  // the field as set: read back
 };
 
 // Validates the "controls" field; empty text when fine.
