@@ -306,7 +306,9 @@ TEST(Pause, ThePauseButtonAndTheSettingsWayInKeepClearOfEverythingOnEveryScreen)
             for (const auto& b : engine->gui().draw_list()) EXPECT_FALSE(overlaps(*corner, b.rect)) << b.caption;
             for (const auto* layer : engine->find_components<platform::TouchControls>())
                 for (const auto& c : layer->controls())
-                    if (!c->hidden()) EXPECT_FALSE(overlaps(*corner, c->screen_rect(w, h, 1.0f))) << c->name();
+                    if (!c->hidden()) {
+                        EXPECT_FALSE(overlaps(*corner, c->screen_rect(w, h, 1.0f))) << c->name();
+                    }
         }
     }
 }
