@@ -131,7 +131,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
                 << " s of game time), ended in scene " << engine->scene_index();
             if (!engine->scene_title().empty()) out << " \"" << engine->scene_title() << "\"";
             out << " with " << engine->objects().size() << " objects"
-                << (result.quit ? "; the game quit" : "") << "\n";
+                << (result.quit ? "; the game quit" : "")
+                << (result.ended_paused ? "; the input left the game paused" : "") << "\n";
         }
         return 0;
     } catch (const std::exception& e) {

@@ -66,6 +66,9 @@ void InputRecorder::on_frame_input(const std::vector<KeyEvent>& keys,
         out_ << head << ",\"pointer\":" << p.pointer << ",\"phase\":\"" << phase_name(p.phase)
              << "\",\"x\":" << exact_number(p.x) << ",\"y\":" << exact_number(p.y) << "}\n";
 
+    // A cancel lets go of every control before the frame's events take effect: it comes first.
+    if (cancel_all) out_ << head << ",\"cancel\":true}\n";
+
     const std::string at = "frame " + std::to_string(frame) + ": ";
     if (frame == 1) {
         // A window settles its size before the first frame; the replay takes that size.
@@ -73,7 +76,6 @@ void InputRecorder::on_frame_input(const std::vector<KeyEvent>& keys,
         screen_height_ = engine_.screen_height();
         pixels_per_unit_ = engine_.pixels_per_unit();
         replay_screen_ = {screen_width_, screen_height_, pixels_per_unit_};
-        if (cancel_all && !pointers.empty()) gaps_.push_back(at + "every control was sent back to rest");
     } else if (engine_.screen_width() != screen_width_ || engine_.screen_height() != screen_height_ ||
         engine_.pixels_per_unit() != pixels_per_unit_) {
         gaps_.push_back(at + "the screen changed to " + std::to_string(engine_.screen_width()) + "x" +
@@ -81,8 +83,18 @@ void InputRecorder::on_frame_input(const std::vector<KeyEvent>& keys,
         screen_width_ = engine_.screen_width();
         screen_height_ = engine_.screen_height();
         pixels_per_unit_ = engine_.pixels_per_unit();
-    } else if (cancel_all) {
-        gaps_.push_back(at + "every control was sent back to rest");
+    }
+}
+
+void InputRecorder::on_frame_layout(const std::string& layout) {
+    out_ << "{\"frame\":" << frames_ << ",\"layout\":" << layout << "}\n";
+}
+
+void InputRecorder::on_frame_commands(const std::vector<std::string>& commands) {
+    for (const std::string& name : commands) {
+        std::string line = "{\"frame\":" + std::to_string(frames_) + ",\"command\":";
+        append_json_string(line, name);
+        out_ << line << "}\n";
     }
 }
 

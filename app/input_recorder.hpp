@@ -22,6 +22,8 @@ public:
     void on_frame_input(const std::vector<platform::KeyEvent>& keys,
                         const std::vector<platform::PointerEvent>& pointers,
                         bool cancel_all) override;
+    void on_frame_commands(const std::vector<std::string>& commands) override;
+    void on_frame_layout(const std::string& layout) override;
 
     std::uint64_t frames() const { return frames_; }
     // The screen of the first frame recorded: the replay needs the same (--screen WxH).
@@ -31,8 +33,8 @@ public:
         float pixels_per_unit = 1.0f;
     };
     const Screen& screen() const { return replay_screen_; }
-    // What the format cannot hold and a replay will therefore miss (a resized screen, every
-    // control sent back to rest), each with its frame; empty when the replay will match.
+    // What the format cannot hold and a replay will therefore miss (a resized screen), each
+    // with its frame; empty when the replay will match.
     const std::vector<std::string>& gaps() const { return gaps_; }
 
 private:

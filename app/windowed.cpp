@@ -12,6 +12,8 @@
 
 #include "backends/sdl/desktop_loop.hpp"
 #include "backends/sdl/window.hpp"
+#include "game/registry.hpp"
+#include "platform/shell/device_settings.hpp"
 #include "render/renderer.hpp"
 #endif
 
@@ -127,6 +129,11 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
     sdl::DesktopLoop loop(engine, window, renderer);
     loop.set_player(player);
     loop.set_frame_observer(sound);
+    loop.set_haptics(game::trinchera().haptic_cues());
+    platform::shell::use_device_settings(
+        loop.shell(), engine,
+        std::make_shared<platform::DevicePrefs>(platform::DevicePrefs::load(platform::DevicePrefs::default_file(), err)),
+        err);
     sdl::LoopOptions loop_options;
     loop_options.frames = options.frames;
     loop_options.screenshot = options.screenshot;

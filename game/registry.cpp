@@ -3,7 +3,9 @@
 #include "game/camera/register.hpp"
 #include "game/combat/register.hpp"
 #include "game/enemies/register.hpp"
+#include "game/menus/menu_layout.hpp"
 #include "game/menus/nivel.hpp"
+#include "game/state/haptics.hpp"
 #include "game/menus/register.hpp"
 #include "game/player/controls.hpp"
 #include "game/player/register.hpp"
@@ -32,6 +34,12 @@ public:
         return {controls::kMove, controls::kJump, controls::kFire};
     }
     void choose_level(int level) const override { nivel::level = level; }
+    std::map<std::string, std::function<void(platform::Engine&)>, std::less<>> commands() const override {
+        return {{"menu", menu::leave_to_level_menu}};
+    }
+    std::function<int()> haptic_cues() const override {
+        return [cues = std::make_shared<HapticCues>()] { return cues->after_frame(); };
+    }
 };
 
 }  // namespace

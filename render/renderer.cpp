@@ -1,5 +1,7 @@
 #include "render/renderer.hpp"
 
+#include "render/shell_overlay.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
@@ -269,6 +271,7 @@ struct Renderer::Impl {
     SceneCollector collector;
     SceneDraw scene;
     FrameStats stats;
+    const platform::shell::Shell* shell = nullptr;
     View view;
     int width = 0, height = 0;
 
@@ -481,6 +484,9 @@ struct Renderer::Impl {
     void draw_ui(platform::Engine& engine) {
         ui.clear();
         build_overlay(engine, width, height, ui, &scene, &view);
+        if (shell)
+            build_shell_overlay(engine, *shell, static_cast<float>(width) / std::max(engine.screen_width(), 1),
+                                static_cast<float>(height) / std::max(engine.screen_height(), 1), width, height, ui);
         stats.ui_vertices = static_cast<int>(ui.vertices().size());
         if (ui.indices().empty()) return;
         glDisable(GL_DEPTH_TEST);
@@ -554,6 +560,7 @@ Renderer::~Renderer() = default;
 void Renderer::render(platform::Engine& engine, int width, int height) {
     impl_->render(engine, width, height);
 }
+void Renderer::set_shell(const platform::shell::Shell* shell) { impl_->shell = shell; }
 const FrameStats& Renderer::stats() const { return impl_->stats; }
 Image Renderer::read_pixels() const { return impl_->read_pixels(); }
 std::vector<std::string> Renderer::take_warnings() { return impl_->collector.take_warnings(); }

@@ -9,6 +9,10 @@
 #include "platform/core/engine.hpp"
 #include "render/image.hpp"
 
+namespace platform::shell {
+class Shell;
+}
+
 namespace render {
 
 inline constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -32,6 +36,9 @@ class Renderer {
 
     // Draws the engine's current state into the bound framebuffer of `width` x `height` pixels.
     void render(platform::Engine& engine, int width, int height);
+    // The pause and the menus' focus, drawn over the game (none: not drawn). It must outlive
+    // its registration.
+    void set_shell(const platform::shell::Shell* shell);
     // What the latest frame took.
     const FrameStats& stats() const;
     // The latest frame, read back from the framebuffer (call before presenting it).

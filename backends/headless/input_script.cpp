@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/touch/player_layout.hpp"
+
 namespace headless {
 using nlohmann::json;
 
@@ -114,7 +116,37 @@ Action parse_action(const LineParser& p) {
         p.only({"frame", "click"});
         return ClickAction{p.text("click")};
     }
-    p.fail("expected one of \"dt\", \"key\", \"pointer\", \"stick\", \"button\", \"click\"");
+    if (j.contains("nav")) {
+        p.only({"frame", "nav"});
+        const std::string name = p.text("nav");
+        const auto nav = platform::shell::nav_from_string(name);
+        if (!nav)
+            p.fail("\"nav\" must be \"up\", \"down\", \"next\", \"previous\", \"press\", \"back\" or "
+                   "\"pause\"");
+        return NavAction{*nav};
+    }
+    if (j.contains("focus")) {
+        p.only({"frame", "focus"});
+        if (p.text("focus") != "lost") p.fail("\"focus\" can only be \"lost\"");
+        return FocusLostAction{};
+    }
+    if (j.contains("cancel")) {
+        p.only({"frame", "cancel"});
+        if (!p.boolean("cancel")) p.fail("\"cancel\" can only be true");
+        return CancelAction{};
+    }
+    if (j.contains("layout")) {
+        p.only({"frame", "layout"});
+        std::string problem;
+        if (!platform::PlayerLayout::from_json(j["layout"], problem)) p.fail("\"layout\": " + problem);
+        return LayoutAction{j["layout"].dump()};
+    }
+    if (j.contains("command")) {
+        p.only({"frame", "command"});
+        return CommandAction{p.text("command")};
+    }
+    p.fail("expected one of \"dt\", \"key\", \"pointer\", \"stick\", \"button\", \"click\", \"nav\", "
+           "\"focus\", \"cancel\", \"command\", \"layout\"");
 }
 
 }  // namespace

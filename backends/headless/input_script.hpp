@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/input.hpp"
+#include "platform/shell/shell.hpp"
 
 namespace headless {
 
@@ -25,9 +26,19 @@ struct PointerAction { platform::PointerEvent event; };
 struct StickAction { std::string name; float x = 0, y = 0; bool release = false; };
 struct ButtonAction { std::string name; bool held; };
 struct ClickAction { std::string caption; };
+// A menu move or press from the keyboard or gamepad, as the pause and the menus' focus take it.
+struct NavAction { platform::shell::Nav nav; };
+// The window or the page lost the focus (a level pauses).
+struct FocusLostAction {};
+// Every control sent back to rest (focus lost, a pause, a resized screen).
+struct CancelAction {};
+// A command of the player's to the game (the pause overlay's "Menú").
+struct CommandAction { std::string name; };
+// The player's layout of the on-screen controls, as JSON text (checked when read).
+struct LayoutAction { std::string json; };
 
 using Action = std::variant<SetFrameLength, KeyAction, PointerAction, StickAction, ButtonAction,
-                            ClickAction>;
+                            ClickAction, NavAction, FocusLostAction, CancelAction, CommandAction, LayoutAction>;
 
 struct ScriptLine {
     std::uint64_t frame;

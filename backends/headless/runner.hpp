@@ -8,6 +8,7 @@
 #include "backends/headless/input_script.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/frame_observer.hpp"
+#include "platform/shell/shell.hpp"
 
 namespace headless {
 
@@ -24,6 +25,8 @@ public:
 struct RunResult {
     std::uint64_t frames = 0;
     bool quit = false;
+    std::uint64_t paused_ticks = 0;  // screen refreshes without a logic frame, while paused
+    bool ended_paused = false;       // the input left the game paused: nothing more could run
 };
 
 class HeadlessRunner {
@@ -35,11 +38,20 @@ public:
     // Told after each frame (the sound); it must outlive the run.
     void set_frame_observer(platform::FrameObserver* observer) { observer_ = observer; }
     // Frames until the application quits, or at most `frames` frames.
+    //
+    // The pause: "nav" and "focus" lines, and pointer lines, go to the shell first, as a
+    // window's devices do. Once the game is paused, each further line of that frame is one
+    // screen refresh without a logic frame (the trace gets a line with "paused_after" and the
+    // unchanged hash); after the resume, the frame's remaining lines feed the frame.
     RunResult run(std::optional<std::uint64_t> frames);
+    const platform::shell::Shell& shell() const { return shell_; }
 
 private:
     friend class ScriptFeeder;
     void feed(platform::Engine& engine);
+    // What the shell makes of a line; true when it took it.
+    bool offer_to_shell(const ScriptLine& line);
+    [[noreturn]] void fail(const ScriptLine& line, const std::string& problem) const;
 
     platform::Engine& engine_;
     InputScript script_;
@@ -48,6 +60,8 @@ private:
     bool trace_fields_ = false;
     platform::FrameObserver* observer_ = nullptr;
     ControlDriver controls_;
+    platform::shell::Shell shell_;
+    std::vector<bool> taken_;  // this frame's lines that the shell took
     std::uint64_t frame_ = 0;
 };
 

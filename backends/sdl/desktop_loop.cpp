@@ -21,12 +21,17 @@ public:
 
 DesktopLoop::DesktopLoop(platform::Engine& engine, Window& window, render::Renderer& renderer)
     : engine_(engine), window_(window), renderer_(renderer) {
+    input_.set_shell(&shell_);
+    renderer_.set_shell(&shell_);
     auto feeder = std::make_unique<Feeder>(this);
     feeder_ = feeder.get();
     engine_.add_system(std::move(feeder));
 }
 
-DesktopLoop::~DesktopLoop() { feeder_->loop_ = nullptr; }
+DesktopLoop::~DesktopLoop() {
+    feeder_->loop_ = nullptr;
+    renderer_.set_shell(nullptr);
+}
 
 void DesktopLoop::feed_input() {
     if (player_) player_->before_input(engine_, player_driver_, frame_);
@@ -83,18 +88,22 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
         // The first frame runs at once, so a run of N frames never waits for the clock to start.
         int steps = !running ? 0 : first ? 1 : clock.advance(elapsed);
         first = false;
+        // Paused: no logic frame, and no backlog of them for the resume.
+        if (shell_.paused()) steps = 0, clock = FrameClock(engine_.frame_seconds(), options.max_frames_per_render);
         for (int i = 0; i < steps && running; ++i) {
             if (options.frames && result.frames >= *options.frames) break;
             frame_ = result.frames + 1;
             const bool playing = platform::run_logic_frame(engine_);
             if (observer_) observer_->after_frame(engine_);
             ++result.frames;
+            if (const int ms = haptic_cue_ ? haptic_cue_() : 0; ms > 0 && shell_.vibration()) input_.rumble(ms);
             if (!playing || (player_ && player_->finished())) {
                 result.quit = engine_.quit_requested();
                 running = false;
             }
         }
         if (options.frames && result.frames >= *options.frames) running = false;
+        if (options.renders && result.rendered + 1 >= *options.renders) running = false;
 
         const Uint32 flags = SDL_GetWindowFlags(window_.handle());
         const bool visible = !(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
@@ -107,6 +116,8 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
             SDL_Delay(10);
         }
     }
+    result.pauses = shell_.pauses();
+    result.paused = shell_.paused();
     result.seconds = static_cast<double>(SDL_GetPerformanceCounter() - began) / frequency;
     return result;
 }

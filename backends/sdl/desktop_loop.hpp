@@ -3,6 +3,7 @@
 // accumulator (a few at most per rendered frame), then one rendered frame, until the game
 // quits, the window closes or the frame budget is spent.
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -19,6 +20,7 @@ struct LoopOptions {
     std::optional<std::uint64_t> frames;  // logic frames to run, else until the game quits
     std::filesystem::path screenshot;     // PNG of the last frame, when set
     int max_frames_per_render = 4;
+    std::optional<std::uint64_t> renders;  // frames to draw at most (a paused game draws on)
 };
 
 struct LoopResult {
@@ -29,6 +31,8 @@ struct LoopResult {
     int max_draw_calls = 0;
     double render_seconds = 0.0;  // real time spent drawing, in total
     double seconds = 0.0;         // real time the loop ran
+    std::uint64_t pauses = 0;     // times the game paused
+    bool paused = false;          // paused when the loop ended
 };
 
 class DesktopLoop {
@@ -41,6 +45,10 @@ public:
     void set_player(headless::Player* player) { player_ = player; }
     // Told after each logic frame (the sound); it must outlive the run.
     void set_frame_observer(platform::FrameObserver* observer) { observer_ = observer; }
+    platform::shell::Shell& shell() { return shell_; }
+    // After each logic frame: milliseconds to vibrate for (0: none); the gamepads buzz when the
+    // player's vibration switch is on.
+    void set_haptics(std::function<int()> cue) { haptic_cue_ = std::move(cue); }
     // Writes warnings about the scene's draw data (once each) to `warnings`.
     LoopResult run(const LoopOptions& options, std::ostream& warnings);
 
@@ -56,6 +64,8 @@ private:
     platform::Engine& engine_;
     Window& window_;
     render::Renderer& renderer_;
+    platform::shell::Shell shell_;
+    std::function<int()> haptic_cue_;
     DesktopInput input_;
     headless::ControlDriver player_driver_;
     headless::Player* player_ = nullptr;

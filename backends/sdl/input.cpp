@@ -1,5 +1,7 @@
 #include "backends/sdl/input.hpp"
 
+#include "backends/sdl/menu_input.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -83,6 +85,33 @@ int DesktopInput::pointer_for_finger(SDL_TouchID touch, SDL_FingerID finger, boo
     return id;
 }
 
+void DesktopInput::queue_pointer(platform::Engine& engine, const PointerEvent& event) {
+    if (shell_) {
+        const auto pauses = shell_->pauses();
+        const bool taken = shell_->pointer(engine, event);
+        if (shell_->pauses() != pauses) release_all(engine);
+        if (taken) return;
+    }
+    engine.input().queue_pointer(event);
+}
+
+bool DesktopInput::offer_nav(platform::Engine& engine, std::optional<platform::shell::Nav> nav) {
+    if (!shell_ || !nav) return false;
+    const auto pauses = shell_->pauses();
+    const bool taken = shell_->nav(engine, *nav);
+    if (shell_->pauses() != pauses) release_all(engine);
+    return taken;
+}
+
+void DesktopInput::rumble(int ms) {
+    for (const auto& [id, c] : controllers_) SDL_GameControllerRumble(c, 0x6000, 0xc000, static_cast<Uint32>(ms));
+}
+
+void DesktopInput::lose_focus(platform::Engine& engine) {
+    release_all(engine);
+    if (shell_) shell_->focus_lost(engine);
+}
+
 void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const ScreenMetrics& screen,
                           WindowRequests& requests) {
     auto& input = engine.input();
@@ -92,7 +121,9 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
             requests.close = true;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_all(engine);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                lose_focus(engine);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) requests.resized = true;
             break;
         case SDL_FINGERDOWN:
@@ -104,7 +135,7 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
             const PointerPhase phase = down ? PointerPhase::down
                                        : e.type == SDL_FINGERUP ? PointerPhase::up
                                                                 : PointerPhase::move;
-            input.queue_pointer({pointer, phase, e.tfinger.x * screen.pixel_width, e.tfinger.y * screen.pixel_height});
+            queue_pointer(engine, {pointer, phase, e.tfinger.x * screen.pixel_width, e.tfinger.y * screen.pixel_height});
             if (phase == PointerPhase::up) fingers_.erase({e.tfinger.touchId, e.tfinger.fingerId});
             break;
         }
@@ -113,18 +144,20 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             if ((e.type == SDL_MOUSEBUTTONDOWN) == mouse_down_) break;
             mouse_down_ = e.type == SDL_MOUSEBUTTONDOWN;
-            input.queue_pointer({kMousePointer, mouse_down_ ? PointerPhase::down : PointerPhase::up,
-                                 e.button.x * scale, e.button.y * scale});
+            queue_pointer(engine, {kMousePointer, mouse_down_ ? PointerPhase::down : PointerPhase::up,
+                                   e.button.x * scale, e.button.y * scale});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) break;
-            input.queue_pointer({kMousePointer, PointerPhase::move, e.motion.x * scale, e.motion.y * scale});
+            queue_pointer(engine, {kMousePointer, PointerPhase::move, e.motion.x * scale, e.motion.y * scale});
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
             const SDL_Keycode key = e.key.keysym.sym;
             const bool down = e.type == SDL_KEYDOWN;
+            if (down && offer_nav(engine, nav_of_key(key, e.key.keysym.mod))) break;
+            if (shell_ && shell_->paused()) break;
             if (key == SDLK_F11 && down) requests.toggle_fullscreen = true;
             if (down) keys_.insert(key);
             else keys_.erase(key);
@@ -132,6 +165,16 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
             if (key > 0 && key < 128) input.queue_key(static_cast<int>(key), down);
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+            // The level's buttons are read from the pads before each frame; here only menus and pause.
+            offer_nav(engine, nav_of_pad_button(e.cbutton.button));
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                if (auto nav = nav_of_stick(e.caxis.value, stick_pushed_[e.caxis.which]);
+                    nav && shell_ && (shell_->paused() || !platform::shell::Shell::pausable(engine)))
+                    offer_nav(engine, nav);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
             open_controller(e.cdevice.which);
             break;

@@ -14,6 +14,7 @@
 #include "backends/sdl/window.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/math.hpp"
+#include "platform/shell/shell.hpp"
 
 namespace sdl {
 
@@ -52,10 +53,21 @@ public:
 
     int open_controllers() const { return static_cast<int>(controllers_.size()); }
 
+    // The pause and the menus' focus see the devices first (none: every event goes to the game).
+    void set_shell(platform::shell::Shell* shell) { shell_ = shell; }
+    // A short buzz of every gamepad that can, for `ms` milliseconds.
+    void rumble(int ms);
+
 private:
     void open_controller(int device_index);
     void close_controller(SDL_JoystickID id);
     int pointer_for_finger(SDL_TouchID touch, SDL_FingerID finger, bool create);
+    // To the shell first, then (when it does not take it) to the engine.
+    void queue_pointer(platform::Engine& engine, const platform::PointerEvent& event);
+    // A menu move or pause from a key or gamepad button; true when the shell took it.
+    bool offer_nav(platform::Engine& engine, std::optional<platform::shell::Nav> nav);
+    // Focus lost, minimised, hidden: everything let go, and a level pauses.
+    void lose_focus(platform::Engine& engine);
 
     std::set<SDL_Keycode> keys_;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
@@ -64,6 +76,8 @@ private:
     bool mouse_down_ = false;
     bool back_down_ = false;
     headless::ControlDriver driver_;
+    platform::shell::Shell* shell_ = nullptr;
+    std::map<SDL_JoystickID, int> stick_pushed_;  // the left stick's menu push, per gamepad
 };
 
 }  // namespace sdl

@@ -14,7 +14,7 @@ endif()
 set(TRINCHERA_WEB_SITE "${CMAKE_BINARY_DIR}/site")
 
 if(NOT TARGET render)
-  trinchera_library(render render platform_setup)
+  trinchera_library(render render platform_setup platform_shell)
   target_include_directories(render PRIVATE ${STB_INCLUDE_DIR})
 endif()
 
@@ -22,6 +22,7 @@ endif()
 add_library(backend_web STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/web_game.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/web_input.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/menu_keys.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/sdl/frame_clock.cpp)
 target_include_directories(backend_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${GLM_INCLUDE_DIR})
 target_link_libraries(backend_web PUBLIC render backend_headless audio)
@@ -45,7 +46,7 @@ target_link_options(trinchera_web PRIVATE
   "SHELL:--preload-file ${TRINCHERA_WEB_FONT}@/fonts/game.ttf"
   "SHELL:--exclude-file *.md")
 
-set(web_shell_files index.html shell.js style.css)
+set(web_shell_files index.html shell.js style.css manifest.webmanifest icon.svg)
 set(web_shell_outputs "")
 foreach(f ${web_shell_files})
   add_custom_command(OUTPUT ${TRINCHERA_WEB_SITE}/${f}
@@ -54,7 +55,16 @@ foreach(f ${web_shell_files})
     COMMENT "Copying web/${f} into the site")
   list(APPEND web_shell_outputs ${TRINCHERA_WEB_SITE}/${f})
 endforeach()
-add_custom_target(web_site ALL DEPENDS ${web_shell_outputs} trinchera_web)
+# The PNG icons and the service worker, whose cache version is a digest of every file of the
+# site: made last, after the game and the page are in place.
+find_program(TRINCHERA_NODE node REQUIRED)
+add_custom_command(OUTPUT ${TRINCHERA_WEB_SITE}/sw.js
+  COMMAND ${TRINCHERA_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/make_site.js ${TRINCHERA_WEB_SITE}
+          ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js
+  DEPENDS ${web_shell_outputs} trinchera_web ${CMAKE_CURRENT_SOURCE_DIR}/web/make_site.js
+          ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js $<TARGET_FILE:trinchera_web>
+  COMMENT "Drawing the icons and writing the service worker")
+add_custom_target(web_site ALL DEPENDS ${web_shell_outputs} ${TRINCHERA_WEB_SITE}/sw.js trinchera_web)
 
 # Under Node.js the program reads and writes the host's files directly (NODERAWFS), so
 # `node trinchera.js --headless ...` takes the same arguments as the native program.

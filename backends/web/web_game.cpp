@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backends/web/menu_keys.hpp"
+#include "platform/shell/device_settings.hpp"
 #include "platform/core/state_hash.hpp"
 #include "platform/touch/touch_controls.hpp"
 
@@ -50,6 +52,16 @@ PointerPhase phase_of(int event_type) {
     }
 }
 
+// Where the device can vibrate and the page may ask (after the player's first touch).
+void vibrate(int ms) {
+    EM_ASM(
+        {
+            if (navigator.vibrate) navigator.vibrate($0);
+            window.trincheraVibrations = (window.trincheraVibrations || 0) + 1;
+        },
+        ms);
+}
+
 WebGame& game_of(void* user_data) { return *static_cast<WebGame*>(user_data); }
 
 EM_BOOL on_touch_event(int type, const EmscriptenTouchEvent* e, void* user_data) {
@@ -67,7 +79,7 @@ EM_BOOL on_mouse_event(int type, const EmscriptenMouseEvent* e, void* user_data)
 }
 
 EM_BOOL on_key_event(int type, const EmscriptenKeyboardEvent* e, void* user_data) {
-    return game_of(user_data).on_key(e->code, e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat)
+    return game_of(user_data).on_key(e->code, e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat, e->shiftKey)
                ? EM_TRUE
                : EM_FALSE;
 }
@@ -136,6 +148,7 @@ WebGame::WebGame(const platform::Game& game, WebOptions options)
     emscripten_webgl_make_context_current(context_);
     sync_screen();
     renderer_ = std::make_unique<render::Renderer>(options_.font_file);
+    renderer_->set_shell(&shell_);
     new_game();
 }
 
@@ -167,17 +180,25 @@ void WebGame::new_game() {
     config.pixels_per_unit = pixel_ratio_;
     engine_.reset();
     input_.forget();
+    haptics_ = game_.haptic_cues();
+    shell_ = platform::shell::Shell();
+    input_.set_shell(&shell_);
     engine_ = platform::start_game(game_, registry_, config);
     engine_->log().set_sink(&std::cout);
     engine_->set_url_opener(open_in_new_tab);
     engine_->add_system(std::make_unique<Feeder>(input_));
     engine_->open_scene(0);
     if (sound_) sound_->attach(*engine_);
+    platform::shell::use_device_settings(
+        shell_, *engine_,
+        std::make_shared<platform::DevicePrefs>(platform::DevicePrefs::load(platform::DevicePrefs::default_file(), std::cerr)),
+        std::cerr);
     scene_generation_ = engine_->scene_generation();
     scene_first_frame_ = engine_->frame_count() + 1;
     ++games_;
     // The picture keeps trails and bursts by object id; a new game starts them afresh.
     if (games_ > 1 && renderer_) renderer_ = std::make_unique<render::Renderer>(options_.font_file);
+    if (renderer_) renderer_->set_shell(&shell_);
 }
 
 void WebGame::start() {
@@ -231,11 +252,14 @@ bool WebGame::animation_frame(double now_ms) {
         const double elapsed = last_ms_ ? (now_ms - *last_ms_) / 1000.0 : 0.0;
         last_ms_ = now_ms;
         // The first frame runs at once, so the start screen shows without waiting for the clock.
-        const int steps = first_frame_ ? 1 : clock_.advance(elapsed);
+        int steps = first_frame_ ? 1 : clock_.advance(elapsed);
+        // Paused: no logic frame, and no backlog of them for the resume.
+        if (!shell_.may_step()) steps = 0, clock_ = sdl::FrameClock(kFrameSeconds);
         for (int i = 0; i < steps; ++i) {
             const bool playing = platform::run_logic_frame(*engine_);
             if (sound_) sound_->after_frame(*engine_);
             ++logic_frames_;
+            if (const int ms = haptics_ ? haptics_() : 0; ms > 0 && shell_.vibration()) vibrate(ms);
             // A load takes effect at the start of a frame: this frame is the scene's first.
             if (engine_->scene_generation() != scene_generation_) {
                 scene_generation_ = engine_->scene_generation();
@@ -279,7 +303,17 @@ void WebGame::on_mouse(int type, double css_x, double css_y) {
                  *engine_);
 }
 
-bool WebGame::on_key(const std::string& code, const std::string& key, bool down, bool repeat) {
+bool WebGame::on_key(const std::string& code, const std::string& key, bool down, bool repeat, bool shift) {
+    if (down && !repeat) {
+        if (const auto nav = nav_of_code(code, shift)) {
+            const auto pauses = shell_.pauses();
+            const bool taken = shell_.nav(*engine_, *nav);
+            if (shell_.pauses() != pauses) input_.release_all(*engine_);
+            if (taken) return true;
+        }
+    }
+    // The paused game hears no key; the overlay took what it answers to.
+    if (shell_.paused()) return true;
     return input_.key(code, key, down, repeat, *engine_);
 }
 
@@ -293,6 +327,8 @@ void WebGame::on_resize() {
 void WebGame::on_visibility(bool hidden) {
     if (hidden && !paused_) {
         input_.release_all(*engine_);
+        // Back on the page, a level waits under its pause overlay.
+        shell_.focus_lost(*engine_);
         std::cout << "trinchera: paused while the page is hidden" << std::endl;
     }
     if (!hidden && paused_) std::cout << "trinchera: playing again" << std::endl;
@@ -300,7 +336,10 @@ void WebGame::on_visibility(bool hidden) {
     if (sound_) sound_->set_paused(hidden);
 }
 
-void WebGame::on_blur() { input_.release_all(*engine_); }
+void WebGame::on_blur() {
+    input_.release_all(*engine_);
+    if (shell_.focus_lost(*engine_)) std::cout << "trinchera: paused: the page lost the focus" << std::endl;
+}
 
 void WebGame::on_context_lost() {
     if (context_lost_) return;
@@ -316,6 +355,7 @@ void WebGame::on_context_restored() {
     emscripten_webgl_make_context_current(context_);
     try {
         renderer_ = std::make_unique<render::Renderer>(options_.font_file);
+        renderer_->set_shell(&shell_);
         context_lost_ = false;
         std::cout << "trinchera: the WebGL context is back; drawing again" << std::endl;
     } catch (const std::exception& e) {
@@ -375,6 +415,20 @@ std::string WebGame::state_json(const std::string& object_name) const {
         }
     }
     out["controls"] = std::move(controls);
+    json pause{{"paused", shell_.paused()},
+               {"pauses", shell_.pauses()},
+               {"focus", shell_.focused_caption(e)},
+               {"settings", shell_.settings_open()},
+               {"layout", shell_.player_layout().to_json()}};
+    if (const auto b = shell_.settings_button(e)) pause["settings_button"] = css_rect(*b);
+    json settings = json::array();
+    for (const auto& b : shell_.settings_buttons(e)) settings.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
+    pause["settings_buttons"] = std::move(settings);
+    if (const auto b = shell_.pause_button(e)) pause["button"] = css_rect(*b);
+    json overlay = json::array();
+    for (const auto& b : shell_.overlay(e)) overlay.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
+    pause["overlay"] = std::move(overlay);
+    out["pause"] = std::move(pause);
     out["object"] = nullptr;
     if (!object_name.empty()) {
         int count = 0;

@@ -19,6 +19,7 @@
 #include "platform/core/device_prefs.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/registry.hpp"
+#include "platform/shell/shell.hpp"
 #include "platform/setup/game.hpp"
 #include "render/renderer.hpp"
 
@@ -55,7 +56,7 @@ public:
     // Event handlers, called by the page's callbacks.
     void on_touch(int phase, long identifier, double css_x, double css_y);
     void on_mouse(int phase, double css_x, double css_y);
-    bool on_key(const std::string& code, const std::string& key, bool down, bool repeat);
+    bool on_key(const std::string& code, const std::string& key, bool down, bool repeat, bool shift = false);
     void on_resize();
     void on_visibility(bool hidden);
     void on_blur();
@@ -73,6 +74,8 @@ private:
     WebOptions options_;
     platform::ComponentRegistry registry_;
     std::unique_ptr<platform::Engine> engine_;
+    platform::shell::Shell shell_;
+    std::function<int()> haptics_;  // the game's vibration cues
     WebInput input_;
     std::unique_ptr<render::Renderer> renderer_;
     // Sound outlives the games: the page's audio starts once, on its first touch or key.

@@ -29,6 +29,16 @@ int engine_key(const std::string& key) {
     return 0;
 }
 
+void WebInput::queue_pointer(platform::Engine& engine, const platform::PointerEvent& event) {
+    if (shell_) {
+        const auto pauses = shell_->pauses();
+        const bool taken = shell_->pointer(engine, event);
+        if (shell_->pauses() != pauses) release_all(engine);
+        if (taken) return;
+    }
+    engine.input().queue_pointer(event);
+}
+
 void WebInput::touch(long identifier, PointerPhase phase, float x, float y,
                      platform::Engine& engine) {
     auto it = touches_.find(identifier);
@@ -40,8 +50,9 @@ void WebInput::touch(long identifier, PointerPhase phase, float x, float y,
     } else if (it == touches_.end()) {
         return;  // a finger that went down before a release-all
     }
-    engine.input().queue_pointer({it->second, phase, x, y});
+    const int pointer = it->second;
     if (phase == PointerPhase::up || phase == PointerPhase::cancel) touches_.erase(it);
+    queue_pointer(engine, {pointer, phase, x, y});
 }
 
 void WebInput::mouse(PointerPhase phase, float x, float y, platform::Engine& engine) {
@@ -53,7 +64,7 @@ void WebInput::mouse(PointerPhase phase, float x, float y, platform::Engine& eng
     } else if (phase == PointerPhase::up || phase == PointerPhase::cancel) {
         mouse_down_ = false;
     }
-    engine.input().queue_pointer({kMousePointer, phase, x, y});
+    queue_pointer(engine, {kMousePointer, phase, x, y});
 }
 
 bool WebInput::key(const std::string& code, const std::string& key, bool down, bool repeat,

@@ -10,6 +10,7 @@
 #include "backends/headless/control_driver.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/math.hpp"
+#include "platform/shell/shell.hpp"
 
 namespace web {
 
@@ -45,6 +46,8 @@ public:
     void release_all(platform::Engine& engine);
     // A new engine: nothing held carries over.
     void forget();
+    // The pause and the menus' focus see fingers and the mouse first (none: all go to the game).
+    void set_shell(platform::shell::Shell* shell) { shell_ = shell; }
 
 private:
     std::set<std::string> codes_;
@@ -53,6 +56,9 @@ private:
     int next_touch_pointer_ = 1;
     bool mouse_down_ = false;
     headless::ControlDriver driver_;
+    platform::shell::Shell* shell_ = nullptr;
+    // To the shell first, then (when it does not take it) to the engine.
+    void queue_pointer(platform::Engine& engine, const platform::PointerEvent& event);
 };
 
 }  // namespace web

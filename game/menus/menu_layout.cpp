@@ -34,6 +34,21 @@ void clear_end_of_game() {
     girasoldier::gano = false;
 }
 
+void clear_for_new_level() {
+    girasoldier::maquina1 = false;
+    girasoldier::maquina2 = false;
+    girasoldier::maquina3 = false;
+    girasoldier::maquina4 = false;
+    girasoldier::maquina5 = false;
+    girasoldier::maquina6 = false;
+    clear_end_of_game();
+}
+
+void leave_to_level_menu(platform::Engine& engine) {
+    clear_for_new_level();
+    engine.load_scene(scenes::kLevelMenu);
+}
+
 void new_game_button(platform::Engine& engine) {
     if (engine.gui().button(first_button(engine), "Jugar")) {
         clear_end_of_game();

@@ -22,6 +22,14 @@ inline constexpr int kQuitOffset = 400;
 // played, the won flag.
 void clear_end_of_game();
 
+// What the level menu's "Jugar" clears before a level starts: the weapon flags and the end of
+// the game.
+void clear_for_new_level();
+
+// Leaving a level for the level menu (the pause overlay's "Menú"): the flags cleared as the
+// level menu's "Jugar" clears them, then the level menu loads.
+void leave_to_level_menu(platform::Engine& engine);
+
 // The start and game-over menus' first button: "Jugar" clears the end of the game and opens
 // the level menu. The caller sets the caption colour.
 void new_game_button(platform::Engine& engine);

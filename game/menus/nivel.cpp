@@ -17,13 +17,7 @@ void nivel::on_gui() {
     platform::Gui& gui = e.gui();
     gui.set_content_color(menu::kCaptionColor);
     if (gui.button(menu::first_button(e), "Jugar")) {
-        girasoldier::maquina1 = false;
-        girasoldier::maquina2 = false;
-        girasoldier::maquina3 = false;
-        girasoldier::maquina4 = false;
-        girasoldier::maquina5 = false;
-        girasoldier::maquina6 = false;
-        menu::clear_end_of_game();
+        menu::clear_for_new_level();
         if (const auto index = scenes::for_level(level)) e.load_scene(*index);
     }
     if (gui.button(menu::later_button(e, menu::kQuitOffset), "Salir")) e.quit();

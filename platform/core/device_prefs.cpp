@@ -102,15 +102,17 @@ std::string DevicePrefs::get_string(std::string_view key, std::string_view fallb
     return it != values_.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
 }
 
-void DevicePrefs::set_bool(std::string_view key, bool value) { values_[std::string(key)] = value; }
+void DevicePrefs::set_bool(std::string_view key, bool value) {
+    values_[std::string(key)] = changed_[std::string(key)] = value;
+}
 
 void DevicePrefs::set_number(std::string_view key, double value) {
     // JSON has no infinities or NaN: such a value is not kept.
-    if (std::isfinite(value)) values_[std::string(key)] = value;
+    if (std::isfinite(value)) values_[std::string(key)] = changed_[std::string(key)] = value;
 }
 
 void DevicePrefs::set_string(std::string_view key, std::string_view value) {
-    values_[std::string(key)] = std::string(value);
+    values_[std::string(key)] = changed_[std::string(key)] = std::string(value);
 }
 
 bool DevicePrefs::save(std::ostream& warnings) const {
@@ -119,7 +121,13 @@ bool DevicePrefs::save(std::ostream& warnings) const {
                     "HOME is set)\n";
         return false;
     }
-    const std::string text = values_.dump(1) + "\n";
+    // What the device holds now (another store may have written since this one loaded), with
+    // this store's own choices over it; a broken file gives way to this store's values.
+    std::ostringstream ignored;
+    nlohmann::json merged = load(file_, ignored).values_;
+    if (merged.empty()) merged = values_;
+    merged.update(changed_);
+    const std::string text = merged.dump(1) + "\n";
 #ifdef __EMSCRIPTEN__
     if (!prefs_storage_write(file_.string().c_str(), text.c_str())) {
         warnings << "trinchera: the browser refused to keep the device settings\n";

@@ -25,6 +25,8 @@ class DevicePrefs {
     void set_number(std::string_view key, double value);
     void set_string(std::string_view key, std::string_view value);
     // Writes atomically (temporary file, then rename); false with a message when it cannot.
+    // Only the keys set through this store are written over what the file holds now, so two
+    // stores of one device (the sound's and the controls') never undo each other's choices.
     bool save(std::ostream& warnings) const;
 
     const std::filesystem::path& file() const { return file_; }
@@ -32,6 +34,7 @@ class DevicePrefs {
   private:
     std::filesystem::path file_;  // empty: kept for this run only
     nlohmann::json values_ = nlohmann::json::object();
+    nlohmann::json changed_ = nlohmann::json::object();  // the keys set since the load
 };
 
 }  // namespace platform

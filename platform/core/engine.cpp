@@ -503,6 +503,10 @@ void Engine::step_frame() {
     // 2. input
     for (auto& s : systems_) s->feed_input(*this);
     input_.begin_frame();
+    for (const std::string& name : input_.commands()) {
+        if (auto it = config_.commands.find(name); it != config_.commands.end()) it->second(*this);
+        else log_.write("no command \"" + name + "\" in this game; the request is ignored");
+    }
     for (auto& s : systems_) s->on_input(*this);
 
     // 3. start, then update; objects created during this step wait for the next frame

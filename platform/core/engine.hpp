@@ -61,6 +61,9 @@ struct EngineConfig {
     int screen_height = 720;
     float pixels_per_unit = 1.0f;  // screen density: pixels per density-independent unit
     const ClassFieldRegistry* class_fields = nullptr;
+    // What the player's commands do (Input::queue_command), by name: run in the input step of
+    // the frame whose input carries them, so a recording replays them in the same frame.
+    std::map<std::string, std::function<void(Engine&)>, std::less<>> commands;
     LevelControlNames level_controls;
 };
 
@@ -127,6 +130,7 @@ class Engine {
     // --- services ---------------------------------------------------------------------
     Input& input() { return input_; }
     Gui& gui() { return gui_; }
+    const Gui& gui() const { return gui_; }
     // The game log: the soldier's line, nothing else.
     Log& log() { return log_; }
     Diagnostics& diagnostics() { return diagnostics_; }

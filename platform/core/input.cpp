@@ -3,7 +3,11 @@
 namespace platform {
 
 void Input::begin_frame() {
-    if (observer_) observer_->on_frame_input(pending_keys_, pending_pointers_, pending_cancel_);
+    if (observer_) {
+        observer_->on_frame_input(pending_keys_, pending_pointers_, pending_cancel_);
+        observer_->on_frame_commands(pending_commands_);
+        if (has_pending_layout_) observer_->on_frame_layout(pending_layout_);
+    }
     went_down_.clear();
     for (const auto& k : pending_keys_) {
         if (k.down) {
@@ -16,6 +20,12 @@ void Input::begin_frame() {
     pending_keys_.clear();
     pointers_.swap(pending_pointers_);
     pending_pointers_.clear();
+    has_layout_ = has_pending_layout_;
+    layout_.swap(pending_layout_);
+    has_pending_layout_ = false;
+    pending_layout_.clear();
+    commands_.swap(pending_commands_);
+    pending_commands_.clear();
     cancel_ = pending_cancel_;
     pending_cancel_ = false;
 }

@@ -17,6 +17,7 @@ std::unique_ptr<Engine> start_game(const Game& game, const ComponentRegistry& re
     if (level) game.choose_level(*level);
     config.class_fields = &game.class_fields();
     config.level_controls = game.level_controls();
+    config.commands = game.commands();
     return create_engine(registry, std::move(config));
 }
 

@@ -2,8 +2,11 @@
 // The one interface between a game and what runs it: the program, the desktop and browser
 // loops, the headless runner, the benchmarks and the fuzz targets start a game through it and
 // run its logic frames through run_logic_frame, so each is written once.
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/core/engine.hpp"
 
@@ -22,6 +25,11 @@ class Game {
     virtual LevelControlNames level_controls() const = 0;
     // The level the game plays when the player starts one from its menus (from 1).
     virtual void choose_level(int level) const = 0;
+    // What the player's commands do (the pause overlay's "Menú"), by name.
+    virtual std::map<std::string, std::function<void(Engine&)>, std::less<>> commands() const { return {}; }
+    // Milliseconds of vibration the latest logic frame calls for (0: none), for a backend that
+    // can vibrate; reads the game's state only. Each call of haptic_cues() starts afresh.
+    virtual std::function<int()> haptic_cues() const { return {}; }
 };
 
 // The engine's own component types and the game's: every type the game's scenes may name.

@@ -80,11 +80,26 @@ float keep_inside(float start, float length, float margin, float screen) {
 }
 }  // namespace
 
-Rect TouchControl::screen_rect(int screen_width, int screen_height, float pixels_per_unit) const {
+Rect TouchControl::scene_rect(int screen_width, int screen_height, float pixels_per_unit) const {
     Rect r = layout_rect(layout_, screen_width, screen_height, pixels_per_unit);
     const Vec2 margin = drawn_margin(r);
     r.left = keep_inside(r.left, r.width, margin.x, static_cast<float>(screen_width));
     r.top = keep_inside(r.top, r.height, margin.y, static_cast<float>(screen_height));
+    return r;
+}
+
+Rect TouchControl::screen_rect(int screen_width, int screen_height, float pixels_per_unit) const {
+    Rect r = scene_rect(screen_width, screen_height, pixels_per_unit);
+    if (fitted_ || left_handed_) {
+        r = fitted_rect(r, fitted_ ? &fit_ : nullptr, left_handed_, screen_width, screen_height);
+        const Vec2 margin = drawn_margin(r);
+        r.left = keep_inside(r.left, r.width, margin.x, static_cast<float>(screen_width));
+        r.top = keep_inside(r.top, r.height, margin.y, static_cast<float>(screen_height));
+    }
+    if (float_center_) {
+        r.left = float_center_->x - r.width * 0.5f;
+        r.top = float_center_->y - r.height * 0.5f;
+    }
     return r;
 }
 
@@ -390,7 +405,48 @@ TouchControl* TouchControls::held_by(int pointer) const {
 void TouchControls::end_touch(TouchControl& control) {
     control.touched_ = false;
     control.pointer_ = -1;
+    control.float_center_.reset();
     control.touch_ended(control.finger_);
+}
+
+void TouchControls::apply_player_layout(const PlayerLayout& layout) {
+    hit_slop_ = layout.hit_slop;
+    floating_stick_ = layout.floating_stick;
+    left_handed_ = layout.left_handed;
+    for (const auto& c : controls_) {
+        const ControlFit* fit = layout.fit(c->name_);
+        c->fitted_ = fit != nullptr;
+        c->fit_ = fit ? *fit : ControlFit{};
+        c->left_handed_ = layout.left_handed;
+    }
+}
+
+TouchControl* TouchControls::nearest_button(Vec2 finger, int sw, int sh, float ppu) const {
+    // A thumb between two buttons presses the one whose circle it is nearer, in radii.
+    TouchControl* best = nullptr;
+    float best_reach = 1.0f + hit_slop_;
+    for (const auto& c : controls_) {
+        if (c->kind() != ControlKind::button || c->hidden_ || !c->user_interaction_ || c->touched_) continue;
+        const Rect r = c->screen_rect(sw, sh, ppu);
+        const float radius = std::min(r.width, r.height) * 0.5f;
+        if (radius <= 0.0f) continue;
+        const float reach = std::hypot(finger.x - r.center_x(), finger.y - r.center_y()) / radius;
+        if (reach <= best_reach) {
+            best_reach = reach;
+            best = c.get();
+        }
+    }
+    return best;
+}
+
+Thumbstick* TouchControls::floating_stick_for(Vec2 finger, int sw) const {
+    // The stick's half of the screen: the left one, or the right for the left hand.
+    const bool in_half = left_handed_ ? finger.x >= sw * 0.5f : finger.x < sw * 0.5f;
+    if (!floating_stick_ || !in_half) return nullptr;
+    for (const auto& c : controls_)
+        if (c->kind() == ControlKind::thumbstick && !c->hidden_ && c->user_interaction_ && !c->touched_)
+            return static_cast<Thumbstick*>(c.get());
+    return nullptr;
 }
 
 void TouchControls::handle_pointer(const PointerEvent& event, int screen_width, int screen_height,
@@ -401,21 +457,39 @@ void TouchControls::handle_pointer(const PointerEvent& event, int screen_width, 
             // A second down for a finger that still holds a control means its lift was lost:
             // that touch is over.
             if (TouchControl* stale = held_by(event.pointer)) end_touch(*stale);
+            TouchControl* taken = nullptr;
             for (const auto& c : controls_) {
                 if (c->hidden_ || !c->user_interaction_ || c->touched_) continue;
-                const Rect rect = c->screen_rect(screen_width, screen_height, pixels_per_unit);
-                if (!rect.contains(event.x, event.y)) continue;
-                c->touched_ = true;
-                c->pointer_ = event.pointer;
-                c->finger_ = finger;
-                c->touch_began(rect, finger);
+                if (!c->screen_rect(screen_width, screen_height, pixels_per_unit).contains(event.x, event.y)) continue;
+                taken = c.get();
                 break;
             }
+            if (!taken && hit_slop_ > 0.0f) taken = nearest_button(finger, screen_width, screen_height, pixels_per_unit);
+            if (!taken) {
+                if (Thumbstick* stick = floating_stick_for(finger, screen_width)) {
+                    // Its base goes where the thumb landed.
+                    stick->float_center_ = finger;
+                    taken = stick;
+                }
+            }
+            if (!taken) break;
+            taken->touched_ = true;
+            taken->pointer_ = event.pointer;
+            taken->finger_ = finger;
+            taken->touch_began(taken->screen_rect(screen_width, screen_height, pixels_per_unit), finger);
             break;
         }
         case PointerPhase::move:
             if (TouchControl* c = held_by(event.pointer)) {
                 c->finger_ = finger;
+                if (c->float_center_) {
+                    // Past its travel the floating base follows the thumb.
+                    const Rect r = c->screen_rect(screen_width, screen_height, pixels_per_unit);
+                    const float travel = r.width * 0.5f;
+                    const Vec2 from = finger - *c->float_center_;
+                    const float distance = std::hypot(from.x, from.y);
+                    if (distance > travel && distance > 0.0f) *c->float_center_ = finger - from * (travel / distance);
+                }
                 c->touch_moved(c->screen_rect(screen_width, screen_height, pixels_per_unit),
                                finger);
             }
@@ -452,6 +526,7 @@ bool TouchSystem::registered(const TouchControls* controls) const {
 
 void TouchSystem::add(TouchControls& controls) {
     if (registered(&controls)) return;
+    controls.apply_player_layout(player_layout_);
     const auto key = order_key(controls);
     auto at = std::find_if(layers_.begin(), layers_.end(),
                            [&](const TouchControls* other) { return key < order_key(*other); });
@@ -472,6 +547,18 @@ void TouchSystem::release_all() {
 void TouchSystem::on_input(Engine& engine) {
     const Input& input = engine.input();
     if (input.cancelled_all()) release_all();
+    if (const std::string* text = input.control_layout()) {
+        std::string problem;
+        const auto parsed = PlayerLayout::from_json(nlohmann::json::parse(*text, nullptr, false), problem);
+        if (!parsed) {
+            engine.log().write("the control layout is not used: " + problem);
+        } else {
+            // Fingers on the old places are let go; the new places take the next touch.
+            release_all();
+            player_layout_ = *parsed;
+            for (TouchControls* c : layers_) c->apply_player_layout(player_layout_);
+        }
+    }
     for (const PointerEvent& event : input.pointer_events()) {
         const auto snapshot = layers_;
         for (TouchControls* c : snapshot)

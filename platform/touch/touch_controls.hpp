@@ -18,6 +18,7 @@
 #include "platform/core/gui.hpp"
 #include "platform/core/input.hpp"
 #include "platform/core/math.hpp"
+#include "platform/touch/player_layout.hpp"
 
 namespace platform {
 
@@ -57,8 +58,8 @@ class TouchControl {
     virtual ControlKind kind() const = 0;
     const std::string& name() const { return name_; }
     const ControlLayout& layout() const { return layout_; }
-    // Tint for the renderers.
-    Color color() const { return color_; }
+    // Tint for the renderers, faded as the player set it.
+    Color color() const { return Color{color_.r, color_.g, color_.b, color_.a * fit_.opacity}; }
 
     // A hidden control is not drawn and accepts no new touch; a touch that holds it goes on.
     bool hidden() const { return hidden_; }
@@ -67,10 +68,13 @@ class TouchControl {
     bool user_interaction() const { return user_interaction_; }
     void set_user_interaction(bool on) { user_interaction_ = on; }
 
-    // Where the control stands on a screen of the given size, in pixels (origin top-left):
-    // where its layout puts it, moved inward as far as it takes for all of the control as
-    // drawn (a stick's knob at full travel included) to stay on screen.
+    // Where the control stands on a screen of the given size, in pixels (origin top-left): the
+    // scene's place with the player's layout applied (and a floating stick where it floats),
+    // moved inward as far as it takes for all of the control as drawn (a stick's knob at full
+    // travel included) to stay on screen.
     Rect screen_rect(int screen_width, int screen_height, float pixels_per_unit) const;
+    // Where the scene alone puts it (kept on screen the same way).
+    Rect scene_rect(int screen_width, int screen_height, float pixels_per_unit) const;
     // How far the control as drawn reaches beyond its rectangle, on each side, in pixels.
     virtual Vec2 drawn_margin(const Rect& rect) const { return Vec2(0.0f); }
     // A finger holds the control.
@@ -88,6 +92,10 @@ class TouchControl {
 
     std::string name_;
     ControlLayout layout_;
+    ControlFit fit_;
+    bool fitted_ = false;
+    bool left_handed_ = false;
+    std::optional<Vec2> float_center_;  // a floating stick's base while a finger holds it
     Color color_{1.0f, 1.0f, 1.0f, 0.5f};
     bool hidden_ = false;
     bool user_interaction_ = true;
@@ -183,6 +191,9 @@ class TouchControls : public Component {
     // Every control back to rest (finger cancelled, focus lost, screen resized).
     void release_all();
 
+    // The player's layout, from the touch system (every layer takes the engine's one).
+    void apply_player_layout(const PlayerLayout& layout);
+
     // Builds the controls from a "controls" value; throws SceneError when it is invalid.
     void set_controls(const nlohmann::json& value);
     // Reads a "controls" value into `out`; returns what is wrong and where, or empty text.
@@ -193,7 +204,13 @@ class TouchControls : public Component {
     TouchControl* held_by(int pointer) const;
     void end_touch(TouchControl& control);
 
+    TouchControl* nearest_button(Vec2 finger, int screen_width, int screen_height, float pixels_per_unit) const;
+    Thumbstick* floating_stick_for(Vec2 finger, int screen_width) const;
+
     std::vector<std::unique_ptr<TouchControl>> controls_;
+    float hit_slop_ = 0.0f;
+    bool floating_stick_ = false;
+    bool left_handed_ = false;
     nlohmann::json controls_value_ = nlohmann::json::array();  // the field as set: read back
 };
 
@@ -211,8 +228,12 @@ class TouchSystem : public System {
     void remove(TouchControls& controls);
     const std::vector<TouchControls*>& layers() const { return layers_; }
     void release_all();
+    // The player's layout now (engine default: the scene's places, nothing more). A new one
+    // arrives through the input (Input::queue_control_layout), so recordings keep it.
+    const PlayerLayout& player_layout() const { return player_layout_; }
 
-  private:
+private:
+    PlayerLayout player_layout_;
     bool registered(const TouchControls* controls) const;
     std::vector<TouchControls*> layers_;  // object order
 };

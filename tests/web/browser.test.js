@@ -226,13 +226,19 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     assert.ok(soldierLines > 60);
 
     await setHidden(page, false);
+    // Back on the page the level waits under its pause overlay until "Continuar".
+    const overlay = await waitForState(page, 'the pause overlay', (x) => !x.paused && x.pause.paused);
+    await sleep(300);
+    assert.equal((await readState(page)).frame, still.frame, 'nothing resumes before "Continuar"');
+    // The thumb lifts while paused (the game never hears of it), then a tap on "Continuar".
+    await touch(cdp, 'touchEnd', []);
+    await tap(cdp, centre(overlay.pause.overlay.find((b) => b.caption === 'Continuar').rect), 21);
     const resumed = await waitForState(page, 'frames again', (x) => !x.paused && x.frame > still.frame + 5);
     await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
-    // The finger never lifted, yet the stick is at rest: hiding let go of it.
+    // The stick is at rest: hiding let go of it.
     const st = control(resumed, 'LeftThumbStick');
     assert.equal(st.touched, false);
     assert.equal(st.magnitude, 0);
-    await touch(cdp, 'touchEnd', []);
   });
 
   await step('the picture comes back after the WebGL context is lost', async () => {

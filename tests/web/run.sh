@@ -5,6 +5,8 @@
 #   determinism.test.js  level 1 under the autoplay: the same state hashes under Node.js
 #                        and natively
 #   browser.test.js      headless Chromium on a phone-sized touch screen
+#   comforts.test.js     the installable page: slow-line progress, manifest, offline play,
+#                        the keyboard in the menus, pause on a lost focus, full screen
 # The native program compared with is $TRINCHERA_NATIVE, by default the release build's
 # build/release/trinchera (bash scripts/build.sh release builds it).
 # Exits non-zero when anything fails.   bash tests/web/run.sh
@@ -28,4 +30,4 @@ echo "== web tests"
 export TRINCHERA_NATIVE="$native"
 export TRINCHERA_NODE_PROGRAM="$PWD/build/web/trinchera.js"
 export TRINCHERA_SITE="$PWD/build/web/site"
-node --test tests/web/site.test.js tests/web/determinism.test.js tests/web/browser.test.js
+node --test tests/web/site.test.js tests/web/determinism.test.js tests/web/browser.test.js tests/web/comforts.test.js

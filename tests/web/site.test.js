@@ -22,7 +22,9 @@ test('the compressed wasm and data stay under 1.5 MB together', (t) => {
 test('the site is one folder of relative links, with no SDL in it', () => {
   const html = read('index.html').toString();
   const links = [...html.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
-  assert.deepEqual(links.sort(), ['shell.js', 'style.css', 'trinchera.js']);
+  assert.deepEqual(links.sort(), ['icon-180.png', 'icon-32.png', 'icon.svg', 'manifest.webmanifest', 'shell.js', 'style.css']);
+  // The page's script fetches the game itself, to count its bytes.
+  assert.ok(read('shell.js').toString().includes("'trinchera.js'"), 'shell.js does not load trinchera.js');
   for (const link of links) assert.ok(fs.existsSync(path.join(SITE, link)), `${link} is missing from the site`);
   const js = read('trinchera.js').toString();
   for (const file of ['trinchera.wasm', 'trinchera.data']) {

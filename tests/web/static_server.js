@@ -13,6 +13,8 @@ const TYPES = {
   '.data': 'application/octet-stream',
   '.json': 'application/json',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Resolves with {url, close()} once the server listens on 127.0.0.1 at a free port.
@@ -40,6 +42,7 @@ function startStaticServer(root) {
       res.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
+        'Content-Length': body.length,
       });
       res.end(body);
     });

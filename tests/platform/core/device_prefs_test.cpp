@@ -40,6 +40,27 @@ TEST(DevicePrefs, SettingsSurviveASaveAndALoad) {
     EXPECT_TRUE(warnings.str().empty()) << warnings.str();
 }
 
+// The sound and the touch controls each keep a store of the same device: a save by one keeps
+// what the other saved after both were loaded.
+TEST(DevicePrefs, TwoStoresOfOneDeviceKeepEachOthersChoices) {
+    const fs::path file = scratch("two") / "prefs.json";
+    std::ostringstream warnings;
+    DevicePrefs sound = DevicePrefs::load(file, warnings);
+    DevicePrefs controls = DevicePrefs::load(file, warnings);
+    sound.set_bool("audio.muted", true);
+    ASSERT_TRUE(sound.save(warnings)) << warnings.str();
+    controls.set_string("controls.layout", "left");
+    ASSERT_TRUE(controls.save(warnings)) << warnings.str();
+    sound.set_bool("audio.muted", false);
+    sound.set_bool("audio.muted", true);
+    ASSERT_TRUE(sound.save(warnings)) << warnings.str();
+
+    const DevicePrefs kept = DevicePrefs::load(file, warnings);
+    EXPECT_TRUE(kept.get_bool("audio.muted", false));
+    EXPECT_EQ(kept.get_string("controls.layout", "right"), "left");
+    EXPECT_TRUE(warnings.str().empty()) << warnings.str();
+}
+
 TEST(DevicePrefs, ABrokenFileGivesTheDefaultsAndIsKept) {
     const fs::path dir = scratch("broken");
     fs::create_directories(dir);
