@@ -130,9 +130,8 @@ class Shell {
     bool paused_ = false;
     std::uint64_t pauses_ = 0;
     SafeArea safe_;
-    // The overlay's focus: an index into overlay(), shown once a key or pad moved it.
+    // The overlay's focus: an index into overlay(), always shown.
     int overlay_focus_ = 0;
-    bool overlay_focus_shown_ = false;
     // The menus' focus: an index into the GUI pass's buttons, for the scene it was set in.
     int menu_focus_ = -1;
     std::uint64_t menu_scene_ = 0;
