@@ -220,17 +220,19 @@ void heads_up(const SceneDraw& scene, const View& view, int width, int height, U
     const float unit = static_cast<float>(height) / 720.0f;  // design pixels at 720p
     const HudData& hud = scene.hud;
     if (hud.weapon >= 0) {
-        // The level and the weapon carried, top left.
+        // The level and the weapon carried, top centre: the corners hold the pause and the
+        // sound buttons.
         const float h = 54.0f * unit, pad = 16.0f * unit;
         const float text_w = batch.measure(hud.level, 26.0f * unit).x;
         const float w = h + text_w + 30.0f * unit;
-        batch.rounded(pad, pad, w, h, 14.0f * unit, glm::vec4(0.05f, 0.07f, 0.06f, 0.7f),
+        const float left = (static_cast<float>(width) - w) * 0.5f;
+        batch.rounded(left, pad, w, h, 14.0f * unit, glm::vec4(0.05f, 0.07f, 0.06f, 0.7f),
                       glm::vec4(0.02f, 0.03f, 0.02f, 0.7f));
-        batch.rounded(pad + 5.0f * unit, pad + 5.0f * unit, h - 10.0f * unit, h - 10.0f * unit,
+        batch.rounded(left + 5.0f * unit, pad + 5.0f * unit, h - 10.0f * unit, h - 10.0f * unit,
                       10.0f * unit, glm::vec4(0.2f, 0.22f, 0.2f, 0.9f),
                       glm::vec4(0.1f, 0.11f, 0.1f, 0.9f));
-        weapon_icon(hud.weapon, {pad + h * 0.5f, pad + h * 0.5f}, h * 0.32f, batch);
-        shadowed_text(batch, hud.level, {pad + h + 10.0f * unit, pad + h * 0.5f}, 26.0f * unit,
+        weapon_icon(hud.weapon, {left + h * 0.5f, pad + h * 0.5f}, h * 0.32f, batch);
+        shadowed_text(batch, hud.level, {left + h + 10.0f * unit, pad + h * 0.5f}, 26.0f * unit,
                       glm::vec4(0.95f, 0.92f, 0.8f, 1.0f), Align::start, Align::middle);
     }
     for (const HealthBar& bar : scene.bars) {
