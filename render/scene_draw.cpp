@@ -36,17 +36,8 @@ glm::mat4 object_matrix(const Object& o) {
            glm::mat4_cast(o.world_rotation()) * glm::scale(glm::mat4(1.0f), o.world_scale());
 }
 
-std::uint32_t mix(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
 float unit_random(std::uint32_t seed) {
-    return static_cast<float>(mix(seed) & 0xFFFFFF) / 16777215.0f;
+    return static_cast<float>(hash_mix(seed) & 0xFFFFFF) / 16777215.0f;
 }
 
 // A component of exactly the registered `type` (a pointer compare: thousands of objects are

@@ -13,15 +13,6 @@ glm::mat4 turned(glm::vec3 p, float yaw, glm::vec3 s) {
     return glm::scale(glm::rotate(at(p), yaw, glm::vec3(0, 1, 0)), s);
 }
 
-std::uint32_t mix(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
 // The surface's small details: tufts of grass, puddles, ripples, drifts.
 glm::vec3 detail_color(const Look& look) {
     switch (look.surface) {
@@ -129,7 +120,7 @@ void skyline(Skyline kind, glm::vec3 color, float z, float factor, float spacing
 
 float hash01(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     return static_cast<float>(
-               mix(a * 0x9e3779b9U ^ mix(b + 0x632be5abU) ^ mix(c * 0x85ebca6bU + 1U)) & 0xFFFFFF) /
+               hash_mix(a * 0x9e3779b9U ^ hash_mix(b + 0x632be5abU) ^ hash_mix(c * 0x85ebca6bU + 1U)) & 0xFFFFFF) /
            16777216.0f;
 }
 

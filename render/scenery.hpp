@@ -12,6 +12,17 @@
 
 namespace render {
 
+// Scatters bits of an integer well (an integer hash): the one source of the renderer's
+// repeatable "random" placements and sparkles, so a frame draws the same every run.
+inline std::uint32_t hash_mix(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
 inline void put(SceneDraw& out, Primitive p, const glm::mat4& m, glm::vec3 color,
                 bool glow = false) {
     out.instances[static_cast<int>(p)].push_back({m, glm::vec4(color, glow ? 1.0f : 0.0f)});
