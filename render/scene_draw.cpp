@@ -57,10 +57,9 @@ bool is_trigger_volume(const Object& o) {
     return false;
 }
 
-struct Caster {
-    glm::vec3 foot;  // centre of the base
-    float radius;
-};
+void add_instance(SceneDraw& out, Primitive p, const glm::mat4& m, glm::vec3 color, bool glow) {
+    out.instances[static_cast<int>(p)].push_back({m, glm::vec4(color, glow ? 1.0f : 0.0f)});
+}
 
 }  // namespace
 
@@ -120,6 +119,20 @@ int read_int(const platform::Engine& engine, const std::string& name, int fallba
 void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
     out.clear();
     ++generation_;
+    take_scene(engine);
+    out.look = &look_;
+    grounds_.clear();
+    Frame frame = begin_frame(engine);
+    for (const Object* o : engine.objects())
+        if (o->active_in_hierarchy()) add_object(*o, frame, out);
+    if (look_.present) add_look(engine, frame, out);
+    shake_view(frame.now, out);
+    bosses_ = std::move(frame.bosses);
+    cast_shadows(frame.casters, out);
+    forget_gone(engine);
+}
+
+void SceneCollector::take_scene(const platform::Engine& engine) {
     const platform::SceneLook* look_now = nullptr;
     const platform::ComponentType* look_type = engine.registry().find(typeid(platform::SceneLook));
     for (const Object* o : engine.objects())
@@ -128,200 +141,211 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
             look_now = l;
             break;
         }
-    if (engine.scene_generation() != scene_generation_ || look_now != look_source_) {
-        trails_.clear();
-        burst_start_.clear();
-        seen_.clear();
-        kinds_.clear();
-        shakes_.clear();
-        bosses_.clear();
-        scene_generation_ = engine.scene_generation();
-        look_source_ = look_now;
-        std::vector<std::string> problems;
-        look_ = read_look(look_now, problems);
-        for (auto& w : problems)
-            if (reported_.insert(w).second) warnings_.push_back(std::move(w));
-    }
-    const double now = engine.time();
-    out.look = &look_;
-    bool have_camera = false, have_light = false;
-    std::vector<Caster> casters;
-    grounds_.clear();
-    std::vector<glm::vec3> bosses_now;
-    glm::vec3 soldier{0.0f};
-    bool have_soldier = false;
-    std::vector<glm::vec3> enemies;
+    if (engine.scene_generation() == scene_generation_ && look_now == look_source_) return;
+    // A new scene (or a new look): nothing seen before belongs to it.
+    trails_.clear();
+    burst_start_.clear();
+    seen_.clear();
+    kinds_.clear();
+    shakes_.clear();
+    bosses_.clear();
+    scene_generation_ = engine.scene_generation();
+    look_source_ = look_now;
+    std::vector<std::string> problems;
+    look_ = read_look(look_now, problems);
+    for (auto& w : problems)
+        if (reported_.insert(w).second) warnings_.push_back(std::move(w));
+}
 
-    auto add = [&](Primitive p, const glm::mat4& m, glm::vec3 color, bool glow) {
-        out.instances[static_cast<int>(p)].push_back({m, glm::vec4(color, glow ? 1.0f : 0.0f)});
-    };
-
+SceneCollector::Frame SceneCollector::begin_frame(const platform::Engine& engine) const {
+    Frame f;
+    f.now = engine.time();
+    const platform::ComponentRegistry& types = engine.registry();
+    f.camera_type = types.find(typeid(platform::CameraView));
+    f.light_type = types.find(typeid(platform::SceneLight));
+    f.burst_type = types.find(typeid(platform::ParticleBurst));
+    f.visual_type = types.find(typeid(Visual));
     // Things on the play line far outside any view are not drawn: the camera is looked up
     // first (it is the scene's first object as a rule), and the reach is wide enough for the
     // widest screens and the shake.
     // Without a camera the default one looks, and culls the same way.
-    float cull_x = CameraData{}.position.x,
-          cull_reach = std::fabs(CameraData{}.position.z) * 2.6f + 12.0f;
-    const platform::ComponentRegistry& types = engine.registry();
-    const platform::ComponentType* camera_type = types.find(typeid(platform::CameraView));
-    const platform::ComponentType* light_type = types.find(typeid(platform::SceneLight));
-    const platform::ComponentType* burst_type = types.find(typeid(platform::ParticleBurst));
-    const platform::ComponentType* visual_type = types.find(typeid(Visual));
+    f.cull_x = CameraData{}.position.x;
+    f.cull_reach = std::fabs(CameraData{}.position.z) * 2.6f + 12.0f;
     for (const Object* o : engine.objects())
-        if (o->active_in_hierarchy() && component_of<platform::CameraView>(*o, camera_type)) {
-            cull_x = o->world_position().x;
-            cull_reach = std::fabs(o->world_position().z) * 2.6f + 12.0f;
+        if (o->active_in_hierarchy() && component_of<platform::CameraView>(*o, f.camera_type)) {
+            f.cull_x = o->world_position().x;
+            f.cull_reach = std::fabs(o->world_position().z) * 2.6f + 12.0f;
             break;
         }
+    return f;
+}
 
-    for (const Object* o : engine.objects()) {
-        if (!o->active_in_hierarchy()) continue;
-        if (!have_camera)
-            if (const auto* cam = component_of<platform::CameraView>(*o, camera_type)) {
-                const glm::quat q = o->world_rotation();
-                out.camera.position = o->world_position();
-                out.camera.right = q * glm::vec3(1, 0, 0);
-                out.camera.up = q * glm::vec3(0, 1, 0);
-                out.camera.forward = q * glm::vec3(0, 0, 1);
-                out.camera.field_of_view = std::clamp(cam->field_of_view, 1.0f, 170.0f);
-                out.camera.min_half_width = std::max(cam->min_half_width, 0.0f);
-                out.camera.sky_top = cam->sky_top;
-                out.camera.sky_bottom = cam->sky_bottom;
-                out.camera.fog_color = cam->sky_bottom;
-                have_camera = true;
-            }
-        if (!have_light)
-            if (const auto* light = component_of<platform::SceneLight>(*o, light_type)) {
-                if (glm::dot(light->direction, light->direction) > 1e-12f)
-                    out.light.direction = glm::normalize(light->direction);
-                out.light.color = light->color;
-                out.light.ambient = light->ambient;
-                have_light = true;
-            }
-        if (const auto* burst = component_of<platform::ParticleBurst>(*o, burst_type))
-            add_burst(o->id(), *burst, o->world_position(), now, out);
-        if (!show_triggers_ && is_trigger_volume(*o)) continue;
-
-        Kind kind = Kind::plain;
-        if (look_.present) {
-            auto [it, fresh] = kinds_.try_emplace(o->id(), Kind::plain);
-            if (fresh) it->second = look_.kind_of(*o);
-            kind = it->second;
+void SceneCollector::add_object(const Object& o, Frame& f, SceneDraw& out) {
+    if (!f.have_camera)
+        if (const auto* cam = component_of<platform::CameraView>(o, f.camera_type)) {
+            take_camera(o, *cam, out.camera);
+            f.have_camera = true;
         }
-        if (kind == Kind::hidden) continue;
-
-        for (const auto& component : o->components()) {
-            const auto* v = visual_type ? (&component->type() == visual_type
-                                               ? static_cast<const Visual*>(component.get())
-                                               : nullptr)
-                                        : dynamic_cast<const Visual*>(component.get());
-            if (!v) continue;
-            const glm::mat4 world = object_matrix(*o);
-            const glm::mat4 placed = world * glm::translate(glm::mat4(1.0f), v->offset);
-            const glm::mat4 m = placed * glm::scale(glm::mat4(1.0f), v->size);
-            const glm::vec3 color = v->color;
-            const platform::VisualShape shape = v->shape;
-            const Box3 seen_box = bounds(m);
-            if (is_enemy(kind)) enemies.push_back((seen_box.min + seen_box.max) * 0.5f);
-            if (cull_reach > 0.0f && std::fabs(m[3].z) < 12.0f &&
-                (seen_box.max.x < cull_x - cull_reach || seen_box.min.x > cull_x + cull_reach))
-                continue;
-            if (kind != Kind::plain) {
-                draw_kind(kind, *o, *v, placed, now, out);
-                const Box3& b = seen_box;
-                if (kind == Kind::ground) grounds_.push_back(b);
-                const glm::vec3 mid = (b.min + b.max) * 0.5f;
-                if (kind == Kind::soldier) {
-                    soldier = mid;
-                    have_soldier = true;
-                }
-                if (kind == Kind::boss) bosses_now.push_back(mid);
-                if (kind == Kind::soldier || is_enemy(kind) || kind == Kind::wall)
-                    casters.push_back(
-                        {{mid.x, b.min.y, mid.z}, 0.35f * std::min(b.max.y - b.min.y, 2.5f)});
-                continue;
-            }
-            if (shape == platform::VisualShape::figure) {
-                parts_.clear();
-                const FigurePose pose =
-                    character_pose(o->get_component<platform::AnimationPlayer>(),
-                                   o->get_component<platform::Animator>(), static_cast<float>(now));
-                build_figure(pose, color, parts_);
-                // Like every shape, the figure fills `size` around `offset`: its feet stand at
-                // the bottom of that box, its height is the box's.
-                const glm::mat4 feet =
-                    placed * glm::translate(glm::mat4(1.0f), {0, -0.5f * v->size.y, 0});
-                const glm::mat4 figure = feet * glm::scale(glm::mat4(1.0f), glm::vec3(v->size.y));
-                for (const auto& part : parts_)
-                    add(part.primitive, figure * part.transform, part.color, v->glow);
-                const Box3 b = bounds(m);
-                casters.push_back({glm::vec3(feet[3]), 0.3f * (b.max.y - b.min.y)});
-                continue;
-            }
-            Primitive p = Primitive::box;
-            switch (shape) {
-                case platform::VisualShape::sphere: p = Primitive::sphere; break;
-                case platform::VisualShape::cylinder: p = Primitive::cylinder; break;
-                case platform::VisualShape::plane: p = Primitive::plane; break;
-                case platform::VisualShape::cone: p = Primitive::cone; break;
-                case platform::VisualShape::capsule: {
-                    // A cylinder between two half-spheres; size x is the diameter, y the whole
-                    // height.
-                    const float d = v->size.x, body = std::max(v->size.y - d, 0.0f);
-                    add(Primitive::cylinder,
-                        placed * glm::scale(glm::mat4(1.0f), {d, body, v->size.z}), color,
-                        v->glow);
-                    for (float end : {-0.5f, 0.5f})
-                        add(Primitive::sphere,
-                            placed * glm::translate(glm::mat4(1.0f), {0, end * body, 0}) *
-                                glm::scale(glm::mat4(1.0f), {d, d, v->size.z}),
-                            color, v->glow);
-                    p = Primitive::cylinder;  // for bounds below; already added
-                    break;
-                }
-                default: break;
-            }
-            if (shape != platform::VisualShape::capsule) add(p, m, color, v->glow);
-
-            const Box3 b = bounds(m);
-            const glm::vec3 half = (b.max - b.min) * 0.5f;
-            const glm::vec3 center = (b.max + b.min) * 0.5f;
-            if (v->glow) {
-                // Small glowing things (shots, effects) get a halo and, while they fly, a trail;
-                // large ones (a barrier, a deadly floor) just shine.
-                const float r = std::max({half.x, half.y, half.z, 0.08f});
-                if (r <= kHaloLimit) {
-                    out.sprites.push_back({center, r * 2.2f, glm::vec4(color, 0.85f)});
-                    add_trail(o->id(), center, glm::vec4(color, 0.7f), r, now, out);
-                }
-            } else if (p == Primitive::plane || std::max(half.x, half.z) > 1.5f) {
-                grounds_.push_back(b);
-            } else if (std::max({half.x, half.y, half.z}) <= 2.0f) {
-                casters.push_back({{center.x, b.min.y, center.z}, std::max(half.x, half.z)});
-            }
+    if (!f.have_light)
+        if (const auto* light = component_of<platform::SceneLight>(o, f.light_type)) {
+            take_light(*light, out.light);
+            f.have_light = true;
         }
-    }
+    if (const auto* burst = component_of<platform::ParticleBurst>(o, f.burst_type))
+        add_burst(o.id(), *burst, o.world_position(), f.now, out);
+    if (!show_triggers_ && is_trigger_volume(o)) return;
 
+    Kind kind = Kind::plain;
     if (look_.present) {
-        out.camera.fog_color = look_.fog_color;
-        out.camera.fog_start = look_.fog_start;
-        out.camera.fog_end = look_.fog_end;
-        out.camera.sun = look_.sun;
-        out.camera.sun_color = look_.sun_color;
-        out.camera.sun_size = look_.sun_size;
-        out.camera.stars = look_.stars;
-        add_scenery(look_, out.camera, grounds_, now, out);
-        out.hud.look = true;
-        out.hud.level = engine.scene_title();
-        out.hud.won = read_flag(engine, look_.won_field);
-        out.hud.lost = read_flag(engine, look_.lost_field);
-        out.hud.weapon = look_.weapon_field.empty() ? -1 : read_int(engine, look_.weapon_field, -1);
-        const float from = have_soldier ? soldier.x : out.camera.position.x;
-        for (const glm::vec3& e : enemies)
-            if (std::fabs(e.x - from) <= kThreatRange)
-                out.threats.push_back({e, std::fabs(e.x - from)});
+        auto [it, fresh] = kinds_.try_emplace(o.id(), Kind::plain);
+        if (fresh) it->second = look_.kind_of(o);
+        kind = it->second;
     }
+    if (kind == Kind::hidden) return;
 
+    for (const auto& component : o.components()) {
+        const auto* v = f.visual_type ? (&component->type() == f.visual_type
+                                             ? static_cast<const Visual*>(component.get())
+                                             : nullptr)
+                                      : dynamic_cast<const Visual*>(component.get());
+        if (v) add_visual(o, *v, kind, f, out);
+    }
+}
+
+void SceneCollector::take_camera(const Object& o, const platform::CameraView& cam,
+                                 CameraData& camera) {
+    const glm::quat q = o.world_rotation();
+    camera.position = o.world_position();
+    camera.right = q * glm::vec3(1, 0, 0);
+    camera.up = q * glm::vec3(0, 1, 0);
+    camera.forward = q * glm::vec3(0, 0, 1);
+    camera.field_of_view = std::clamp(cam.field_of_view, 1.0f, 170.0f);
+    camera.min_half_width = std::max(cam.min_half_width, 0.0f);
+    camera.sky_top = cam.sky_top;
+    camera.sky_bottom = cam.sky_bottom;
+    camera.fog_color = cam.sky_bottom;
+}
+
+void SceneCollector::take_light(const platform::SceneLight& light, LightData& out) {
+    if (glm::dot(light.direction, light.direction) > 1e-12f)
+        out.direction = glm::normalize(light.direction);
+    out.color = light.color;
+    out.ambient = light.ambient;
+}
+
+void SceneCollector::add_visual(const Object& o, const Visual& v, Kind kind, Frame& f,
+                                SceneDraw& out) {
+    const glm::mat4 world = object_matrix(o);
+    const glm::mat4 placed = world * glm::translate(glm::mat4(1.0f), v.offset);
+    const glm::mat4 m = placed * glm::scale(glm::mat4(1.0f), v.size);
+    const Box3 seen_box = bounds(m);
+    if (is_enemy(kind)) f.enemies.push_back((seen_box.min + seen_box.max) * 0.5f);
+    if (f.cull_reach > 0.0f && std::fabs(m[3].z) < 12.0f &&
+        (seen_box.max.x < f.cull_x - f.cull_reach || seen_box.min.x > f.cull_x + f.cull_reach))
+        return;
+    if (kind != Kind::plain)
+        add_kind(kind, o, v, placed, seen_box, f, out);
+    else if (v.shape == platform::VisualShape::figure)
+        add_figure(o, v, placed, m, f, out);
+    else
+        add_primitive(o, v, placed, m, f, out);
+}
+
+void SceneCollector::add_kind(Kind kind, const Object& o, const Visual& v, const glm::mat4& placed,
+                              const Box3& b, Frame& f, SceneDraw& out) {
+    draw_kind(kind, o, v, placed, f.now, out);
+    if (kind == Kind::ground) grounds_.push_back(b);
+    const glm::vec3 mid = (b.min + b.max) * 0.5f;
+    if (kind == Kind::soldier) {
+        f.soldier = mid;
+        f.have_soldier = true;
+    }
+    if (kind == Kind::boss) f.bosses.push_back(mid);
+    if (kind == Kind::soldier || is_enemy(kind) || kind == Kind::wall)
+        f.casters.push_back({{mid.x, b.min.y, mid.z}, 0.35f * std::min(b.max.y - b.min.y, 2.5f)});
+}
+
+void SceneCollector::add_figure(const Object& o, const Visual& v, const glm::mat4& placed,
+                                const glm::mat4& m, Frame& f, SceneDraw& out) {
+    parts_.clear();
+    const FigurePose pose =
+        character_pose(o.get_component<platform::AnimationPlayer>(),
+                       o.get_component<platform::Animator>(), static_cast<float>(f.now));
+    build_figure(pose, v.color, parts_);
+    // Like every shape, the figure fills `size` around `offset`: its feet stand at the bottom
+    // of that box, its height is the box's.
+    const glm::mat4 feet = placed * glm::translate(glm::mat4(1.0f), {0, -0.5f * v.size.y, 0});
+    const glm::mat4 figure = feet * glm::scale(glm::mat4(1.0f), glm::vec3(v.size.y));
+    for (const auto& part : parts_)
+        add_instance(out, part.primitive, figure * part.transform, part.color, v.glow);
+    const Box3 b = bounds(m);
+    f.casters.push_back({glm::vec3(feet[3]), 0.3f * (b.max.y - b.min.y)});
+}
+
+void SceneCollector::add_primitive(const Object& o, const Visual& v, const glm::mat4& placed,
+                                   const glm::mat4& m, Frame& f, SceneDraw& out) {
+    const glm::vec3 color = v.color;
+    Primitive p = Primitive::box;
+    switch (v.shape) {
+        case platform::VisualShape::sphere: p = Primitive::sphere; break;
+        case platform::VisualShape::cylinder: p = Primitive::cylinder; break;
+        case platform::VisualShape::plane: p = Primitive::plane; break;
+        case platform::VisualShape::cone: p = Primitive::cone; break;
+        case platform::VisualShape::capsule: {
+            // A cylinder between two half-spheres; size x is the diameter, y the whole height.
+            const float d = v.size.x, body = std::max(v.size.y - d, 0.0f);
+            add_instance(out, Primitive::cylinder,
+                         placed * glm::scale(glm::mat4(1.0f), {d, body, v.size.z}), color, v.glow);
+            for (float end : {-0.5f, 0.5f})
+                add_instance(out, Primitive::sphere,
+                             placed * glm::translate(glm::mat4(1.0f), {0, end * body, 0}) *
+                                 glm::scale(glm::mat4(1.0f), {d, d, v.size.z}),
+                             color, v.glow);
+            p = Primitive::cylinder;  // for bounds below; already added
+            break;
+        }
+        default: break;
+    }
+    if (v.shape != platform::VisualShape::capsule) add_instance(out, p, m, color, v.glow);
+
+    const Box3 b = bounds(m);
+    const glm::vec3 half = (b.max - b.min) * 0.5f;
+    const glm::vec3 center = (b.max + b.min) * 0.5f;
+    if (v.glow) {
+        // Small glowing things (shots, effects) get a halo and, while they fly, a trail; large
+        // ones (a barrier, a deadly floor) just shine.
+        const float r = std::max({half.x, half.y, half.z, 0.08f});
+        if (r <= kHaloLimit) {
+            out.sprites.push_back({center, r * 2.2f, glm::vec4(color, 0.85f)});
+            add_trail(o.id(), center, glm::vec4(color, 0.7f), r, f.now, out);
+        }
+    } else if (p == Primitive::plane || std::max(half.x, half.z) > 1.5f) {
+        grounds_.push_back(b);
+    } else if (std::max({half.x, half.y, half.z}) <= 2.0f) {
+        f.casters.push_back({{center.x, b.min.y, center.z}, std::max(half.x, half.z)});
+    }
+}
+
+void SceneCollector::add_look(const platform::Engine& engine, const Frame& f, SceneDraw& out) {
+    out.camera.fog_color = look_.fog_color;
+    out.camera.fog_start = look_.fog_start;
+    out.camera.fog_end = look_.fog_end;
+    out.camera.sun = look_.sun;
+    out.camera.sun_color = look_.sun_color;
+    out.camera.sun_size = look_.sun_size;
+    out.camera.stars = look_.stars;
+    add_scenery(look_, out.camera, grounds_, f.now, out);
+    out.hud.look = true;
+    out.hud.level = engine.scene_title();
+    out.hud.won = read_flag(engine, look_.won_field);
+    out.hud.lost = read_flag(engine, look_.lost_field);
+    out.hud.weapon = look_.weapon_field.empty() ? -1 : read_int(engine, look_.weapon_field, -1);
+    const float from = f.have_soldier ? f.soldier.x : out.camera.position.x;
+    for (const glm::vec3& e : f.enemies)
+        if (std::fabs(e.x - from) <= kThreatRange) out.threats.push_back({e, std::fabs(e.x - from)});
+}
+
+void SceneCollector::shake_view(double now, SceneDraw& out) {
     // An explosion where a boss stood a frame ago is the boss's: bigger, and it shakes more.
     for (auto& [id, s] : seen_)
         if (s.generation == generation_ && s.first == now && kinds_.count(id) &&
@@ -330,7 +354,6 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                 if (glm::length(s.first_position - b) < 3.0f) s.big = true;
             shakes_.push_back({now, s.big ? 0.45f : 0.12f});
         }
-    bosses_ = std::move(bosses_now);
     glm::vec2 shake{0.0f};
     for (auto it = shakes_.begin(); it != shakes_.end();) {
         const float age = static_cast<float>(now - it->start);
@@ -347,7 +370,9 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
     const float most = 0.5f;  // units: a busy frame still reads
     if (glm::length(shake) > most) shake *= most / glm::length(shake);
     out.shake = shake;
+}
 
+void SceneCollector::cast_shadows(const std::vector<Caster>& casters, SceneDraw& out) const {
     for (const Caster& c : casters) {
         float top = -1e30f;
         for (const Box3& g : grounds_)
@@ -361,7 +386,9 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
         out.shadows.push_back(
             {{c.foot.x, top, c.foot.z}, c.radius * (1.1f + 0.08f * height), strength});
     }
+}
 
+void SceneCollector::forget_gone(const platform::Engine& engine) {
     for (auto it = trails_.begin(); it != trails_.end();)
         it = it->second.generation == generation_ ? std::next(it) : trails_.erase(it);
     for (auto it = seen_.begin(); it != seen_.end();)

@@ -134,6 +134,47 @@ class SceneCollector {
         std::uint64_t generation = 0;
     };
     Seen& seen(platform::ObjectId id, glm::vec3 position, double now);
+
+    // A blob shadow's caster: the centre of its base and its size.
+    struct Caster {
+        glm::vec3 foot;
+        float radius;
+    };
+    // What one collect gathers on its way through the objects.
+    struct Frame {
+        double now = 0.0;
+        float cull_x = 0.0f, cull_reach = 0.0f;  // the play line drawn: cull_x +- cull_reach
+        const platform::ComponentType* camera_type = nullptr;
+        const platform::ComponentType* light_type = nullptr;
+        const platform::ComponentType* burst_type = nullptr;
+        const platform::ComponentType* visual_type = nullptr;
+        bool have_camera = false, have_light = false;
+        bool have_soldier = false;
+        glm::vec3 soldier{0.0f};
+        std::vector<glm::vec3> enemies;  // for the threat markers
+        std::vector<glm::vec3> bosses;
+        std::vector<Caster> casters;
+    };
+    // The steps of collect, in their order.
+    void take_scene(const platform::Engine& engine);
+    Frame begin_frame(const platform::Engine& engine) const;
+    void add_object(const platform::Object& o, Frame& f, SceneDraw& out);
+    static void take_camera(const platform::Object& o, const platform::CameraView& cam,
+                            CameraData& camera);
+    static void take_light(const platform::SceneLight& light, LightData& out);
+    void add_visual(const platform::Object& o, const platform::Visual& v, Kind kind, Frame& f,
+                    SceneDraw& out);
+    void add_kind(Kind kind, const platform::Object& o, const platform::Visual& v,
+                  const glm::mat4& placed, const Box3& b, Frame& f, SceneDraw& out);
+    void add_figure(const platform::Object& o, const platform::Visual& v, const glm::mat4& placed,
+                    const glm::mat4& m, Frame& f, SceneDraw& out);
+    void add_primitive(const platform::Object& o, const platform::Visual& v,
+                       const glm::mat4& placed, const glm::mat4& m, Frame& f, SceneDraw& out);
+    void add_look(const platform::Engine& engine, const Frame& f, SceneDraw& out);
+    void shake_view(double now, SceneDraw& out);
+    void cast_shadows(const std::vector<Caster>& casters, SceneDraw& out) const;
+    void forget_gone(const platform::Engine& engine);
+
     void draw_kind(Kind kind, const platform::Object& o, const platform::Visual& v,
                    const glm::mat4& placed, double now, SceneDraw& out);
 

@@ -179,6 +179,19 @@ void Engine::set_fields_and_check(const BuildOrder& order, const BuiltObjects& b
     }
 }
 
+std::vector<std::unique_ptr<Component>> Engine::new_components(const ObjectBlueprint& blueprint,
+                                                               Object& o) {
+    std::vector<std::unique_ptr<Component>> components;
+    components.reserve(blueprint.components.size());
+    for (const auto& cs : blueprint.components) {
+        auto c = cs.type->create();
+        c->object_ = &o;
+        c->type_ = cs.type;
+        components.push_back(std::move(c));
+    }
+    return components;
+}
+
 void Engine::check_trees(const std::vector<const ObjectBlueprint*>& roots,
                          const std::string& file) {
     // A trial build on objects the engine does not know: fields set and checked, nothing
@@ -189,14 +202,7 @@ void Engine::check_trees(const std::vector<const ObjectBlueprint*>& roots,
     std::function<void(const ObjectBlueprint&)> build = [&](const ObjectBlueprint& blueprint) {
         scratch.push_back(std::make_unique<Object>(*this, 0, blueprint.name));
         Object& o = *scratch.back();
-        std::vector<std::unique_ptr<Component>> components;
-        components.reserve(blueprint.components.size());
-        for (const auto& cs : blueprint.components) {
-            auto c = cs.type->create();
-            c->object_ = &o;
-            c->type_ = cs.type;
-            components.push_back(std::move(c));
-        }
+        std::vector<std::unique_ptr<Component>> components = new_components(blueprint, o);
         o.adopt_components(components);
         built[&blueprint] = &o;
         order.emplace_back(&blueprint, &o);
@@ -230,22 +236,18 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
                 if (!into->children_) into->children_ = std::make_unique<std::vector<Object*>>();
                 into->children_->push_back(&o);
             }
-            std::vector<std::unique_ptr<Component>> components;
-            components.reserve(blueprint.components.size());
-            for (const auto& cs : blueprint.components) {
-                auto c = cs.type->create();
-                c->object_ = &o;
-                c->type_ = cs.type;
+            std::vector<std::unique_ptr<Component>> components = new_components(blueprint, o);
+            for (const auto& c : components) {
+                const ComponentType& type = *c->type_;
                 unstarted_.push_back(c.get());
-                if (cs.type->has_update && cs.type->update_phase == UpdatePhase::follow) {
+                if (type.has_update && type.update_phase == UpdatePhase::follow) {
                     followers_.push_back(c.get());
                     follower_ids_.push_back(o.id());
-                } else if (cs.type->has_update) {
+                } else if (type.has_update) {
                     updaters_.push_back(c.get());
                     updater_ids_.push_back(o.id());
                 }
-                if (cs.type->has_gui) gui_components_.push_back(c.get());
-                components.push_back(std::move(c));
+                if (type.has_gui) gui_components_.push_back(c.get());
             }
             o.adopt_components(components);
             built[&blueprint] = &o;

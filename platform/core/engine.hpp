@@ -180,6 +180,9 @@ class Engine {
     void set_fields_and_check(const BuildOrder& order, const BuiltObjects& built,
                               const std::string& file);
     void check_trees(const std::vector<const ObjectBlueprint*>& roots, const std::string& file);
+    // The blueprint's components made for `o`, in its order, their fields not yet set.
+    static std::vector<std::unique_ptr<Component>> new_components(const ObjectBlueprint& blueprint,
+                                                                  Object& o);
     void set_active(Object& object, bool active);
     void enable_tree(Object& object);
     void disable_tree(Object& object);

@@ -25,10 +25,44 @@ int resolve_layer(const Component& c, const char* type, const char* field,
                   const std::string& name) {
     const LayerTable& table = world_of(c, type).layers();
     const int index = table.index(name);
+    if (index < 0 && table.names().empty())
+        throw FieldFault(type, field,
+                         "unknown layer " + quote(name) + ": this assets folder has no layer table (" +
+                             escaped(table.source(), 300) + ")");
     if (index < 0)
         throw FieldFault(type, field,
                          "unknown layer " + quote(name) + " (layers: " + table.names_text() + ")");
     return index;
+}
+
+// The layer table's default for a field the scene left out; refused when the table has none.
+template <class Default>
+const Default& table_default(const Component& c, const char* type, const char* field,
+                             const Default& value, bool given) {
+    if (given) return value;
+    const LayerTable& table = world_of(c, type).layers();
+    if (table.names().empty())
+        throw FieldFault(type, field,
+                         "no layer given, and this assets folder has no layer table (" +
+                             escaped(table.source(), 300) + ")");
+    throw FieldFault(type, field,
+                     std::string("no layer given, and the layer table (") +
+                         escaped(table.source(), 300) + ") has no default for it (\"defaults\": {" +
+                         quote(type) + ": {" + quote(field) + ": ...}})");
+}
+
+const std::string& default_collider_layer(const Component& c) {
+    const auto& d = world_of(c, "Collider").layers().defaults();
+    return table_default(c, "Collider", "layer", d.collider_layer, !d.collider_layer.empty());
+}
+const std::string& default_mover_layer(const Component& c) {
+    const auto& d = world_of(c, "CharacterMover").layers().defaults();
+    return table_default(c, "CharacterMover", "layer", d.mover_layer, !d.mover_layer.empty());
+}
+const std::vector<std::string>& default_mover_blocking(const Component& c) {
+    const auto& d = world_of(c, "CharacterMover").layers().defaults().mover_blocking_layers;
+    static const std::vector<std::string> none;
+    return table_default(c, "CharacterMover", "blocking_layers", d ? *d : none, d.has_value());
 }
 
 std::uint32_t resolve_layers(const Component& c, const char* type, const char* field,
@@ -102,12 +136,13 @@ void Collider::check() const {
         throw FieldFault("Collider", "radius", "the radius must be more than 0");
     if (shape == Shape::capsule && height < 0.0f)
         throw FieldFault("Collider", "height", "the height cannot be negative");
-    if (layer_index_ < 0) resolve_layer(*this, "Collider", "layer", "default");
+    if (layer_index_ < 0) resolve_layer(*this, "Collider", "layer", default_collider_layer(*this));
 }
 
 void Collider::on_create() {
     world_ = &world_of(*this, "Collider");
-    if (layer_index_ < 0) layer_index_ = resolve_layer(*this, "Collider", "layer", "default");
+    if (layer_index_ < 0)
+        layer_index_ = resolve_layer(*this, "Collider", "layer", default_collider_layer(*this));
 }
 
 void Collider::on_enable() {
@@ -133,18 +168,20 @@ void CharacterMover::describe(FieldList<CharacterMover>& f) {
         .add_custom(
             "layer", layer_schema(), check_layer_name,
             [](CharacterMover& m, const json& v) {
-                m.layer = v.get<std::string>();
-                m.layer_index_ = resolve_layer(m, "CharacterMover", "layer", m.layer);
+                m.layer_ = v.get<std::string>();
+                m.layer_index_ = resolve_layer(m, "CharacterMover", "layer", m.layer_);
             },
-            [](const CharacterMover& m) { return json(m.layer); })
+            [](const CharacterMover& m) { return json(m.layer_); })
         .add_custom(
             "blocking_layers", layer_list_schema(), check_layer_list,
             [](CharacterMover& m, const json& v) {
-                m.blocking_layers = layer_list(v);
+                m.blocking_layers_ = layer_list(v);
                 m.blocking_mask_ =
-                    resolve_layers(m, "CharacterMover", "blocking_layers", m.blocking_layers);
+                    resolve_layers(m, "CharacterMover", "blocking_layers", *m.blocking_layers_);
             },
-            [](const CharacterMover& m) { return json(m.blocking_layers); })
+            [](const CharacterMover& m) {
+                return m.blocking_layers_ ? json(*m.blocking_layers_) : json::array();
+            })
         .add("skin_width", &CharacterMover::skin_width)
         .runtime("touched_ground", &CharacterMover::touched_ground_);
 }
@@ -158,19 +195,23 @@ void CharacterMover::check() const {
     if (!(skin_width > 0.0f) || !(skin_width < radius))
         throw FieldFault("CharacterMover", "skin_width",
                          "the skin width must be more than 0 and less than the radius");
-    resolve_layer(*this, "CharacterMover", "layer", layer);
-    resolve_layers(*this, "CharacterMover", "blocking_layers", blocking_layers);
+    resolve_layer(*this, "CharacterMover", "layer",
+                  layer_.empty() ? default_mover_layer(*this) : layer_);
+    resolve_layers(*this, "CharacterMover", "blocking_layers",
+                   blocking_layers_ ? *blocking_layers_ : default_mover_blocking(*this));
 }
 
 void CharacterMover::on_create() {
     world_ = &world_of(*this, "CharacterMover");
-    layer_index_ = resolve_layer(*this, "CharacterMover", "layer", layer);
-    blocking_mask_ = resolve_layers(*this, "CharacterMover", "blocking_layers", blocking_layers);
+    if (layer_.empty()) layer_ = default_mover_layer(*this);
+    if (!blocking_layers_) blocking_layers_ = default_mover_blocking(*this);
+    layer_index_ = resolve_layer(*this, "CharacterMover", "layer", layer_);
+    blocking_mask_ = resolve_layers(*this, "CharacterMover", "blocking_layers", *blocking_layers_);
 }
 
 void CharacterMover::on_enable() {
     if (!world_) return;
-    layer_index_ = resolve_layer(*this, "CharacterMover", "layer", layer);
+    layer_index_ = resolve_layer(*this, "CharacterMover", "layer", layer_);
     slot_ = world_->add_slot(object(), nullptr, this, layer_index_, false);
 }
 
@@ -253,7 +294,7 @@ void install_physics_system(Engine& engine) {
     const fs::path file = settings / "physics.json";
     std::error_code ec;
     if (!fs::exists(settings, ec)) {
-        engine.add_system(std::make_unique<CollisionWorld>(LayerTable::all_touching()));
+        engine.add_system(std::make_unique<CollisionWorld>(LayerTable::missing(file.string())));
         return;
     }
     if (!fs::is_regular_file(file, ec))

@@ -9,6 +9,8 @@
 // the object, the component and the field.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,37 +25,58 @@ namespace platform {
 class ComponentRegistry;
 class CollisionWorld;
 
-// Which layers touch. The settings file assets/settings/physics.json reads
+// Which layers touch, and the layers of colliders and movers whose scene gives none. The
+// settings file assets/settings/physics.json reads
 //   {"layers": ["default", "ground", ...],
-//    "touch": {"player": ["ground", "pickup", ...], "enemy": ["player_shot"], ...}}
+//    "touch": {"player": ["ground", "pickup", ...], "enemy": ["player_shot"], ...},
+//    "defaults": {"Collider": {"layer": "default"},
+//                 "CharacterMover": {"layer": "player", "blocking_layers": ["ground", ...]}}}
 // "layers" lists every layer name (at most 32); "touch" lists, for some layers, the layers
 // they touch. Touching goes both ways: a pair touches when either of the two lists the other.
-// A layer listed by no one touches nothing, not even itself.
+// A layer listed by no one touches nothing, not even itself. "defaults" (optional, each entry
+// too) names layers of the table; a collider or mover that needs a default the table lacks is
+// refused when its scene loads.
 class LayerTable {
 public:
     static constexpr int kMaxLayers = 32;
 
     // Throws SceneError naming `source` and the key when the table is malformed.
     static LayerTable parse(const nlohmann::json& table, const std::string& source);
-    // The game's nine layer names, every one touching every one (itself too).
-    static LayerTable all_touching();
+    // The table of an assets folder that has none (`source`: where it would be): no layers,
+    // so a scene naming any is refused, and the message says where the table belongs.
+    static LayerTable missing(std::string source);
 
     int index(std::string_view name) const;  // -1 for an unknown name
     bool touch(int a, int b) const { return (masks_[a] >> b) & 1u; }
     std::uint32_t touch_mask(int layer) const { return masks_[layer]; }
     const std::vector<std::string>& names() const { return names_; }
     std::string names_text() const;  // "default, ground, ..." for messages
+    const std::string& source() const { return source_; }
+
+    // The "defaults" entries: empty text (no list) where the table gives none.
+    struct Defaults {
+        std::string collider_layer;
+        std::string mover_layer;
+        std::optional<std::vector<std::string>> mover_blocking_layers;
+    };
+    const Defaults& defaults() const { return defaults_; }
 
 private:
+    using Fail = std::function<void(const std::string&)>;  // throws
+    static void parse_touch(LayerTable& t, const nlohmann::json& touch, const Fail& fail);
+    static void parse_defaults(LayerTable& t, const nlohmann::json& defaults, const Fail& fail);
+
     std::vector<std::string> names_;
     std::vector<std::uint32_t> masks_;
+    std::string source_;
+    Defaults defaults_;
 };
 
 // A collider component. Scene fields:
 //   "shape": "box" | "sphere" | "capsule"
 //   "size": [x, y, z] (box), "radius" (sphere, capsule), "height" (capsule: whole height,
 //   at least 2 * radius counts), "center": offset in the object's own space
-//   "layer": a layer of the layer table (default "default")
+//   "layer": a layer of the layer table (default: the table's default for colliders)
 //   "trigger": true for a volume that reports entries and blocks nothing
 // The shape follows the object's world position, rotation and scale, except that a capsule
 // always stands upright (along world y) whatever the object's rotation. Sizes are checked
@@ -87,8 +110,9 @@ public:
 
 private:
     friend class CollisionWorld;
-    // The "layer" field, checked against the layer table when it is set; "default" when the
-    // scene gives none. Only its index is kept: there are tens of thousands of colliders.
+    // The "layer" field, checked against the layer table when it is set; the table's default
+    // when the scene gives none. Only its index is kept: there are tens of thousands of
+    // colliders.
     int layer_index_ = -1;
     std::int32_t slot_ = -1;
     CollisionWorld* world_ = nullptr;
@@ -101,8 +125,8 @@ static_assert(sizeof(void*) != 8 || sizeof(Collider) == 80);
 // never ends inside one; it keeps `skin_width` of air between itself and what it rests on.
 // It also takes part in the collision step as a capsule of its own layer, grown by twice the
 // skin width so that what it rests on or leans against counts as touching; the layer table
-// decides what it reports. Scene fields: "radius", "height", "center", "layer" (default
-// "player"), "blocking_layers" (default ["default", "ground", "barrier"]), "skin_width".
+// decides what it reports. Scene fields: "radius", "height", "center", "layer",
+// "blocking_layers" (both default to the layer table's defaults for movers), "skin_width".
 // It sees other colliders where they stand when it moves, except those moved since its
 // first move of the frame by more than a quarter unit plus the move itself, which it may
 // miss until the next frame (it then pushes itself out of them).
@@ -129,12 +153,14 @@ public:
     float radius = 0.4f;
     float height = 1.8f;
     Vec3 center{0.0f, 0.9f, 0.0f};
-    std::string layer = "player";
-    std::vector<std::string> blocking_layers{"default", "ground", "barrier"};
     float skin_width = 0.02f;
 
 private:
     friend class CollisionWorld;
+    // As the scene gives them; until on_create fills them in from the layer table's defaults,
+    // an empty layer (and no list) stand for "not given".
+    std::string layer_;
+    std::optional<std::vector<std::string>> blocking_layers_;
     CollisionWorld* world_ = nullptr;
     int layer_index_ = -1;
     std::uint32_t blocking_mask_ = 0;
@@ -316,8 +342,9 @@ private:
 
 void register_physics_components(ComponentRegistry& registry);
 // Reads <assets>/settings/physics.json (the layer table) and adds the collision world. An
-// assets folder without a settings folder (a test fixture) gets LayerTable::all_touching();
-// a settings folder without the file, or a malformed file, is a SceneError naming the file.
+// assets folder without a settings folder gets LayerTable::missing(): it can hold scenes
+// without colliders only. A settings folder without the file, or a malformed file, is a
+// SceneError naming the file.
 void install_physics_system(Engine& engine);
 
 }  // namespace platform

@@ -31,7 +31,7 @@ platform::ComponentRegistry& registry() {
 TestEngine make_engine(const fs::path& assets, float dt) {
     probe_calls().clear();
     platform::EngineConfig config;
-    config.assets_dir = assets.empty() ? fixtures_dir() / "empty" : assets;
+    config.assets_dir = assets.empty() ? fixtures_dir() / "inline" : assets;
     config.frame_seconds = dt;
     return TestEngine{platform::start_game(game::trinchera(), registry(), config)};
 }

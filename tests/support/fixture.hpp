@@ -36,7 +36,8 @@ struct TestEngine {
     platform::Engine& operator*() { return *engine; }
 };
 
-// An engine over `assets` (default: an empty folder of fixtures), class-wide state restored.
+// An engine over `assets`, class-wide state restored. The default, tests/fixtures/inline, holds
+// no scenes and a layer table of the game's nine layer names that all touch one another.
 TestEngine make_engine(const std::filesystem::path& assets = {}, float dt = 1.0f / 60.0f);
 // Opens a scene given as JSON text.
 void open_scene_text(platform::Engine& engine, const std::string& json);

@@ -88,6 +88,25 @@ TEST(LayerTable, BrokenTablesAreErrorsNamingTheFileAndTheKey) {
          "t.json: \"touch\": \"a\": unknown layer \"c\" (layers: a, b)"},
         {R"({"layers":["a"],"touch":{"a":"a"}})", "t.json: \"touch\": \"a\" must be a list"},
         {R"({"layers":["a"],"touch":{"a":["a","a"]}})", "layer \"a\" is listed twice"},
+        {R"({"layers":["a"],"defaults":[]})", "t.json: \"defaults\" must map component types"},
+        {R"({"layers":["a"],"defaults":{"Visual":{"layer":"a"}}})",
+         "t.json: \"defaults\": \"Visual\": unknown component type"},
+        {R"({"layers":["a"],"defaults":{"Collider":"a"}})",
+         "t.json: \"defaults\": \"Collider\" must map fields to layers"},
+        {R"({"layers":["a"],"defaults":{"Collider":{"blocking_layers":["a"]}}})",
+         "t.json: \"defaults\": \"Collider\": \"blocking_layers\": unknown field (expected layer)"},
+        // A layer renamed in "layers" and not in "defaults" stops the game at start-up.
+        {R"({"layers":["soldier"],"defaults":{"CharacterMover":{"layer":"player"}}})",
+         "t.json: \"defaults\": \"CharacterMover\": \"layer\": unknown layer \"player\" "
+         "(layers: soldier)"},
+        {R"({"layers":["a"],"defaults":{"CharacterMover":{"layer":3}}})",
+         "\"layer\": expected a layer name, got 3"},
+        {R"({"layers":["a"],"defaults":{"CharacterMover":{"blocking_layers":"a"}}})",
+         "\"blocking_layers\": expected a list of layer names"},
+        {R"({"layers":["a"],"defaults":{"CharacterMover":{"blocking_layers":["a","b"]}}})",
+         "\"blocking_layers\": unknown layer \"b\" (layers: a)"},
+        {R"({"layers":["a"],"defaults":{"CharacterMover":{"blocking_layers":["a","a"]}}})",
+         "\"blocking_layers\": layer \"a\" is listed twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
@@ -159,14 +178,102 @@ TEST(InstallPhysics, TheTableOfTheSettingsFolderIsTheOneUsed) {
     EXPECT_FALSE(world->layers_touch("solid", "nothing"));
 }
 
-TEST(InstallPhysics, AnAssetsFolderWithoutSettingsHasEveryLayerTouching) {
-    auto e = testing_support::make_engine();  // the empty fixture folder
-    auto* world = e->system<CollisionWorld>();
-    ASSERT_NE(world, nullptr);
-    EXPECT_TRUE(world->layers_touch("ground", "ground"));
-    EXPECT_TRUE(world->layers_touch("player_shot", "enemy_shot"));
-    EXPECT_TRUE(world->has_layer("barrier"));
-    EXPECT_FALSE(world->has_layer("nothing"));
+TEST(InstallPhysics, AnAssetsFolderWithoutALayerTableRefusesEveryLayerAndSaysWhere) {
+    const fs::path folder = testing_support::fixtures_dir() / "empty";
+    auto e = testing_support::make_engine(folder);
+    ASSERT_NE(e->system<CollisionWorld>(), nullptr);
+    EXPECT_TRUE(e->system<CollisionWorld>()->layers().names().empty());
+    // Scenes without colliders are fine there.
+    testing_support::open_scene_text(*e, R"({"objects":[{"name":"Sign"}]})");
+    const std::string table = (folder / "settings" / "physics.json").string();
+    const struct {
+        const char* component;
+        const char* message;
+    } cases[] = {
+        {R"({"type":"Collider","layer":"ground"})",
+         "component Collider, field \"layer\": unknown layer \"ground\": this assets folder has "
+         "no layer table ("},
+        {R"({"type":"Collider"})",
+         "component Collider, field \"layer\": no layer given, and this assets folder has no "
+         "layer table ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        const std::string message = error_of([&] {
+            testing_support::open_scene_text(
+                *e, std::string(R"({"objects":[{"name":"Crate","components":[)") + c.component +
+                        "]}]}");
+        });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_NE(message.find(table), std::string::npos) << message;
+    }
+}
+
+// The layers a collider or mover gets when its scene names none come from the table, and a
+// table without them refuses such a scene when it loads.
+TEST(LayerDefaults, ComponentsWithoutALayerTakeTheTablesDefaults) {
+    TempAssets assets;
+    assets.write("settings/physics.json", R"({"layers":["solid","ghost","walker"],
+        "defaults":{"Collider":{"layer":"ghost"},
+                    "CharacterMover":{"layer":"walker","blocking_layers":["solid","ghost"]}}})");
+    auto e = testing_support::make_engine(assets.dir());
+    testing_support::open_scene_text(*e, R"({"objects":[
+        {"name":"Crate","components":[{"type":"Collider"}]},
+        {"name":"Walker","components":[{"type":"CharacterMover"}]},
+        {"name":"Own","components":[{"type":"Collider","layer":"solid"},
+                                    {"type":"CharacterMover","layer":"solid","blocking_layers":[]}]}]})");
+    auto field = [&](const char* object, const auto* component, const char* name) {
+        for (const auto& f : component->type().fields)
+            if (f.name == name) return std::get<json>(f.read(*component));
+        ADD_FAILURE() << object << " has no field " << name;
+        return json();
+    };
+    const auto* crate = e->find_object("Crate")->get_component<platform::Collider>();
+    EXPECT_EQ(crate->layer_name(), "ghost");
+    const auto* walker = e->find_object("Walker")->get_component<platform::CharacterMover>();
+    EXPECT_EQ(field("Walker", walker, "layer"), "walker");
+    EXPECT_EQ(field("Walker", walker, "blocking_layers"), json({"solid", "ghost"}));
+    EXPECT_EQ(walker->blocking_mask(), 0b011u);
+    EXPECT_EQ(walker->layer_index(), 2);
+    // What a scene gives wins over the defaults, an empty list too.
+    const auto* own = e->find_object("Own")->get_component<platform::CharacterMover>();
+    EXPECT_EQ(e->find_object("Own")->get_component<platform::Collider>()->layer_name(), "solid");
+    EXPECT_EQ(own->layer_index(), 0);
+    EXPECT_EQ(own->blocking_mask(), 0u);
+}
+
+TEST(LayerDefaults, ASceneNeedingADefaultTheTableLacksIsRefusedAtLoad) {
+    TempAssets assets;
+    assets.write("settings/physics.json",
+                 R"({"layers":["solid"],"defaults":{"CharacterMover":{"layer":"solid"}}})");
+    auto e = testing_support::make_engine(assets.dir());
+    const std::string table = (assets.dir() / "settings" / "physics.json").string();
+    const struct {
+        const char* component;
+        const char* message;
+    } cases[] = {
+        {R"({"type":"Collider"})", "component Collider, field \"layer\": no layer given"},
+        {R"({"type":"CharacterMover"})",
+         "component CharacterMover, field \"blocking_layers\": no layer given"},
+        {R"({"type":"CharacterMover","layer":"solid"})",
+         "component CharacterMover, field \"blocking_layers\": no layer given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        const std::string message = error_of([&] {
+            testing_support::open_scene_text(
+                *e, std::string(R"({"objects":[{"name":"Thing","components":[)") + c.component +
+                        "]}]}");
+        });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_NE(message.find("the layer table (" + table + ") has no default"),
+                  std::string::npos)
+            << message;
+    }
+    // With the list given, the table's default layer does.
+    testing_support::open_scene_text(
+        *e, R"({"objects":[{"name":"W","components":[{"type":"CharacterMover","blocking_layers":["solid"]}]}]})");
+    EXPECT_EQ(e->find_object("W")->get_component<platform::CharacterMover>()->layer_index(), 0);
 }
 
 }  // namespace
