@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,8 +32,9 @@
 
 namespace {
 
-// Prints what the console reporter prints, keeps every run, and at the end fits the growth
-// exponent: the slope of log(cost per frame) over log(enemies).
+// Prints what the console reporter prints, keeps every benchmark's figure, and at the end fits
+// the growth exponent: the slope of log(cost per frame) over log(enemies). With repetitions
+// (--benchmark_repetitions) a benchmark's figure is the median of its repetitions.
 class FiguresReporter : public benchmark::ConsoleReporter {
   public:
     explicit FiguresReporter(std::string figures_file) : figures_file_(std::move(figures_file)) {}
@@ -40,12 +42,22 @@ class FiguresReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            Figure f;
-            f.name = r.run_name.str();
-            f.seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            for (const auto& [key, counter] : r.counters) f.counters[key] = counter.value;
-            figures_.push_back(f);
+            if (r.error_occurred) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !median) continue;
+            const std::string name = r.run_name.str();
+            auto it = std::find_if(figures_.begin(), figures_.end(),
+                                   [&](const Figure& f) { return f.name == name; });
+            if (it == figures_.end()) {
+                figures_.push_back(Figure{name, 0.0, false, 1, {}});
+                it = figures_.end() - 1;
+            } else if (it->median && !median) {
+                continue;
+            }
+            it->median = median;
+            it->seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            it->repetitions = median ? r.repetitions : 1;
+            for (const auto& [key, counter] : r.counters) it->counters[key] = counter.value;
         }
     }
 
@@ -77,7 +89,7 @@ class FiguresReporter : public benchmark::ConsoleReporter {
         if (figures_file_.empty()) return;
         std::ofstream out(figures_file_);
         for (const Figure& f : figures_) {
-            out << f.name << '\t' << f.seconds;
+            out << f.name << '\t' << f.seconds << '\t' << "repetitions=" << f.repetitions;
             for (const auto& [key, value] : f.counters) out << '\t' << key << '=' << value;
             out << '\n';
         }
@@ -89,6 +101,8 @@ class FiguresReporter : public benchmark::ConsoleReporter {
     struct Figure {
         std::string name;
         double seconds = 0.0;
+        bool median = false;  // of several repetitions, or a single run
+        long repetitions = 1;
         std::map<std::string, double> counters;
     };
     std::string figures_file_;
