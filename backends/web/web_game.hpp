@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "backends/sdl/frame_clock.hpp"
+#include "backends/web/frame_pacer.hpp"
 #include "backends/web/web_input.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/registry.hpp"
@@ -21,14 +21,14 @@
 namespace web {
 
 struct WebOptions {
-    std::filesystem::path assets_dir = "/assets";   // packed into the build
+    std::filesystem::path assets_dir = "/assets";  // packed into the build
     std::filesystem::path font_file = "/fonts/game.ttf";
-    std::string canvas = "#canvas";                  // CSS selector of the page's canvas
-    float max_pixel_ratio = 2.0f;                    // framebuffer pixels per CSS pixel, at most
+    std::string canvas = "#canvas";  // CSS selector of the page's canvas
+    float max_pixel_ratio = 2.0f;    // framebuffer pixels per CSS pixel, at most
 };
 
 class WebGame {
-public:
+  public:
     // Creates the WebGL2 context, the renderer and the game at its start screen. Throws
     // std::runtime_error when there is no WebGL2 or a scene or the font cannot be read.
     explicit WebGame(WebOptions options);
@@ -58,7 +58,7 @@ public:
     void on_context_lost();
     void on_context_restored();
 
-private:
+  private:
     class Feeder;
     void new_game();
     void sync_screen();
@@ -71,7 +71,7 @@ private:
     std::unique_ptr<render::Renderer> renderer_;
     long context_ = 0;
     bool context_lost_ = false;
-    sdl::FrameClock clock_;
+    FramePacer clock_;
     std::optional<double> last_ms_;
     bool paused_ = false;
     bool stopped_ = false;

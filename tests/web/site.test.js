@@ -33,7 +33,7 @@ test('the whole site compresses to under 1.5 MB', (t) => {
 test('the site is one folder of relative links, with no SDL in it', () => {
   const html = read('index.html').toString();
   const links = [...html.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
-  assert.deepEqual(links.sort(), ['shell.js', 'style.css', 'trinchera.js']);
+  assert.deepEqual(links.sort(), ['shell.js', 'style.css', 'trinchera.data', 'trinchera.js', 'trinchera.wasm']);
   for (const link of links) assert.ok(fs.existsSync(path.join(SITE, link)), `${link} is missing from the site`);
   const js = read('trinchera.js').toString();
   for (const file of ['trinchera.wasm', 'trinchera.data']) {
