@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "game/registry.hpp"
 #include "platform/core/state_hash.hpp"
@@ -31,7 +32,7 @@ void tell_page(const char* hook, const std::string& text) {
     EM_ASM(
         {
             var hook = Module[UTF8ToString($0)];
-            if (typeof hook == = 'function') hook(UTF8ToString($1));
+            if (typeof hook === 'function') hook(UTF8ToString($1));
         },
         hook, text.c_str());
 }
@@ -106,11 +107,11 @@ EM_BOOL on_animation_frame(double now_ms, void* user_data) {
 
 // The engine's input step: the keyboard holds the controls for the frame being run.
 class WebGame::Feeder : public platform::System {
-  public:
+public:
     explicit Feeder(WebInput& input) : input_(input) {}
     void feed_input(platform::Engine& engine) override { input_.drive_controls(engine); }
 
-  private:
+private:
     WebInput& input_;
 };
 
@@ -239,8 +240,7 @@ bool WebGame::animation_frame(double now_ms) {
         engine_->log().flush();
         if (renderer_ && !context_lost_) {
             renderer_->render(*engine_, pixel_width_, pixel_height_);
-            for (const auto& w : renderer_->take_warnings())
-                std::cerr << "trinchera: " << w << "\n";
+            for (const auto& w : renderer_->take_warnings()) std::cerr << "trinchera: " << w << "\n";
             ++rendered_;
             if (first_frame_) tell_page("onFirstFrame", std::to_string(logic_frames_));
             first_frame_ = false;
@@ -262,8 +262,8 @@ void WebGame::on_touch(int type, long identifier, double css_x, double css_y) {
 
 void WebGame::on_mouse(int type, double css_x, double css_y) {
     const float scale = css_to_pixels();
-    input_.mouse(phase_of(type), static_cast<float>(css_x) * scale,
-                 static_cast<float>(css_y) * scale, *engine_);
+    input_.mouse(phase_of(type), static_cast<float>(css_x) * scale, static_cast<float>(css_y) * scale,
+                 *engine_);
 }
 
 bool WebGame::on_key(const std::string& code, const std::string& key, bool down, bool repeat) {
@@ -316,9 +316,7 @@ std::string WebGame::state_json(const std::string& object_name) const {
     platform::Engine& e = *engine_;
     const float to_css = 1.0f / css_to_pixels();
     auto css_rect = [&](const platform::Rect& r) {
-        return json{{"x", r.left * to_css},
-                    {"y", r.top * to_css},
-                    {"width", r.width * to_css},
+        return json{{"x", r.left * to_css}, {"y", r.top * to_css}, {"width", r.width * to_css},
                     {"height", r.height * to_css}};
     };
     json out{{"games", games_},
@@ -347,13 +345,12 @@ std::string WebGame::state_json(const std::string& object_name) const {
     json controls = json::array();
     for (platform::TouchControls* tc : e.find_components<platform::TouchControls>()) {
         for (const auto& c : tc->controls()) {
-            json item{
-                {"name", c->name()},
-                {"kind", c->kind() == platform::ControlKind::thumbstick ? "thumbstick" : "button"},
-                {"hidden", c->hidden()},
-                {"touched", c->touched()},
-                {"rect", css_rect(c->screen_rect(e.screen_width(), e.screen_height(),
-                                                 e.pixels_per_unit()))}};
+            json item{{"name", c->name()},
+                      {"kind", c->kind() == platform::ControlKind::thumbstick ? "thumbstick" : "button"},
+                      {"hidden", c->hidden()},
+                      {"touched", c->touched()},
+                      {"rect", css_rect(c->screen_rect(e.screen_width(), e.screen_height(),
+                                                       e.pixels_per_unit()))}};
             if (auto* stick = dynamic_cast<const platform::Thumbstick*>(c.get())) {
                 item["magnitude"] = stick->magnitude();
                 item["direction"] = {stick->direction().x, stick->direction().y};

@@ -21,14 +21,14 @@
 namespace web {
 
 struct WebOptions {
-    std::filesystem::path assets_dir = "/assets";  // packed into the build
+    std::filesystem::path assets_dir = "/assets";   // packed into the build
     std::filesystem::path font_file = "/fonts/game.ttf";
-    std::string canvas = "#canvas";  // CSS selector of the page's canvas
-    float max_pixel_ratio = 2.0f;    // framebuffer pixels per CSS pixel, at most
+    std::string canvas = "#canvas";                  // CSS selector of the page's canvas
+    float max_pixel_ratio = 2.0f;                    // framebuffer pixels per CSS pixel, at most
 };
 
 class WebGame {
-  public:
+public:
     // Creates the WebGL2 context, the renderer and the game at its start screen. Throws
     // std::runtime_error when there is no WebGL2 or a scene or the font cannot be read.
     explicit WebGame(WebOptions options);
@@ -58,7 +58,7 @@ class WebGame {
     void on_context_lost();
     void on_context_restored();
 
-  private:
+private:
     class Feeder;
     void new_game();
     void sync_screen();
