@@ -6,7 +6,7 @@
 #   bash scripts/bench.sh                 everything (Godot up to 10,000 enemies)
 #   BENCH_REPETITIONS=9 bash scripts/bench.sh          repetitions of each benchmark (5)
 #   WASM=0 bash scripts/bench.sh                       without the WebAssembly comparison
-#   GODOT_SIZES="100 1000" bash scripts/bench.sh
+#   GODOT_SIZES="100 1000" bash scripts/bench.sh       enemy counts of both Godot peers
 #   BENCH_FILTER='ScaleFrame' bash scripts/bench.sh   only some of our benchmarks
 #   MEMORY_SIZES="1000 10000" bash scripts/bench.sh    memory figures at these enemy counts
 #   BUILD_DIR=build/bench bash scripts/bench.sh        another build folder (default build/release:
@@ -104,30 +104,35 @@ echo "== memory"
     for n in ${MEMORY_SIZES:-100 1000 10000 100000}; do "$bench" --memory "$n"; done
 } | tee "$out/memory.txt"
 
-echo "== Godot 3 peer"
+echo "== Godot 3 peers"
+# Two ways of writing the same level in Godot 3: a node and a script per enemy and per shot
+# (scale.gd), and one manager over arrays with pooled shots on the physics server (scale_fast.gd).
 : >"$out/godot.tsv"
 for n in ${GODOT_SIZES:-100 300 1000 3000 10000}; do
     frames=300
     ((n >= 3000)) && frames=120
-    line=$(TRINCHERA_N="$n" TRINCHERA_FRAMES="$frames" godot3-server --path bench/godot -s scale.gd \
-        --fixed-fps 60 2>/dev/null | grep '^godot ' || true)
-    echo "${line:-godot enemies=$n failed}"
-    ms=$(sed -n 's/.*ms_per_frame=\([0-9.]*\).*/\1/p' <<<"$line")
-    [[ -n $ms ]] && printf '%s\t%s\n' "$n" "$ms" >>"$out/godot.tsv"
+    for peer in scale scale_fast; do
+        line=$(TRINCHERA_N="$n" TRINCHERA_FRAMES="$frames" godot3-server --path bench/godot -s "$peer.gd" \
+            --fixed-fps 60 2>/dev/null | grep '^godot' || true)
+        echo "${line:-godot $peer enemies=$n failed}"
+        ms=$(sed -n 's/.*ms_per_frame=\([0-9.]*\).*/\1/p' <<<"$line")
+        [[ -n $ms ]] && printf '%s\t%s\t%s\n' "$peer" "$n" "$ms" >>"$out/godot.tsv"
+    done
 done
 
-# N, our ms per frame, the streaming floor's, ours over the floor, Godot's (or -), Godot's over ours.
+# N, our ms per frame, the streaming floor's, ours over the floor, then for each Godot peer its
+# ms per frame and how many times ours is faster (or -).
 awk -F'\t' '
-    NR == FNR { godot[$1] = $2; next }
+    NR == FNR { godot[$1, $2] = $3; next }
     $1 ~ /^ScaleFrame\// { split($1, p, "/"); ours[p[2]] = $2 * 1000; order[++k] = p[2] }
     $1 ~ /^StreamingFloor\// { split($1, p, "/"); floor_ms[p[2]] = $2 * 1000 }
+    function peer(name, n) { return ((name, n) in godot) ? sprintf("%.3f\t%.1f", godot[name, n], godot[name, n] / ours[n]) : "-\t-" }
     END {
-        print "enemies\tours_ms\tfloor_ms\tours_over_floor\tgodot_ms\tgodot_over_ours"
+        print "enemies\tours_ms\tfloor_ms\tours_over_floor\tgodot_nodes_ms\tnodes_over_ours\tgodot_manager_ms\tmanager_over_ours"
         for (i = 1; i <= k; i++) {
             n = order[i]
             f = (n in floor_ms) ? sprintf("%.4f\t%.2f", floor_ms[n], ours[n] / floor_ms[n]) : "-\t-"
-            g = (n in godot) ? sprintf("%.3f\t%.1f", godot[n], godot[n] / ours[n]) : "-\t-"
-            printf "%s\t%.4f\t%s\t%s\n", n, ours[n], f, g
+            printf "%s\t%.4f\t%s\t%s\t%s\n", n, ours[n], f, peer("scale", n), peer("scale_fast", n)
         }
     }' "$out/godot.tsv" "$out/figures.tsv" >"$out/scale.tsv"
 echo "== cost per frame: ours, the streaming floor, Godot 3, and the ratios"
@@ -156,7 +161,7 @@ awk -F'\t' '
     FILENAME ~ /figures/ && $1 ~ /^Level1Frame/ { level1 = $2 * 1000 }
     FILENAME ~ /figures/ && $1 == "ScaleFrame/10000" { scale10k = $2 * 1000 }
     FILENAME ~ /figures/ && $1 == "exponent/ScaleFrame" { exponent = $2 }
-    FILENAME ~ /scale/ && $1 == "10000" { if ($4 != "-") floor_ratio = $4; if ($6 != "-") ratio = $6 }
+    FILENAME ~ /scale/ && $1 == "10000" { if ($4 != "-") floor_ratio = $4; if ($6 != "-") ratio = $6; if ($8 != "-") fast_ratio = $8 }
     FILENAME ~ /collision/ && $1 == "10000" && $4 != "-" { pairs_ratio = $4 }
     FILENAME ~ /wasm/ && FNR > 1 && $4 != "-" { if ($4 > worst_wasm) { worst_wasm = $4; worst_name = $1 } if ($5 != "yes") wasm_hash_bad = 1; wasm_seen = 1 }
     FILENAME ~ /memory/ && /^level1 headless run/ { split($0, m, "peak_rss_bytes="); rss = m[2] / 1048576 }
@@ -171,7 +176,8 @@ awk -F'\t' '
         target("10,000 enemies: frame over the streaming floor", floor_ratio, "x", "<= 3", floor_ratio <= 3)
         target("10,000 enemies: all pairs over the collision step", pairs_ratio, "x", ">= 100", pairs_ratio >= 100)
         target("growth exponent, 1,000 to 100,000 enemies", exponent, "", "<= 1.05", exponent <= 1.05)
-        target("times faster than Godot 3 at 10,000", ratio, "x", ">= 10", ratio >= 10)
+        target("times faster than Godot 3 at 10,000 (node per object)", ratio, "x", ">= 10", ratio >= 10)
+        target("times faster than Godot 3 at 10,000 (one manager)", fast_ratio, "x", ">= 10", fast_ratio >= 10)
         target("WebAssembly over native, worst workload " (worst_name == "" ? "" : "(" worst_name ")"), wasm_seen ? worst_wasm : "", "x", "<= 1.5", worst_wasm <= 1.5)
         if (wasm_seen) line("WebAssembly and native state hashes", wasm_hash_bad ? 0 : 1, "", "equal", wasm_hash_bad ? "MISSED" : "met")
         target("headless level-1 run, peak RSS", rss, "MiB", "< 64", rss < 64)
@@ -192,6 +198,7 @@ set key top left
 set datafile missing "-"
 plot "$out/scale.tsv" using 1:2 skip 1 with linespoints lw 2 title "Trinchera", \
      "$out/scale.tsv" using 1:3 skip 1 with linespoints lw 1 dashtype 3 title "streaming floor (2 KiB per enemy)", \
-     "$out/scale.tsv" using 1:5 skip 1 with linespoints lw 2 title "Godot 3 (GDScript, godot3-server)"
+     "$out/scale.tsv" using 1:5 skip 1 with linespoints lw 2 title "Godot 3, a node per object", \
+     "$out/scale.tsv" using 1:7 skip 1 with linespoints lw 2 title "Godot 3, one manager over arrays"
 EOF
 echo "bench: results in $out/ (plot: $out/scale.png)"
