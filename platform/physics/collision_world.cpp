@@ -245,16 +245,47 @@ void CollisionWorld::on_object_removed(Object& object) {
 // --- refresh: every slot's shape and path, sorted along x -------------------------------
 
 void CollisionWorld::refresh(std::uint64_t frame) {
+    const bool new_paths = stepped_;
+    // A key's bounds: of its shape where it stands now and where it stood at the latest step.
+    auto update = [new_paths](SortKey& k, KeyBody& body) {
+        const StepBox box = step_box(body.owner, k.mover);
+        if (new_paths) body.previous_center = body.center;
+        body.center = box.center;
+        const Vec3 motion = body.center - body.previous_center;
+        const Aabb now{box.center - box.extent, box.center + box.extent};
+        const Aabb b = now.merged(Aabb{now.lo - motion, now.hi - motion});
+        // A shape gone to NaN pairs with nothing and keeps the order a strict one.
+        k.lo_x = std::isnan(b.lo.x) ? kInfinity : b.lo.x;
+        k.hi_x = std::isnan(b.hi.x) ? -kInfinity : b.hi.x;
+        k.lo_y = b.lo.y;
+        k.hi_y = b.hi.y;
+        k.lo_z = b.lo.z;
+        k.hi_z = b.hi.z;
+    };
+    // One pass in the order of the keys drops the removed ones and updates the others: both
+    // arrays are read and written front to back. The objects and components of the keys a
+    // few places ahead are fetched meanwhile (a removed one's memory is still there: it is
+    // released at the end of the frame, and fetching never faults).
+    const std::size_t count = keys_.size();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        const std::uint32_t slot = keys_[i].slot;
-        if (keys_[i].alive) {
-            keys_[kept] = keys_[i];
-            bodies_[kept++] = bodies_[i];
-        } else {
-            place_[slot] = kNotKeyed;
-            free_slots_.push_back(static_cast<std::int32_t>(slot));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count) {
+            const KeyBody& ahead = bodies_[i + kFetchAhead];
+            fetch_ahead(ahead.object, Object::kHotBytes);
+            // The shape's fields come first after the component's own.
+            fetch_ahead(ahead.owner, 72);
         }
+        if (!keys_[i].alive) {
+            place_[keys_[i].slot] = kNotKeyed;
+            free_slots_.push_back(static_cast<std::int32_t>(keys_[i].slot));
+            continue;
+        }
+        if (kept != i) {
+            keys_[kept] = keys_[i];
+            bodies_[kept] = bodies_[i];
+        }
+        update(keys_[kept], bodies_[kept]);
+        ++kept;
     }
     keys_.resize(kept);
     bodies_.resize(kept);
@@ -269,40 +300,13 @@ void CollisionWorld::refresh(std::uint64_t frame) {
             keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, true,
                                     s.trigger, s.mover});
             bodies_.push_back(KeyBody{s.object, s.owner, s.start_center, s.start_center});
+            update(keys_.back(), bodies_.back());
         } else {
             free_slots_.push_back(p);
         }
     }
     pending_.clear();
     loose_.clear();
-
-    // In the order of the keys: both arrays are read and written front to back. The objects
-    // and components of the keys a few places ahead are fetched meanwhile.
-    const std::size_t count = keys_.size();
-    const bool new_paths = stepped_;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kFetchAhead < count) {
-            const KeyBody& ahead = bodies_[i + kFetchAhead];
-            fetch_ahead(ahead.object, Object::kHotBytes);
-            // The shape's fields come first after the component's own.
-            fetch_ahead(ahead.owner, 72);
-        }
-        SortKey& k = keys_[i];
-        KeyBody& body = bodies_[i];
-        const StepBox box = step_box(body.owner, k.mover);
-        if (new_paths) body.previous_center = body.center;
-        body.center = box.center;
-        const Vec3 motion = body.center - body.previous_center;
-        const Aabb now{box.center - box.extent, box.center + box.extent};
-        const Aabb b = now.merged(Aabb{now.lo - motion, now.hi - motion});
-        // A shape gone to NaN pairs with nothing and keeps the order a strict one.
-        k.lo_x = std::isnan(b.lo.x) ? kInfinity : b.lo.x;
-        k.hi_x = std::isnan(b.hi.x) ? -kInfinity : b.hi.x;
-        k.lo_y = b.lo.y;
-        k.hi_y = b.hi.y;
-        k.lo_z = b.lo.z;
-        k.hi_z = b.hi.z;
-    }
     stepped_ = false;
     sort_keys(sorted);
     tree_valid_ = false;
