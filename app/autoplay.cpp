@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "game/combat/hits.hpp"
+#include "game/menus/scene_map.hpp"
+#include "game/player/controls.hpp"
 #include "platform/core/ui_text.hpp"
 
 namespace app {
@@ -14,11 +17,11 @@ namespace names = autoplay_names;
 
 namespace {
 
-constexpr const char* kStick = "LeftThumbStick";
-constexpr const char* kJump = "ButtonA";
-constexpr const char* kFire = "ButtonB";
+constexpr const char* kStick = game::controls::kMove;
+constexpr const char* kJump = game::controls::kJump;
+constexpr const char* kFire = game::controls::kFire;
 
-constexpr int kGameOverScene = 8;
+constexpr int kGameOverScene = game::scenes::kGameOver;
 constexpr int kMaxAttempts = 5;
 // A person takes a moment to read a menu before pressing.
 constexpr int kMenuPause = 30;
@@ -27,15 +30,12 @@ constexpr float kHoldDistance = 12.0f;
 // Farther than any shot of the soldier's flies.
 constexpr float kBossRange = 30.0f;
 
-const char* const kPlayerShots[] = {"LightningBall(Clone)", "SlimeBallMobile(Clone)",
-                                    "PurpleTrailParticlesMobile(Clone)", "Rocket1Mobile(Clone)"};
-const char* const kEnemyShots[] = {"InfernoRocket(Clone)", "PhotonShotMobile(Clone)"};
-
-bool is_one_of(const std::string& name, const char* const* list, std::size_t n) {
-    return std::any_of(list, list + n, [&](const char* s) { return name == s; });
+template <class List>
+bool is_one_of(const std::string& name, const List& list) {
+    return std::any_of(list.begin(), list.end(), [&](std::string_view s) { return name == s; });
 }
-bool is_player_shot(const std::string& name) { return is_one_of(name, kPlayerShots, 4); }
-bool is_enemy_shot(const std::string& name) { return is_one_of(name, kEnemyShots, 2); }
+bool is_player_shot(const std::string& name) { return is_one_of(name, game::kPlayerShots); }
+bool is_enemy_shot(const std::string& name) { return is_one_of(name, game::kEnemyShots); }
 bool is_enemy(const std::string& name) {
     return name == names::kBoss || name.rfind("Enemigo", 0) == 0;
 }
@@ -246,7 +246,7 @@ void Autoplay::enter_scene(Engine& engine) {
         return e && std::get<bool>(ClassFieldRegistry::read(*e));
     };
     const bool came_from_level = previous_scene_ >= 0 && previous_scene_ != 0 &&
-                                 previous_scene_ != 1 && previous_scene_ != kGameOverScene;
+                                 previous_scene_ != game::scenes::kLevelMenu && previous_scene_ != kGameOverScene;
     std::string line = "scene " + std::to_string(scene_) + " \"" + engine.scene_title() + "\"";
     if (came_from_level && scene_ == kGameOverScene && gano()) result_ = "won";
     if (came_from_level && scene_ != kGameOverScene) {

@@ -8,9 +8,8 @@
 #include "app/scene_schema.hpp"
 #include "app/windowed.hpp"
 #include "backends/headless/runner.hpp"
-#include "game/menus/nivel.hpp"
 #include "game/registry.hpp"
-#include "platform/setup/setup.hpp"
+#include "platform/setup/game.hpp"
 
 #ifndef TRINCHERA_SOURCE_ASSETS
 #define TRINCHERA_SOURCE_ASSETS "assets"
@@ -60,11 +59,8 @@ void note_recording(const InputRecorder& recorder, const Options& options, std::
 
 int run(const Options& options, std::ostream& out, std::ostream& err) {
     try {
-        ComponentRegistry registry;
-        register_platform_components(registry);
-        game::register_game_components(registry);
-        game::restore_class_wide_state();
-        if (options.level) game::nivel::level = *options.level;
+        const Game& game = game::trinchera();
+        const ComponentRegistry registry = component_types(game);
         if (!options.write_schema.empty()) {
             std::ofstream file(options.write_schema, std::ios::binary | std::ios::trunc);
             file << scene_schema(registry).dump(2) << '\n';
@@ -81,8 +77,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         config.frame_seconds = options.dt;
         config.screen_width = options.screen_width;
         config.screen_height = options.screen_height;
-        config.class_fields = &game::class_wide_state();
-        auto engine = create_engine(registry, config);
+        auto engine = start_game(game, registry, config, options.level);
 
         std::unique_ptr<std::ofstream> log_file, trace_file;
         engine->log().set_sink(open_output(options.log, out, log_file, "log"));

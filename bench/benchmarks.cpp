@@ -13,6 +13,7 @@
 #include "bench/scale_level.hpp"
 #include "game/registry.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/setup/game.hpp"
 #include "platform/setup/setup.hpp"
 
 namespace bench {
@@ -56,9 +57,9 @@ void level1_frame(benchmark::State& state) {
 void scale_frame(benchmark::State& state) {
     const auto enemies = static_cast<std::size_t>(state.range(0));
     platform::Engine& engine = *level_of(enemies).engine;
-    for (auto _ : state) engine.step_frame();
-    state.counters["per_enemy"] = Counter(static_cast<double>(enemies),
-                                          Counter::kIsIterationInvariantRate | Counter::kInvert);
+    for (auto _ : state) platform::run_logic_frame(engine);
+    state.counters["per_enemy"] =
+        Counter(static_cast<double>(enemies), Counter::kIsIterationInvariantRate | Counter::kInvert);
     set_counts(state, engine);
 }
 
@@ -68,7 +69,7 @@ void collision_step(benchmark::State& state) {
     CollisionClock& clock = *level.collision_clock;
     for (auto _ : state) {
         const double before = clock.seconds;
-        level.engine->step_frame();
+        platform::run_logic_frame(*level.engine);
         state.SetIterationTime(clock.seconds - before);
     }
     set_counts(state, *level.engine);
@@ -135,11 +136,9 @@ void streaming_floor(benchmark::State& state) {
 }
 
 void scene_load(benchmark::State& state, int index) {
-    game::restore_class_wide_state();
     platform::EngineConfig config;
     config.assets_dir = assets_dir();
-    config.class_fields = &game::class_wide_state();
-    auto engine = platform::create_engine(game::every_component_type(), config);
+    auto engine = platform::start_game(game::trinchera(), game::every_component_type(), config);
     for (auto _ : state) engine->open_scene(index);
     state.counters["objects"] = static_cast<double>(engine->objects().size());
 }

@@ -9,18 +9,16 @@
 #include "bench/scale_level.hpp"
 #include "game/registry.hpp"
 #include "platform/core/state_hash.hpp"
-#include "platform/setup/setup.hpp"
+#include "platform/setup/game.hpp"
 
 namespace bench {
 
 namespace {
 
 std::unique_ptr<platform::Engine> level1_engine(const std::filesystem::path& assets) {
-    game::restore_class_wide_state();
     platform::EngineConfig config;
     config.assets_dir = assets;
-    config.class_fields = &game::class_wide_state();
-    auto engine = platform::create_engine(game::every_component_type(), config);
+    auto engine = platform::start_game(game::trinchera(), game::every_component_type(), config);
     engine->open_scene(kLevel1Scene);
     return engine;
 }

@@ -29,6 +29,7 @@
 #include "bench/scale_level.hpp"
 #include "bench/workload.hpp"
 #include "platform/core/state_hash.hpp"
+#include "platform/setup/game.hpp"
 
 namespace {
 
@@ -118,7 +119,7 @@ int memory_mode(std::size_t enemies) {
         empty_heap = bench::heap_bytes();
     }
     bench::ScaleLevel level = bench::make_scale_level(bench::assets_dir(), enemies);
-    for (int f = 0; f < 120; ++f) level.engine->step_frame();
+    for (int f = 0; f < 120; ++f) platform::run_logic_frame(*level.engine);
     const std::size_t heap = bench::heap_bytes();
     const bench::LevelCounts c = bench::count(*level.engine);
     const double per_enemy =
@@ -133,7 +134,7 @@ int memory_mode(std::size_t enemies) {
 int hashes_mode(std::size_t enemies, int frames) {
     bench::ScaleLevel level = bench::make_scale_level(bench::assets_dir(), enemies, 0);
     for (int f = 0; f < frames; ++f) {
-        level.engine->step_frame();
+        platform::run_logic_frame(*level.engine);
         std::printf("%d %s\n", f, platform::to_hex(platform::state_hash(*level.engine)).c_str());
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include "game/registry.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/setup/game.hpp"
 #include "platform/setup/setup.hpp"
 #include "platform/touch/touch_controls.hpp"
 
@@ -110,10 +111,11 @@ std::string scale_scene_text() {
 std::filesystem::path assets_dir() { return TRINCHERA_ASSETS; }
 
 ScaleLevel make_scale_level(const std::filesystem::path& assets, std::size_t enemies, int warmup) {
-    game::restore_class_wide_state();
+    const platform::Game& game = game::trinchera();
+    game.restore_class_wide_state();
     platform::EngineConfig config;
     config.assets_dir = assets;
-    config.class_fields = &game::class_wide_state();
+    config.class_fields = &game.class_fields();
     ScaleLevel level;
     // As create_engine builds it, with the clock around the collision world.
     auto clock = std::make_unique<CollisionClock>();
@@ -127,7 +129,7 @@ ScaleLevel make_scale_level(const std::filesystem::path& assets, std::size_t ene
     e.open_scene_blueprint(
         platform::parse_scene_text(scale_scene_text(), "scale level", e.load_context()), -1);
     // Every class awake, and the soldier where he stands: nobody else writes these here.
-    for (const auto& entry : game::class_wide_state().entries()) {
+    for (const auto& entry : game.class_fields().entries()) {
         const std::string& name = entry.name;
         if (name.size() > 7 && name.compare(name.size() - 7, 7, ".activa") == 0)
             *std::get<bool*>(entry.storage) = true;
@@ -141,10 +143,10 @@ ScaleLevel make_scale_level(const std::filesystem::path& assets, std::size_t ene
             e.spawn(*e.find_template(name),
                     {kFirstX - kSpacing * static_cast<float>(spawned), 0.0f, 0.0f});
         }
-        e.step_frame();
+        platform::run_logic_frame(e);
     }
     level.enemies = enemies;
-    for (int f = 0; f < warmup; ++f) e.step_frame();
+    for (int f = 0; f < warmup; ++f) platform::run_logic_frame(e);
     return level;
 }
 

@@ -10,6 +10,7 @@
 #include "bench/level1.hpp"
 #include "bench/scale_level.hpp"
 #include "platform/core/state_hash.hpp"
+#include "platform/setup/game.hpp"
 
 namespace bench {
 namespace {
@@ -91,7 +92,7 @@ int workload_main(int argc, char** argv) {
         using clock = std::chrono::steady_clock;
         for (int r = 0; r < repetitions; ++r) {
             const auto start = clock::now();
-            for (int f = 0; f < w.frames; ++f) level.engine->step_frame();
+            for (int f = 0; f < w.frames; ++f) platform::run_logic_frame(*level.engine);
             ms.push_back(std::chrono::duration<double, std::milli>(clock::now() - start).count() /
                          w.frames);
         }

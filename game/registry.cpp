@@ -3,7 +3,9 @@
 #include "game/camera/register.hpp"
 #include "game/combat/register.hpp"
 #include "game/enemies/register.hpp"
+#include "game/menus/nivel.hpp"
 #include "game/menus/register.hpp"
+#include "game/player/controls.hpp"
 #include "game/player/register.hpp"
 #include "platform/setup/setup.hpp"
 
@@ -17,13 +19,30 @@ void register_game_components(platform::ComponentRegistry& registry) {
     register_camera_components(registry);
 }
 
+namespace {
+
+class Trinchera final : public platform::Game {
+public:
+    void register_components(platform::ComponentRegistry& registry) const override {
+        register_game_components(registry);
+    }
+    const platform::ClassFieldRegistry& class_fields() const override { return class_wide_state(); }
+    void restore_class_wide_state() const override { game::restore_class_wide_state(); }
+    platform::LevelControlNames level_controls() const override {
+        return {controls::kMove, controls::kJump, controls::kFire};
+    }
+    void choose_level(int level) const override { nivel::level = level; }
+};
+
+}  // namespace
+
+const platform::Game& trinchera() {
+    static const Trinchera game;
+    return game;
+}
+
 const platform::ComponentRegistry& every_component_type() {
-    static const platform::ComponentRegistry registry = [] {
-        platform::ComponentRegistry r;
-        platform::register_platform_components(r);
-        register_game_components(r);
-        return r;
-    }();
+    static const platform::ComponentRegistry registry = platform::component_types(trinchera());
     return registry;
 }
 

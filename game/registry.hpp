@@ -1,7 +1,11 @@
 #pragma once
 #include "platform/core/registry.hpp"
+#include "platform/setup/game.hpp"
 
 namespace game {
+
+// The game, as the program, its backends, the benchmarks and the fuzz targets see it.
+const platform::Game& trinchera();
 
 // Every script class of the game, registered under its class name for the scene loader.
 void register_game_components(platform::ComponentRegistry& registry);

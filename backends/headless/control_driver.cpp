@@ -88,7 +88,10 @@ std::string ControlDriver::hold_button(Engine& engine, const std::string& name, 
 
 void ControlDriver::drive_level_controls(Engine& engine, Vec2 stick, bool button_a,
                                          bool button_b) {
-    const std::string thumbstick = "LeftThumbStick";
+    // The game names its controls (through its interface, in the engine's configuration).
+    const LevelControlNames& names = engine.config().level_controls;
+    const std::string& thumbstick = names.move;
+    if (thumbstick.empty()) return;
     if (stick.x != 0.0f || stick.y != 0.0f) {
         hold_stick(engine, thumbstick, stick.x, stick.y);
     } else {
@@ -96,8 +99,8 @@ void ControlDriver::drive_level_controls(Engine& engine, Vec2 stick, bool button
         // Only a stick it holds is let go: no search for the control every idle frame.
         if (fingers_.count(thumbstick)) release_stick(engine, thumbstick);
     }
-    hold_button(engine, "ButtonA", button_a);
-    hold_button(engine, "ButtonB", button_b);
+    hold_button(engine, names.jump, button_a);
+    hold_button(engine, names.fire, button_b);
 }
 
 std::string ControlDriver::click(Engine& engine, const std::string& caption) {

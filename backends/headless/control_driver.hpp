@@ -15,9 +15,10 @@ public:
     std::string release_stick(platform::Engine& engine, const std::string& name);
     std::string hold_button(platform::Engine& engine, const std::string& name, bool held);
     std::string click(platform::Engine& engine, const std::string& caption);
-    // The level's controls as a keyboard or gamepad drives them: "LeftThumbStick" held at
-    // `stick` (x right, y up) and let go when it is zero, "ButtonA" and "ButtonB" held or not.
-    // Scenes without these controls (the menus) simply have nothing to hold.
+    // The level's controls as a keyboard or gamepad drives them, by the names the game gives
+    // (EngineConfig::level_controls): the stick held at `stick` (x right, y up) and let go when
+    // it is zero, the jump and fire buttons held or not. Scenes without these controls (the
+    // menus) simply have nothing to hold.
     void drive_level_controls(platform::Engine& engine, platform::Vec2 stick, bool button_a,
                               bool button_b);
 private:

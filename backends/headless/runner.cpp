@@ -1,6 +1,7 @@
 #include "backends/headless/runner.hpp"
 
 #include "backends/headless/trace.hpp"
+#include "platform/setup/game.hpp"
 
 namespace headless {
 using namespace platform;
@@ -58,8 +59,7 @@ RunResult HeadlessRunner::run(std::optional<std::uint64_t> frames) {
         for (const ScriptLine& line : script_.actions_for(frame_))
             if (auto* dt = std::get_if<SetFrameLength>(&line.action))
                 engine_.set_frame_seconds(dt->seconds);
-        engine_.events().clear();
-        engine_.step_frame();
+        run_logic_frame(engine_);
         ++result.frames;
         if (trace_) *trace_ << trace_line(engine_, frame_) << '\n';
         if (player_ && player_->finished()) break;

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include "backends/sdl/frame_clock.hpp"
+#include "platform/setup/game.hpp"
 
 namespace sdl {
 
@@ -85,10 +86,9 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
         for (int i = 0; i < steps && running; ++i) {
             if (options.frames && result.frames >= *options.frames) break;
             frame_ = result.frames + 1;
-            engine_.events().clear();
-            engine_.step_frame();
+            const bool playing = platform::run_logic_frame(engine_);
             ++result.frames;
-            if (engine_.quit_requested() || (player_ && player_->finished())) {
+            if (!playing || (player_ && player_->finished())) {
                 result.quit = engine_.quit_requested();
                 running = false;
             }

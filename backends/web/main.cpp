@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backends/web/web_game.hpp"
+#include "game/registry.hpp"
 
 namespace {
 web::WebGame* the_game = nullptr;  // lives as long as the page
@@ -20,7 +21,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* trinchera_state(const char* object_n
 
 int main() {
     try {
-        the_game = new web::WebGame(web::WebOptions{});
+        the_game = new web::WebGame(game::trinchera(), web::WebOptions{});
         the_game->start();
     } catch (const std::exception& e) {
         std::cerr << "trinchera: " << e.what() << std::endl;

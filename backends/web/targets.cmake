@@ -25,10 +25,10 @@ add_library(backend_web STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/frame_pacer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/sdl/frame_clock.cpp)
 target_include_directories(backend_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${GLM_INCLUDE_DIR})
-target_link_libraries(backend_web PUBLIC game render backend_headless)
+target_link_libraries(backend_web PUBLIC render backend_headless)
 
 add_executable(trinchera_web ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/main.cpp)
-target_link_libraries(trinchera_web PRIVATE backend_web)
+target_link_libraries(trinchera_web PRIVATE backend_web game)
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/*)
 set_target_properties(trinchera_web PROPERTIES
   OUTPUT_NAME trinchera

@@ -10,9 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/registry.hpp"
 #include "platform/core/state_hash.hpp"
-#include "platform/setup/setup.hpp"
 #include "platform/touch/touch_controls.hpp"
 
 namespace web {
@@ -115,10 +113,11 @@ private:
     WebInput& input_;
 };
 
-WebGame::WebGame(WebOptions options) : options_(std::move(options)), clock_(kFrameSeconds) {
-    platform::register_platform_components(registry_);
-    game::register_game_components(registry_);
-
+WebGame::WebGame(const platform::Game& game, WebOptions options)
+    : game_(game),
+      options_(std::move(options)),
+      registry_(platform::component_types(game)),
+      clock_(kFrameSeconds) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
@@ -147,17 +146,15 @@ WebGame::~WebGame() {
 }
 
 void WebGame::new_game() {
-    game::restore_class_wide_state();
     platform::EngineConfig config;
     config.assets_dir = options_.assets_dir;
     config.frame_seconds = static_cast<float>(kFrameSeconds);
     config.screen_width = pixel_width_;
     config.screen_height = pixel_height_;
     config.pixels_per_unit = pixel_ratio_;
-    config.class_fields = &game::class_wide_state();
     engine_.reset();
     input_.forget();
-    engine_ = platform::create_engine(registry_, config);
+    engine_ = platform::start_game(game_, registry_, config);
     engine_->log().set_sink(&std::cout);
     engine_->set_url_opener(open_in_new_tab);
     engine_->add_system(std::make_unique<Feeder>(input_));
@@ -221,15 +218,14 @@ bool WebGame::animation_frame(double now_ms) {
         // The first frame runs at once, so the start screen shows without waiting for the clock.
         const int steps = first_frame_ ? 1 : clock_.advance(elapsed);
         for (int i = 0; i < steps; ++i) {
-            engine_->events().clear();
-            engine_->step_frame();
+            const bool playing = platform::run_logic_frame(*engine_);
             ++logic_frames_;
             // A load takes effect at the start of a frame: this frame is the scene's first.
             if (engine_->scene_generation() != scene_generation_) {
                 scene_generation_ = engine_->scene_generation();
                 scene_first_frame_ = engine_->frame_count();
             }
-            if (engine_->quit_requested()) {
+            if (!playing) {
                 engine_->log().flush();
                 std::cout << "trinchera: the game asked to quit; starting again at the start screen"
                           << std::endl;

@@ -16,6 +16,7 @@
 #include "backends/web/web_input.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/registry.hpp"
+#include "platform/setup/game.hpp"
 #include "render/renderer.hpp"
 
 namespace web {
@@ -31,7 +32,7 @@ class WebGame {
 public:
     // Creates the WebGL2 context, the renderer and the game at its start screen. Throws
     // std::runtime_error when there is no WebGL2 or a scene or the font cannot be read.
-    explicit WebGame(WebOptions options);
+    WebGame(const platform::Game& game, WebOptions options);
     ~WebGame();
     WebGame(const WebGame&) = delete;
     WebGame& operator=(const WebGame&) = delete;
@@ -64,6 +65,7 @@ private:
     void sync_screen();
     float css_to_pixels() const;
 
+    const platform::Game& game_;
     WebOptions options_;
     platform::ComponentRegistry registry_;
     std::unique_ptr<platform::Engine> engine_;

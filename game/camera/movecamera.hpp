@@ -9,8 +9,8 @@ namespace game {
 class movecamera : public platform::Component {
 public:
     static inline std::string cadena;
-    static inline float cx = 0.0f;
-    static inline float cy = 0.0f;
+    static inline constinit float cx = 0.0f;
+    static inline constinit float cy = 0.0f;
 
     // Moves the camera sideways to girasoldier.x; y and z stay as placed.
     void on_update() override;
@@ -19,8 +19,8 @@ public:
 // Drags the barrier behind the soldier, one unit per frame.
 class movebarrera : public platform::Component {
 public:
-    static inline float cx = 0.0f;
-    static inline float cy = 0.0f;
+    static inline constinit float cx = 0.0f;
+    static inline constinit float cy = 0.0f;
 
     // One unit toward +x while the barrier is more than 15 units behind the soldier.
     void on_update() override;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/combat/explosion.hpp"
+#include "game/combat/hits.hpp"
 #include "game/combat/pickups.hpp"
 #include "game/player/girasoldier.hpp"
 
@@ -26,8 +27,7 @@ const std::array<Pickup, 4> kPickups{{
     {"arma1", 1, &Armadestruir::arma},
 }};
 
-constexpr std::array<std::string_view, 3> kDeadly{"InfernoRocket(Clone)", "PhotonShotMobile(Clone)",
-                                                  "suelo"};
+constexpr std::array<std::string_view, 3> kDeadly{kEnemyShots[0], kEnemyShots[1], "suelo"};
 
 }  // namespace
 

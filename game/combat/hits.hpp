@@ -14,6 +14,10 @@ inline constexpr std::array<std::string_view, 4> kPlayerShots{
     "LightningBall(Clone)", "SlimeBallMobile(Clone)", "PurpleTrailParticlesMobile(Clone)",
     "Rocket1Mobile(Clone)"};
 
+// The enemies' shots as spawned from their templates: deadly to the soldier.
+inline constexpr std::array<std::string_view, 2> kEnemyShots{"InfernoRocket(Clone)",
+                                                             "PhotonShotMobile(Clone)"};
+
 // Position of `name` in kPlayerShots, or -1 for anything else.
 int player_shot_kind(std::string_view name);
 

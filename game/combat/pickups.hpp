@@ -1,5 +1,6 @@
 #pragma once
 #include "game/combat/explosion.hpp"
+#include "game/family.hpp"
 #include "platform/core/engine.hpp"
 
 namespace game {
@@ -9,7 +10,7 @@ namespace game {
 template <class Member>
 class PickupBurst : public platform::Component {
 public:
-    static inline bool arma = false;
+    static inline constinit bool arma = false;
 
     static void describe(platform::FieldList<Member>& f) {
         f.add("sexplo", &Member::sexplo, platform::Need::required);
@@ -28,10 +29,13 @@ private:
 };
 
 // clang-format off
-class Armadestruir : public PickupBurst<Armadestruir> {};
-class armadestruir2 : public PickupBurst<armadestruir2> {};
-class armadestruir3 : public PickupBurst<armadestruir3> {};
-class armadestruir4 : public PickupBurst<armadestruir4> {};
+class Armadestruir : public PickupBurst<Armadestruir> { public: static constexpr const char* name = "Armadestruir"; };
+class armadestruir2 : public PickupBurst<armadestruir2> { public: static constexpr const char* name = "armadestruir2"; };
+class armadestruir3 : public PickupBurst<armadestruir3> { public: static constexpr const char* name = "armadestruir3"; };
+class armadestruir4 : public PickupBurst<armadestruir4> { public: static constexpr const char* name = "armadestruir4"; };
 // clang-format on
+
+// In the order of their flags in the class-wide state.
+using PickupRoll = Members<Armadestruir, armadestruir2, armadestruir3, armadestruir4>;
 
 }  // namespace game

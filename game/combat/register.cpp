@@ -16,10 +16,7 @@ void register_combat_components(platform::ComponentRegistry& registry) {
     registry.add<ColisionEnemyM>("ColisionEnemyM");
     registry.add<colisio>("colisio");
     registry.add<colisionplayer>("colisionplayer");
-    registry.add<Armadestruir>("Armadestruir");
-    registry.add<armadestruir2>("armadestruir2");
-    registry.add<armadestruir3>("armadestruir3");
-    registry.add<armadestruir4>("armadestruir4");
+    PickupRoll::each([&]<class Pickup>() { registry.add<Pickup>(Pickup::name); });
     registry.add<DestorySelf>("DestorySelf");
     registry.add<SelfDestruct>("SelfDestruct");
     registry.add<Rotator>("Rotator");

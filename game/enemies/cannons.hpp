@@ -1,4 +1,6 @@
 #pragma once
+#include <type_traits>
+
 #include "game/enemies/shooter.hpp"
 
 namespace game {
@@ -8,7 +10,7 @@ namespace game {
 template <class Member>
 class Cannon : public Shooter {
 public:
-    static inline bool activa = false;
+    static inline constinit bool activa = false;
     static constexpr float cooldown = 2.0f;
 
     void on_update() override {
@@ -20,10 +22,14 @@ public:
     }
 };
 
+template <class T>
+using IsCannon = std::is_base_of<Cannon<T>, T>;
+
+// Each member: its class name and the soldier's x beyond which it wakes.
 // clang-format off
-class cañon : public Cannon<cañon> {};
-class cañon2 : public Cannon<cañon2> {};
-class canon3 : public Cannon<canon3> {};
+class cañon : public Cannon<cañon> { public: static constexpr const char* name = "cañon"; static constexpr float wakes_beyond = 205.0f; };
+class cañon2 : public Cannon<cañon2> { public: static constexpr const char* name = "cañon2"; static constexpr float wakes_beyond = 205.0f; };
+class canon3 : public Cannon<canon3> { public: static constexpr const char* name = "canon3"; static constexpr float wakes_beyond = 205.0f; };
 // clang-format on
 
 // Has no fields and no behaviour; scene objects may carry it all the same.

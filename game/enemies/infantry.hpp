@@ -1,5 +1,6 @@
 #pragma once
 #include <string_view>
+#include <type_traits>
 
 #include "game/enemies/shooter.hpp"
 
@@ -11,7 +12,7 @@ namespace game {
 template <class Member>
 class InfantryEnemy : public Shooter {
 public:
-    static inline bool activa = false;
+    static inline constinit bool activa = false;
     static constexpr float walk_step = 0.1f;  // units per frame, not scaled by time
     static constexpr float cooldown = 2.0f;
 
@@ -48,13 +49,17 @@ private:
     }
 };
 
+template <class T>
+using IsInfantry = std::is_base_of<InfantryEnemy<T>, T>;
+
+// Each member: its class name, the soldier's x beyond which it wakes, its walk distance.
 // clang-format off
-class enemy1 : public InfantryEnemy<enemy1> { public: static constexpr float walk_distance = 20.0f; };
-class enemy3 : public InfantryEnemy<enemy3> { public: static constexpr float walk_distance = 25.0f; };
-class enemy4 : public InfantryEnemy<enemy4> { public: static constexpr float walk_distance = 30.0f; };
-class enemy5 : public InfantryEnemy<enemy5> { public: static constexpr float walk_distance = 30.0f; };
-class enemy6 : public InfantryEnemy<enemy6> { public: static constexpr float walk_distance = 30.0f; };
-class enemy7 : public InfantryEnemy<enemy7> { public: static constexpr float walk_distance = 30.0f; };
+class enemy1 : public InfantryEnemy<enemy1> { public: static constexpr const char* name = "enemy1"; static constexpr float wakes_beyond = -20.0f, walk_distance = 20.0f; };
+class enemy3 : public InfantryEnemy<enemy3> { public: static constexpr const char* name = "enemy3"; static constexpr float wakes_beyond = -15.0f, walk_distance = 25.0f; };
+class enemy4 : public InfantryEnemy<enemy4> { public: static constexpr const char* name = "enemy4"; static constexpr float wakes_beyond = -10.0f, walk_distance = 30.0f; };
+class enemy5 : public InfantryEnemy<enemy5> { public: static constexpr const char* name = "enemy5"; static constexpr float wakes_beyond = 100.0f, walk_distance = 30.0f; };
+class enemy6 : public InfantryEnemy<enemy6> { public: static constexpr const char* name = "enemy6"; static constexpr float wakes_beyond = 115.0f, walk_distance = 30.0f; };
+class enemy7 : public InfantryEnemy<enemy7> { public: static constexpr const char* name = "enemy7"; static constexpr float wakes_beyond = 120.0f, walk_distance = 30.0f; };
 // clang-format on
 
 }  // namespace game

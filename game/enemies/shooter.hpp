@@ -1,9 +1,14 @@
 #pragma once
+#include <limits>
+
 #include "platform/anim/animation.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/physics.hpp"
 
 namespace game {
+
+// The wake-up point of an enemy class that nothing in the game wakes: no x is beyond it.
+inline constexpr float kNeverWakes = std::numeric_limits<float>::infinity();
 
 // What every enemy that shoots has in common: its fields, in the order the scenes know them,
 // and the steps of its frame. The families decide which steps run and with which constants.

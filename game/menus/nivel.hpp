@@ -11,7 +11,7 @@ namespace game {
 class nivel : public platform::Component {
 public:
     static inline std::string cadena;  // the level label's text
-    static inline std::int32_t level = 1;
+    static inline constinit std::int32_t level = 1;
 
     // Rebuilds the label text; Escape quits.
     void on_update() override;

@@ -4,9 +4,7 @@
 #include <array>
 #include <string>
 
-#include "game/enemies/cannons.hpp"
-#include "game/enemies/infantry.hpp"
-#include "game/enemies/variants.hpp"
+#include "game/enemies/roll.hpp"
 #include "platform/core/engine.hpp"
 
 namespace game {
@@ -15,32 +13,6 @@ using platform::Object;
 using platform::Template;
 
 namespace {
-
-// Which enemy class wakes once the soldier's x is beyond which threshold. The order is the
-// one the game has always applied; the rows do not depend on one another.
-struct Activation {
-    float threshold;
-    bool* activa;
-};
-const std::array<Activation, 17> kActivations{{
-    {-20.0f, &enemy1::activa},
-    {50.0f, &enemy2::activa},
-    {-15.0f, &enemy3::activa},
-    {-10.0f, &enemy4::activa},
-    {100.0f, &enemy5::activa},
-    {115.0f, &enemy6::activa},
-    {120.0f, &enemy7::activa},
-    {100.0f, &Denemy2::activa},
-    {215.0f, &Denemy3::activa},
-    {205.0f, &cañon::activa},
-    {205.0f, &cañon2::activa},
-    {205.0f, &canon3::activa},
-    {25.0f, &Denemy4::activa},
-    {300.0f, &Denemy6::activa},
-    {300.0f, &Denemy7::activa},
-    {300.0f, &Denemy8::activa},
-    {300.0f, &Denemy5::activa},
-}};
 
 // Weapon `girasoldier::Arma`: the model shown, the models hidden and the shot it fires. The
 // models are not in the order of their fields: weapon 1 shows `verde`.
@@ -166,8 +138,11 @@ bool girasoldier::end_of_level_timer_fired(float elapsed) {
 }
 
 void girasoldier::activate_enemies() const {
-    for (const Activation& a : kActivations)
-        if (x > a.threshold) *a.activa = true;
+    // Each class wakes once the soldier is beyond its point; the classes do not depend on one
+    // another, so the order is free.
+    EnemyRoll::each([]<class Enemy>() {
+        if (x > Enemy::wakes_beyond) Enemy::activa = true;
+    });
 }
 
 void girasoldier::show_weapon() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/menus/scene_map.hpp"
 #include "game/player/touch_controlled.hpp"
 #include "platform/anim/animation.hpp"
 #include "platform/core/fields.hpp"
@@ -16,21 +17,21 @@ namespace game {
 // about him.
 class girasoldier : public TouchControlled {
   public:
-    static inline std::int32_t Arma = 0;  // selected weapon, 0 to 3
-    static inline bool maquina1 = false;
-    static inline bool maquina2 = false;
-    static inline bool maquina3 = false;
-    static inline bool maquina4 = false;
-    static inline bool maquina5 = false;
-    static inline bool maquina6 = false;
-    static inline float x = 0.0f;
-    static inline float y = 0.0f;
-    static inline bool perdio = false;  // the level is lost
-    static inline bool gano = false;    // the level is won
+    static inline constinit std::int32_t Arma = 0;  // selected weapon, 0 to 3
+    static inline constinit bool maquina1 = false;
+    static inline constinit bool maquina2 = false;
+    static inline constinit bool maquina3 = false;
+    static inline constinit bool maquina4 = false;
+    static inline constinit bool maquina5 = false;
+    static inline constinit bool maquina6 = false;
+    static inline constinit float x = 0.0f;
+    static inline constinit float y = 0.0f;
+    static inline constinit bool perdio = false;  // the level is lost
+    static inline constinit bool gano = false;    // the level is won
 
     // Build indices of the scenes loaded a second after a win and after a loss.
-    static constexpr int kWonScene = 8;
-    static constexpr int kLostScene = 1;
+    static constexpr int kWonScene = scenes::kGameOver;
+    static constexpr int kLostScene = scenes::kLevelMenu;
 
     static void describe(platform::FieldList<girasoldier>& f);
 

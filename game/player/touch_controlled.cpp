@@ -1,5 +1,6 @@
 #include "game/player/touch_controlled.hpp"
 
+#include "game/player/controls.hpp"
 #include "platform/core/object.hpp"
 
 namespace game {
@@ -10,10 +11,10 @@ void TouchControlled::find_mover() {
 
 void TouchControlled::find_controls() {
     if (!touchControls) return;
-    mLeftThumbStick = touchControls->find_thumbstick("LeftThumbStick");
-    mRightThumbStick = touchControls->find_thumbstick("RightThumbStick");
-    mButtonA = touchControls->find_button("ButtonA");
-    mButtonB = touchControls->find_button("ButtonB");
+    mLeftThumbStick = touchControls->find_thumbstick(controls::kMove);
+    mRightThumbStick = touchControls->find_thumbstick(controls::kAim);
+    mButtonA = touchControls->find_button(controls::kJump);
+    mButtonB = touchControls->find_button(controls::kFire);
 }
 
 bool TouchControlled::ready() const {

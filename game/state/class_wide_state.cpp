@@ -1,9 +1,7 @@
 // Every class-wide field of the game, in declaration order, for the trace and the reset.
 #include "game/camera/movecamera.hpp"
 #include "game/combat/pickups.hpp"
-#include "game/enemies/cannons.hpp"
-#include "game/enemies/infantry.hpp"
-#include "game/enemies/variants.hpp"
+#include "game/enemies/roll.hpp"
 #include "game/menus/nivel.hpp"
 #include "game/player/girasoldier.hpp"
 #include "game/registry.hpp"
@@ -24,28 +22,8 @@ const platform::ClassFieldRegistry& class_wide_state() {
         r.add("girasoldier.y", girasoldier::y);
         r.add("girasoldier.perdio", girasoldier::perdio);
         r.add("girasoldier.gano", girasoldier::gano);
-        r.add("enemy1.activa", enemy1::activa);
-        r.add("enemy2.activa", enemy2::activa);
-        r.add("enemy3.activa", enemy3::activa);
-        r.add("enemy4.activa", enemy4::activa);
-        r.add("enemy5.activa", enemy5::activa);
-        r.add("enemy6.activa", enemy6::activa);
-        r.add("enemy7.activa", enemy7::activa);
-        r.add("enemy10.activa", enemy10::activa);
-        r.add("Denemy2.activa", Denemy2::activa);
-        r.add("Denemy3.activa", Denemy3::activa);
-        r.add("Denemy4.activa", Denemy4::activa);
-        r.add("Denemy5.activa", Denemy5::activa);
-        r.add("Denemy6.activa", Denemy6::activa);
-        r.add("Denemy7.activa", Denemy7::activa);
-        r.add("Denemy8.activa", Denemy8::activa);
-        r.add("cañon.activa", cañon::activa);
-        r.add("cañon2.activa", cañon2::activa);
-        r.add("canon3.activa", canon3::activa);
-        r.add("Armadestruir.arma", Armadestruir::arma);
-        r.add("armadestruir2.arma", armadestruir2::arma);
-        r.add("armadestruir3.arma", armadestruir3::arma);
-        r.add("armadestruir4.arma", armadestruir4::arma);
+        EnemyRoll::each([&]<class Enemy>() { r.add(std::string(Enemy::name) + ".activa", Enemy::activa); });
+        PickupRoll::each([&]<class Pickup>() { r.add(std::string(Pickup::name) + ".arma", Pickup::arma); });
         r.add("nivel.cadena", nivel::cadena);
         r.add("nivel.level", nivel::level);
         r.add("movecamera.cadena", movecamera::cadena);
@@ -59,8 +37,9 @@ const platform::ClassFieldRegistry& class_wide_state() {
 }
 
 // The registry keeps the value each field has when it is recorded as the value to restore, so
-// it is recorded during start-up, before any script or test can write a field. (The fields'
-// own initialisers, in the headers above, run before this line.)
+// it is recorded during start-up, before any script or test can write a field. The fields are
+// `constinit` (or, for the texts, empty): they hold their initial values before any code runs,
+// whatever the order in which the program's statics are initialised.
 namespace {
 [[maybe_unused]] const platform::ClassFieldRegistry& recorded_at_start_up = class_wide_state();
 }  // namespace

@@ -45,6 +45,14 @@ class System {
     virtual void on_screen_resized(Engine&) {}
 };
 
+// The on-screen controls of a level that a keyboard or gamepad drives, by the names the game's
+// scenes give them; empty when the game names none.
+struct LevelControlNames {
+    std::string move;  // a thumbstick
+    std::string jump;  // a button
+    std::string fire;  // a button
+};
+
 struct EngineConfig {
     std::filesystem::path assets_dir = "assets";
     float frame_seconds = 1.0f / 60.0f;
@@ -52,6 +60,7 @@ struct EngineConfig {
     int screen_height = 720;
     float pixels_per_unit = 1.0f;  // screen density: pixels per density-independent unit
     const ClassFieldRegistry* class_fields = nullptr;
+    LevelControlNames level_controls;
 };
 
 class Engine {

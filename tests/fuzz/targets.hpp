@@ -11,7 +11,7 @@
 #include "backends/headless/input_script.hpp"
 #include "game/registry.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/setup/setup.hpp"
+#include "platform/setup/game.hpp"
 
 namespace fuzz_targets {
 
@@ -28,15 +28,14 @@ inline constexpr int kFramesAfterLoad = 3;
 // templates resolve, asset paths are checked against them). A scene that loads is opened in a
 // fresh engine and run for a few frames.
 inline Outcome load_scene(std::string_view text, const std::filesystem::path& assets) {
-    game::restore_class_wide_state();
     platform::EngineConfig config;
     config.assets_dir = assets;
-    config.class_fields = &game::class_wide_state();
-    auto engine = platform::create_engine(game::every_component_type(), config);
+    auto engine = platform::start_game(game::trinchera(), game::every_component_type(), config);
     try {
         auto blueprint = platform::parse_scene_text(text, "fuzz scene", engine->load_context());
         engine->open_scene_blueprint(std::move(blueprint), -1);
-        for (int i = 0; i < kFramesAfterLoad && !engine->quit_requested(); ++i) engine->step_frame();
+        for (int i = 0; i < kFramesAfterLoad; ++i)
+            if (!platform::run_logic_frame(*engine)) break;
     } catch (const platform::SceneError& e) {
         return Outcome{false, e.what()};
     }

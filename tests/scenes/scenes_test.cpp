@@ -9,6 +9,7 @@
 
 #include "backends/headless/control_driver.hpp"
 #include "game/player/girasoldier.hpp"
+#include "game/registry.hpp"
 #include "platform/core/ui_text.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "tests/support/fixture.hpp"
@@ -54,6 +55,25 @@ TEST(Scenes, EverySceneLoadsAndRunsForFiveSeconds) {
         }
         EXPECT_FALSE(e->quit_requested());
     }
+}
+
+TEST(Scenes, EveryLevelDeclaresTheControlsTheGameNames) {
+    // The names the keyboard, the gamepads, the autoplay and the soldier use: a control renamed
+    // in a scene would leave the soldier deaf to it, silently.
+    const platform::LevelControlNames names = game::trinchera().level_controls();
+    int levels = 0;
+    for (int index = 0; index <= 8; ++index) {
+        SCOPED_TRACE(index);
+        auto e = game_engine();
+        e->open_scene(index);
+        for (platform::TouchControls* tc : e->find_components<platform::TouchControls>()) {
+            ++levels;
+            EXPECT_NE(tc->find_thumbstick(names.move), nullptr) << names.move;
+            EXPECT_NE(tc->find_button(names.jump), nullptr) << names.jump;
+            EXPECT_NE(tc->find_button(names.fire), nullptr) << names.fire;
+        }
+    }
+    EXPECT_GE(levels, 6);  // every level and the turret range carry touch controls
 }
 
 TEST(Scenes, TheSceneMapHasNoHoles) {

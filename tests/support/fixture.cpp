@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "game/registry.hpp"
-#include "platform/setup/setup.hpp"
+#include "platform/setup/game.hpp"
 #include "tests/support/probes.hpp"
 
 namespace testing_support {
@@ -21,9 +21,7 @@ fs::path assets_dir() { return TRINCHERA_ASSETS; }
 
 platform::ComponentRegistry& registry() {
     static platform::ComponentRegistry r = [] {
-        platform::ComponentRegistry reg;
-        platform::register_platform_components(reg);
-        game::register_game_components(reg);
+        platform::ComponentRegistry reg = platform::component_types(game::trinchera());
         register_probes(reg);
         return reg;
     }();
@@ -31,13 +29,11 @@ platform::ComponentRegistry& registry() {
 }
 
 TestEngine make_engine(const fs::path& assets, float dt) {
-    game::restore_class_wide_state();
     probe_calls().clear();
     platform::EngineConfig config;
     config.assets_dir = assets.empty() ? fixtures_dir() / "empty" : assets;
     config.frame_seconds = dt;
-    config.class_fields = &game::class_wide_state();
-    return TestEngine{platform::create_engine(registry(), config)};
+    return TestEngine{platform::start_game(game::trinchera(), registry(), config)};
 }
 
 void scribble_class_wide_state() {

@@ -1,4 +1,5 @@
 #include "game/enemies/cannons.hpp"
+#include "game/enemies/roll.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 template <class T>
 class CannonFamily : public ::testing::Test {};
 
-using Members = ::testing::Types<game::cañon, game::cañon2, game::canon3>;
+using Members = game::EnemyRoll::only<game::IsCannon>::as<::testing::Types>;
 TYPED_TEST_SUITE(CannonFamily, Members);
 
 TYPED_TEST(CannonFamily, DormantCannonNeitherFiresNorCountsItsCooldown) {

@@ -1,4 +1,5 @@
 #include "game/enemies/infantry.hpp"
+#include "game/enemies/roll.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,19 @@ using platform::Object;
 
 namespace {
 
-template <class T, int D>
+// Each member of the family, as the roll declares it.
+template <class T>
 struct Member {
     using type = T;
-    static constexpr float walk_distance = static_cast<float>(D);
+    static constexpr float walk_distance = T::walk_distance;
 };
 
 template <class M>
 class InfantryFamily : public ::testing::Test {};
 
-using Members =
-    ::testing::Types<Member<game::enemy1, 20>, Member<game::enemy3, 25>, Member<game::enemy4, 30>,
-                     Member<game::enemy5, 30>, Member<game::enemy6, 30>, Member<game::enemy7, 30>>;
+template <class... T>
+using MemberTypes = ::testing::Types<Member<T>...>;
+using Members = game::EnemyRoll::only<game::IsInfantry>::as<MemberTypes>;
 TYPED_TEST_SUITE(InfantryFamily, Members);
 
 TYPED_TEST(InfantryFamily, StaysDormantUntilItsOwnClassWakes) {

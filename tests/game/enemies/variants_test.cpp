@@ -1,4 +1,5 @@
 #include "game/enemies/variants.hpp"
+#include "game/enemies/roll.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,21 @@ using game_tests::ShooterLevel;
 
 namespace {
 
-template <class T, int Gap>
+// Each member of the family, as the roll declares it.
+template <class T>
 struct Member {
     using type = T;
-    // Frames of 0.25 s from one shot to the next: the first sum beyond the cooldown.
-    static constexpr std::uint64_t gap = Gap;
+    // Frames of 0.25 s from one shot to the next: the first sum beyond the cooldown (a 2 s
+    // cooldown ends after nine frames, a 1 s one after five).
+    static constexpr std::uint64_t gap = static_cast<std::uint64_t>(T::cooldown / 0.25f) + 1;
 };
 
 template <class M>
 class VariantFamily : public ::testing::Test {};
 
-// 2 s cooldowns end after nine frames of 0.25 s, enemy10's 1 s after five.
-using Members =
-    ::testing::Types<Member<game::enemy2, 9>, Member<game::Denemy2, 9>, Member<game::Denemy3, 9>,
-                     Member<game::Denemy4, 9>, Member<game::Denemy5, 9>, Member<game::Denemy6, 9>,
-                     Member<game::Denemy7, 9>, Member<game::Denemy8, 9>, Member<game::enemy10, 5>>;
+template <class... T>
+using MemberTypes = ::testing::Types<Member<T>...>;
+using Members = game::EnemyRoll::only<game::IsVariant>::as<MemberTypes>;
 TYPED_TEST_SUITE(VariantFamily, Members);
 
 TYPED_TEST(VariantFamily, StaysDormantWhileEveryOtherClassIsAwake) {

@@ -122,4 +122,27 @@ TEST(ClassWideState, SceneLoadsKeepEveryValue) {
     EXPECT_EQ(level.frame(2).line["state"], first.line["state"]);
 }
 
+TEST(ClassWideState, TheGameStartsAFreshGameThroughItsOneInterface) {
+    // What every runner of the game does: one interface, state as at launch, the chosen level.
+    const platform::Game& game = game::trinchera();
+    EXPECT_EQ(&game.class_fields(), &game::class_wide_state());
+    const platform::ComponentRegistry types = platform::component_types(game);
+    for (const char* type : {"girasoldier", "nivel", "enemy1", "Collider", "TouchControls"})
+        EXPECT_NE(types.find(type), nullptr) << type;
+    platform::EngineConfig config;
+    config.assets_dir = soldier_test::assets();
+    for (const std::optional<int> level : {std::optional<int>{}, std::optional<int>{4}}) {
+        testing_support::scribble_class_wide_state();
+        auto engine = platform::start_game(game, types, config, level);
+        EXPECT_EQ(engine->class_fields(), &game.class_fields());
+        EXPECT_EQ(game::nivel::level, level.value_or(1));
+        EXPECT_FALSE(game::girasoldier::perdio);
+        EXPECT_EQ(game::girasoldier::Arma, 0);
+        engine->open_scene(1);
+        EXPECT_TRUE(platform::run_logic_frame(*engine));
+        EXPECT_EQ(engine->frame_count(), 1u);
+    }
+    game::restore_class_wide_state();
+}
+
 }  // namespace
