@@ -211,9 +211,9 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
     s.alive = true;
     s.trigger = trigger;
     s.layer = static_cast<std::uint8_t>(layer);
-    s.start_center = step_shape(s.owner, s.mover).center;
     place_[static_cast<std::size_t>(index)] = kNotKeyed;
     pending_.push_back(index);
+    pending_centers_.push_back(step_shape(s.owner, s.mover).center);
     ++live_count_;
     return index;
 }
@@ -264,17 +264,18 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     };
     // One pass in the order of the keys drops the removed ones and updates the others: both
     // arrays are read and written front to back. The objects and components of the keys a
-    // few places ahead are fetched meanwhile (a removed one's memory is still there: it is
-    // released at the end of the frame, and fetching never faults).
+    // few places ahead are fetched meanwhile.
     const std::size_t count = keys_.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kFetchAhead < count) {
-            const KeyBody& ahead = bodies_[i + kFetchAhead];
-            fetch_ahead(ahead.object, Object::kHotBytes);
+        // The components first, then their objects once a component is in (it names its
+        // object; a removed one's is not read: its memory went at the end of the frame).
+        if (i + 2 * kFetchAhead < count) {
             // The shape's fields come first after the component's own.
-            fetch_ahead(ahead.owner, 72);
+            fetch_ahead(bodies_[i + 2 * kFetchAhead].owner, 72);
         }
+        if (i + kFetchAhead < count && keys_[i + kFetchAhead].alive)
+            fetch_ahead(&bodies_[i + kFetchAhead].owner->object(), Object::kHotBytes);
         if (!keys_[i].alive) {
             place_[keys_[i].slot] = kNotKeyed;
             free_slots_.push_back(static_cast<std::int32_t>(keys_[i].slot));
@@ -292,20 +293,22 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     const std::size_t sorted = kept;
     make_room(keys_, kept + pending_.size());
     make_room(bodies_, kept + pending_.size());
-    for (std::int32_t p : pending_) {
+    for (std::size_t j = 0; j < pending_.size(); ++j) {
+        const std::int32_t p = pending_[j];
         const auto slot = static_cast<std::uint32_t>(p);
         const Slot& s = slots_[slot];
         if (s.alive) {
             place_[slot] = static_cast<std::uint32_t>(keys_.size());
             keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, true,
                                     s.trigger, s.mover});
-            bodies_.push_back(KeyBody{s.object, s.owner, s.start_center, s.start_center});
+            bodies_.push_back(KeyBody{s.owner, pending_centers_[j], pending_centers_[j]});
             update(keys_.back(), bodies_.back());
         } else {
             free_slots_.push_back(p);
         }
     }
     pending_.clear();
+    pending_centers_.clear();
     loose_.clear();
     stepped_ = false;
     sort_keys(sorted);
@@ -425,10 +428,12 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
 void CollisionWorld::find_pair(std::size_t k, std::size_t m) {
     const KeyBody& s = bodies_[k];
     const KeyBody& t = bodies_[m];
+    Object* const s_object = &s.owner->object();
+    Object* const t_object = &t.owner->object();
     // Two colliders of one object never pair, nor the parts of one object tree (a soldier
     // and the volume he carries).
-    if (s.object == t.object || (s.object->parent() && is_within(s.object, t.object)) ||
-        (t.object->parent() && is_within(t.object, s.object)))
+    if (s_object == t_object || (s_object->parent() && is_within(s_object, t_object)) ||
+        (t_object->parent() && is_within(t_object, s_object)))
         return;
     const SortKey& s_key = keys_[k];
     const SortKey& t_key = keys_[m];
@@ -449,22 +454,22 @@ void CollisionWorld::find_pair(std::size_t k, std::size_t m) {
     } else if (!now) {
         return;
     }
-    const bool s_first = s.object->id() < t.object->id();
-    const KeyBody& a = s_first ? s : t;
-    const KeyBody& b = s_first ? t : s;
+    const bool s_first = s_object->id() < t_object->id();
     const SortKey& a_key = s_first ? s_key : t_key;
     const SortKey& b_key = s_first ? t_key : s_key;
     const Vec3 a_motion = s_first ? s_motion : t_motion;
     const Vec3 b_motion = s_first ? t_motion : s_motion;
     Contact c;
-    c.a = a.object->id();
-    c.b = b.object->id();
+    Object* const a_object = s_first ? s_object : t_object;
+    Object* const b_object = s_first ? t_object : s_object;
+    c.a = a_object->id();
+    c.b = b_object->id();
     c.trigger = (s_key.trigger || t_key.trigger) ? 1 : 0;
     c.time = time;
     c.a_layers = 1u << a_key.layer;
     c.b_layers = 1u << b_key.layer;
-    c.object_a = a.object;
-    c.object_b = b.object;
+    c.object_a = a_object;
+    c.object_b = b_object;
     c.a_motion_left = a_motion * (1.0f - time);
     c.b_motion_left = b_motion * (1.0f - time);
     contacts_.push_back(c);

@@ -220,11 +220,10 @@ class CollisionWorld : public System {
     friend class CharacterMover;
 
     // What the world keeps of a collider or a mover by its slot, for the mover's queries and
-    // for removal: 40 bytes, as there are tens of thousands.
+    // for removal: 24 bytes, as there are tens of thousands.
     struct Slot {
         Object* object = nullptr;
         Component* owner = nullptr;  // the Collider, or the CharacterMover when `mover`
-        Vec3 start_center{0.0f};     // where the shape stood when it was registered
         std::uint32_t query_mark = 0;
         std::uint8_t layer = 0;
         bool alive = false;
@@ -245,9 +244,9 @@ class CollisionWorld : public System {
         bool mover;
         collision::Aabb bounds() const { return {{lo_x, lo_y, lo_z}, {hi_x, hi_y, hi_z}}; }
     };
-    // Beside each key: whose it is and where its shape stood; 40 bytes.
+    // Beside each key: whose it is (its object is the owner's) and where its shape stood;
+    // 32 bytes.
     struct KeyBody {
-        Object* object;
         Component* owner;
         Vec3 center;           // where the shape stands at the latest refresh()
         Vec3 previous_center;  // where it stood at the latest step
@@ -289,6 +288,7 @@ class CollisionWorld : public System {
     std::vector<std::uint32_t> place_;  // by slot: its index in keys_, or kNotKeyed
     std::vector<std::int32_t> free_slots_;
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
+    std::vector<Vec3> pending_centers_;  // beside pending_: where each shape stood then
     std::vector<std::int32_t> loose_;    // movers moved since the latest refresh
     std::size_t live_count_ = 0;
 
