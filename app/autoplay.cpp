@@ -27,6 +27,9 @@ constexpr int kMaxAttempts = 5;
 constexpr int kMenuPause = 30;
 // The soldier holds his ground this far from an enemy ahead and lets his shots do the work.
 constexpr float kHoldDistance = 12.0f;
+// The height of his shots above his feet, and their size.
+constexpr float kMuzzleHeight = 1.2f;
+constexpr float kShotRadius = 0.22f;
 // Farther than any shot of the soldier's flies.
 constexpr float kBossRange = 30.0f;
 
@@ -122,8 +125,10 @@ float LevelPlanner::margin_of(const SoldierModel& start, int direction, int jump
         const bool jump = f == jump_at;
         if (jump && !s.grounded) return -1.0f;
         step(s, direction, jump);
-        // Dropping well below where he stood means a pit.
-        if (s.y < start.y - 0.6f) return -1.0f;
+        // Dropping well below where he stood, with no ground under him, means a pit; down
+        // a flight of low steps he only walks.
+        const GroundPiece* floor = ground_under(terrain_.ground, s.x);
+        if (floor ? s.y < floor->top - 0.6f : s.y < start.y - 0.6f) return -1.0f;
         const float t = static_cast<float>(f + 1) * dt_;
         for (const SeenShot& shot : shots) {
             const Vec3 p = shot.position + shot.velocity * t;
@@ -135,8 +140,14 @@ float LevelPlanner::margin_of(const SoldierModel& start, int direction, int jump
         }
         const GroundPiece* under = ground_under(terrain_.ground, s.x);
         if (s.grounded && under) {
-            // How close he comes to a rim he would fall from.
-            margin = std::min(margin, std::min(s.x - under->left, under->right - s.x));
+            // How close he comes to a rim he would fall from; the edge of a low block he
+            // only steps down from is no rim.
+            const auto drops = [&](float beyond) {
+                const GroundPiece* next = ground_under(terrain_.ground, beyond);
+                return !next || next->top < under->top - 0.6f;
+            };
+            if (drops(under->left - 0.05f)) margin = std::min(margin, s.x - under->left);
+            if (drops(under->right + 0.05f)) margin = std::min(margin, under->right - s.x);
         }
     }
     return margin;
@@ -156,6 +167,10 @@ bool LevelPlanner::jump_reaches(const SoldierModel& start, int direction, Vec3 c
     return false;
 }
 
+// A jump is planned up to this many frames ahead: far enough to clear a pit that comes into
+// view just as he steps down from a block.
+constexpr int kLatestJump = 70;
+
 Move LevelPlanner::decide(const SoldierModel& soldier, int wanted,
                           const std::vector<SeenShot>& shots) const {
     if (!soldier.grounded) return Move{wanted, false};
@@ -168,7 +183,7 @@ Move LevelPlanner::decide(const SoldierModel& soldier, int wanted,
         // Jump at the moment that leaves the widest margin; the earliest of equals.
         int best = -1;
         float best_margin = 0.0f;
-        for (int k = 0; k <= 45; ++k) {
+        for (int k = 0; k <= kLatestJump; ++k) {
             const float m = margin_of(soldier, direction, k, shots);
             if (m > best_margin + 1e-4f) {
                 best_margin = m;
@@ -321,12 +336,31 @@ Terrain read_terrain(const Engine& engine) {
     return terrain;
 }
 
+// The weapon-0 pickup to make for: a level may hold more than one. The nearest ahead of x,
+// or else the nearest behind it that the trailing barrier has not shut off.
+const Object* nearest_weapon0(const Engine& engine, float x) {
+    const Object* barrier = engine.find_object(names::kWalls[0]);
+    const float cut = barrier ? barrier->world_position().x + 1.0f : -1e9f;
+    const Object* ahead = nullptr;
+    const Object* behind = nullptr;
+    for (const Object* o : engine.objects()) {
+        if (o->name() != names::kWeapon0Pickup) continue;
+        const float px = o->world_position().x;
+        if (px >= x) {
+            if (!ahead || px < ahead->world_position().x) ahead = o;
+        } else if (px > cut && (!behind || px > behind->world_position().x)) {
+            behind = o;
+        }
+    }
+    return ahead ? ahead : behind;
+}
+
 // Where he wants to go: on to the right, holding his ground near an enemy and facing it; back
 // to an enemy left behind once nothing is ahead; to weapon 0 when the boss needs it.
 int wanted_direction(const Engine& engine, const Object& soldier) {
     const float at = soldier.world_position().x;
     const Object* weapon0 = engine.find_object(names::kWeapon0Model);
-    const Object* pickup0 = engine.find_object(names::kWeapon0Pickup);
+    const Object* pickup0 = nearest_weapon0(engine, at);
     if (engine.find_object(names::kBoss) && pickup0 && weapon0 && !weapon0->active_self())
         return pickup0->world_position().x > at ? 1 : -1;
     const Object* barrier = engine.find_object(names::kWalls[0]);
@@ -395,7 +429,7 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
     // pit starts the level over.
     const Object* boss = engine.find_object(names::kBoss);
     const Object* weapon0 = engine.find_object(names::kWeapon0Model);
-    const Object* pickup0 = engine.find_object(names::kWeapon0Pickup);
+    const Object* pickup0 = nearest_weapon0(engine, at.x);
     const bool carries_weapon0 = weapon0 && weapon0->active_self();
     if (boss) boss_seen_ = true;
     boss_gone_frames_ = boss_seen_ && !boss ? boss_gone_frames_ + 1 : 0;
@@ -415,13 +449,37 @@ void Autoplay::play_level(Engine& engine, headless::ControlDriver& controls) {
     // Pickups are taken with a jump. Any is worth one while weapon 0 still lies ahead to be
     // taken back for the boss; weapon 0 itself whenever he lacks it.
     if (!lost_cause && !move.jump && move.direction == wanted && model.grounded) {
+        const std::vector<Object*> objects = engine.objects();
+        const auto weapon0_after = [&](float x) {
+            return std::any_of(objects.begin(), objects.end(), [&](const Object* o) {
+                return o->name() == names::kWeapon0Pickup && o->world_position().x > x;
+            });
+        };
         for (const char* name : names::kPickups) {
-            const Object* p = engine.find_object(name);
+            const Object* p =
+                name == std::string(names::kWeapon0Pickup) ? pickup0 : engine.find_object(name);
             if (!p) continue;
-            const bool worth = p == pickup0
-                                   ? !carries_weapon0
-                                   : pickup0 && pickup0->world_position().x > p->world_position().x;
+            const bool worth =
+                p == pickup0 ? !carries_weapon0 : weapon0_after(p->world_position().x);
             if (worth && planner.jump_reaches(model, move.direction, p->world_position(), 0.35f) &&
+                planner.margin_of(model, move.direction, 0, shots) > 0.0f) {
+                move.jump = true;
+                break;
+            }
+        }
+    }
+
+    // A target standing above his line of fire (on a post, up a stand) is shot jumping.
+    if (!lost_cause && !move.jump && model.grounded) {
+        const float line = at.y + kMuzzleHeight + kShotRadius;
+        for (const Object* o : engine.objects()) {
+            const auto* look = o->get_component<Visual>();
+            if (!look || !is_enemy(o->name())) continue;
+            const Vec3 p = o->world_position();
+            const float bottom = p.y + look->offset.y - 0.5f * look->size.y * o->world_scale().y;
+            const bool close = std::fabs(p.x - at.x) < kHoldDistance + 1.0f;
+            const bool ahead = (p.x - at.x) * soldier.forward().x > 0.0f;
+            if (close && ahead && bottom > line &&
                 planner.margin_of(model, move.direction, 0, shots) > 0.0f) {
                 move.jump = true;
                 break;

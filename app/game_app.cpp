@@ -78,6 +78,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         config.screen_width = options.screen_width;
         config.screen_height = options.screen_height;
         auto engine = start_game(game, registry, config, options.level);
+        engine->diagnostics().set_sink(&err);
 
         std::unique_ptr<std::ofstream> log_file, trace_file;
         engine->log().set_sink(open_output(options.log, out, log_file, "log"));

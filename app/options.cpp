@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 
+#include "backends/headless/key_map.hpp"
+
 #ifndef TRINCHERA_VERSION
 #define TRINCHERA_VERSION "dev"
 #endif
@@ -12,6 +14,11 @@ namespace app {
 std::optional<int> parse_options(int argc, char** argv, Options& o) {
     CLI::App cli{"Trinchera: a side-scrolling shooter for touch screens.", "trinchera"};
     cli.set_version_flag("--version", std::string("trinchera ") + TRINCHERA_VERSION);
+    cli.footer("\nPlaying a level from the keyboard:\n" + headless::level_keys_text() +
+               "  (a key runs, aims, jumps or fires, never two of these)\n"
+               "Gamepad: left stick or d-pad to run and aim, south button to jump, west button\n"
+               "or right trigger to fire, Back for Escape. Escape quits from the menus; F11 switches\n"
+               "full screen. Touch and the mouse use the on-screen stick and buttons.");
     cli.add_flag("--headless", o.headless, "Run without a window: scripted input, trace output");
     cli.add_option("--scene", o.scene, "Scene to start in: a build index or a scene file path")
         ->capture_default_str();
@@ -27,7 +34,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--assets", o.assets, "Assets folder (default: the game's own)")
         ->check(CLI::ExistingDirectory);
-    cli.add_option("--level", o.level, "Level the level menu's \"Jugar\" starts (1 to 6; others start nothing)");
+    cli.add_option("--level", o.level, "Level the level menu's \"Jugar\" starts at first (1 to 6; others start nothing); its buttons and keys 1 to 5 change it");
     cli.add_flag("--autoplay", o.autoplay, "Let the game play itself from the scene it starts in");
     cli.add_option("--record", o.record,
                    "Write the input the game receives to FILE as an input script (replay: --headless --input FILE)");
@@ -36,6 +43,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     std::string windowed;
     cli.add_option("--windowed", windowed, "Play in a window of WxH points (default: the --screen size)");
     cli.add_option("--screenshot", o.screenshot, "Save a PNG of the last frame drawn (after --frames N) to FILE");
+    cli.add_flag("--show-triggers", o.show_triggers,
+                 "Debug view: draw the trigger volumes, which the game never shows");
     try {
         cli.parse(argc, argv);
         auto parse_size = [](const std::string& text, const char* flag, int& width, int& height) {

@@ -27,6 +27,7 @@ struct Options {
     int window_width = 0;
     int window_height = 0;
     std::string screenshot;
+    bool show_triggers = false;  // a debug view: trigger volumes drawn
 };
 
 // Parses the command line. Returns an exit code when the program should stop at once

@@ -55,6 +55,7 @@ void check_window_options(const Options& options, bool windowed) {
     const char* flag = options.fullscreen         ? "--fullscreen"
                        : options.window_width > 0 ? "--windowed"
                        : !options.screenshot.empty() ? "--screenshot"
+                       : options.show_triggers       ? "--show-triggers"
                                                      : nullptr;
     if (!flag) return;
     if (options.headless) throw std::runtime_error(std::string(flag) + " needs a window, not --headless");
@@ -116,6 +117,7 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
     window_options.fullscreen = options.fullscreen;
     sdl::Window window(window_options);
     render::Renderer renderer;
+    renderer.set_show_triggers(options.show_triggers);
     // The engine keeps to http and https before it gets here.
     engine.set_url_opener([](const std::string& url) { SDL_OpenURL(url.c_str()); });
 

@@ -12,7 +12,9 @@ using platform::Rect;
 
 glm::vec4 to_vec4(platform::Color c) { return {c.r, c.g, c.b, c.a}; }
 
-void text_element(const platform::UiText& t, float sx, float sy, int width, int height, UiBatch& batch) {
+}  // namespace
+
+void build_text(const platform::UiText& t, float sx, float sy, int width, int height, UiBatch& batch) {
     if (t.text.empty()) return;
     const std::string& a = t.anchor;
     Align h = Align::middle, v = Align::start;
@@ -35,6 +37,8 @@ void text_element(const platform::UiText& t, float sx, float sy, int width, int 
                v);
 }
 
+namespace {
+
 void control(const platform::TouchControl& c, const Rect& r, UiBatch& batch) {
     const glm::vec2 center{r.center_x(), r.center_y()};
     const float radius = std::min(r.width, r.height) * 0.5f;
@@ -46,7 +50,7 @@ void control(const platform::TouchControl& c, const Rect& r, UiBatch& batch) {
         batch.ring(center, radius, std::max(2.0f, radius * 0.06f), glm::vec4(glm::vec3(tint), a));
         // The knob travels half the control's width, as the stick measures it.
         const glm::vec2 knob = center + glm::vec2(stick.knob().x, -stick.knob().y) * (r.width * 0.5f);
-        batch.disc(knob, radius * 0.42f, glm::vec4(glm::vec3(tint), std::min(1.0f, a * (c.touched() ? 1.6f : 1.2f))));
+        batch.disc(knob, radius * platform::Thumbstick::kKnobRadius, glm::vec4(glm::vec3(tint), std::min(1.0f, a * (c.touched() ? 1.6f : 1.2f))));
     } else {
         const float fill = c.touched() ? 0.8f : 0.35f;
         batch.disc(center, radius, glm::vec4(glm::vec3(tint) * (c.touched() ? 0.9f : 0.3f), a * fill + 0.1f));
@@ -78,7 +82,7 @@ void build_overlay(platform::Engine& engine, int width, int height, UiBatch& bat
         if (!o->active_in_hierarchy()) continue;
         for (const auto& component : o->components())
             if (const auto* t = dynamic_cast<const platform::UiText*>(component.get()))
-                text_element(*t, sx, sy, width, height, batch);
+                build_text(*t, sx, sy, width, height, batch);
     }
 
     for (const platform::TouchControls* layer : engine.find_components<platform::TouchControls>()) {

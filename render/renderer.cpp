@@ -496,4 +496,6 @@ const FrameStats& Renderer::stats() const { return impl_->stats; }
 Image Renderer::read_pixels() const { return impl_->read_pixels(); }
 std::vector<std::string> Renderer::take_warnings() { return impl_->collector.take_warnings(); }
 
+void Renderer::set_show_triggers(bool show) { impl_->collector.set_show_triggers(show); }
+
 }  // namespace render

@@ -36,6 +36,8 @@ public:
     const FrameStats& stats() const;
     // The latest frame, read back from the framebuffer (call before presenting it).
     Image read_pixels() const;
+    // Draws trigger volumes too (a debug view; the game never shows them).
+    void set_show_triggers(bool show);
     // Problems in the scene's draw data found since the last call, each reported once.
     std::vector<std::string> take_warnings();
 

@@ -8,6 +8,7 @@
 
 #include "platform/anim/animation.hpp"
 #include "platform/core/ui_text.hpp"
+#include "platform/physics/physics.hpp"
 
 namespace render {
 namespace {
@@ -48,6 +49,13 @@ std::uint32_t mix(std::uint32_t x) {
 }
 
 float unit_random(std::uint32_t seed) { return static_cast<float>(mix(seed) & 0xFFFFFF) / 16777215.0f; }
+
+bool is_trigger_volume(const Object& o) {
+    for (const auto& c : o.components())
+        if (const auto* collider = dynamic_cast<const platform::Collider*>(c.get()))
+            if (collider->trigger) return true;
+    return false;
+}
 
 struct Caster {
     glm::vec3 foot;  // centre of the base
@@ -107,6 +115,7 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
             }
         if (const auto* burst = o->get_component<platform::ParticleBurst>())
             add_burst(o->id(), *burst, o->world_position(), now, out);
+        if (!show_triggers_ && is_trigger_volume(*o)) continue;
 
         for (const auto& component : o->components()) {
             const auto* v = dynamic_cast<const Visual*>(component.get());

@@ -62,6 +62,9 @@ struct SceneDraw {
 class SceneCollector {
 public:
     void collect(const platform::Engine& engine, SceneDraw& out);
+    // Trigger volumes (objects with a trigger collider) are never drawn in the game; a debug
+    // view may show the visuals an author gave them.
+    void set_show_triggers(bool show) { show_triggers_ = show; }
     // Problems found in the scene's draw data (an unknown shape), each reported once.
     std::vector<std::string> take_warnings();
 
@@ -86,6 +89,7 @@ private:
     std::vector<FigurePart> parts_;
     std::set<std::string> reported_;
     std::vector<std::string> warnings_;
+    bool show_triggers_ = false;
 };
 
 }  // namespace render

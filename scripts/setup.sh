@@ -8,7 +8,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev
   libsdl2-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
   xvfb xauth clang libclang-rt-14-dev
-  emscripten node-acorn chromium nodejs python3
+  emscripten node-acorn chromium nodejs python3 python3-jsonschema
 )
 # npm comes with some builds of nodejs (which then conflict with Debian's npm package).
 if ! command -v npm >/dev/null 2>&1 && ! dpkg-query -W -f='${Provides}' nodejs 2>/dev/null | grep -qw npm; then

@@ -61,6 +61,7 @@
       screen.orientation.lock('landscape').catch(() => {});
   }
   canvas.addEventListener('touchend', goFullscreen, { passive: true });
+  document.getElementById('rotate').addEventListener('touchend', goFullscreen, { passive: true });
 
   // No long-press menu, no pinch zoom (Safari's gesture events), no double-tap zoom.
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());

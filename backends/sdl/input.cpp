@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "backends/headless/key_map.hpp"
 
 namespace sdl {
 namespace {
@@ -14,6 +17,29 @@ constexpr Sint16 kTriggerPressed = 16384;
 
 float axis(SDL_GameController* c, SDL_GameControllerAxis a) {
     return std::clamp(static_cast<float>(SDL_GameControllerGetAxis(c, a)) / 32767.0f, -1.0f, 1.0f);
+}
+
+// SDL's keys as the key map names them (by what the key is, as SDL reports it).
+std::optional<headless::Key> key_of(SDL_Keycode key) {
+    using headless::Key;
+    switch (key) {
+        case SDLK_LEFT: return Key::arrow_left;
+        case SDLK_RIGHT: return Key::arrow_right;
+        case SDLK_UP: return Key::arrow_up;
+        case SDLK_DOWN: return Key::arrow_down;
+        case SDLK_a: return Key::a;
+        case SDLK_d: return Key::d;
+        case SDLK_w: return Key::w;
+        case SDLK_s: return Key::s;
+        case SDLK_i: return Key::i;
+        case SDLK_k: return Key::k;
+        case SDLK_j: return Key::j;
+        case SDLK_SPACE: return Key::space;
+        case SDLK_LCTRL: return Key::control_left;
+        case SDLK_RETURN: return Key::enter;
+        case SDLK_KP_ENTER: return Key::numpad_enter;
+        default: return std::nullopt;
+    }
 }
 
 platform::Vec2 clamp_length(platform::Vec2 v) {
@@ -118,17 +144,14 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
 }
 
 DeviceControls DesktopInput::device_controls() const {
-    auto held = [&](std::initializer_list<SDL_Keycode> keys) {
-        return std::any_of(keys.begin(), keys.end(), [&](SDL_Keycode k) { return keys_.count(k) > 0; });
-    };
+    headless::HeldKeys held;
+    for (SDL_Keycode k : keys_)
+        if (const auto key = key_of(k)) held.set(static_cast<std::size_t>(*key));
+    const headless::LevelControls keys = headless::level_controls(held);
     DeviceControls out;
-    platform::Vec2 keyboard{0.0f};
-    keyboard.x = (held({SDLK_RIGHT, SDLK_d}) ? 1.0f : 0.0f) - (held({SDLK_LEFT, SDLK_a}) ? 1.0f : 0.0f);
-    keyboard.y = (held({SDLK_UP, SDLK_w}) ? 1.0f : 0.0f) - (held({SDLK_DOWN, SDLK_s}) ? 1.0f : 0.0f);
-    // Keys push the stick to full travel, diagonals included.
-    if (keyboard.x != 0.0f || keyboard.y != 0.0f) keyboard = glm::normalize(keyboard);
-    out.button_a = held({SDLK_SPACE, SDLK_w, SDLK_UP});
-    out.button_b = held({SDLK_j, SDLK_LCTRL, SDLK_RETURN, SDLK_KP_ENTER});
+    const platform::Vec2 keyboard = keys.stick;
+    out.button_a = keys.button_a;
+    out.button_b = keys.button_b;
 
     platform::Vec2 pad{0.0f};
     for (const auto& [id, c] : controllers_) {

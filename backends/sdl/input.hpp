@@ -1,8 +1,9 @@
 #pragma once
 // SDL's events into the engine's input. Fingers and the mouse (as one more finger) become
-// pointer events in screen pixels; the keyboard and gamepads hold the controls
-// "LeftThumbStick", "ButtonA" and "ButtonB" by touching them where they stand on screen, so
-// a hidden control stays out of reach from every device.
+// pointer events in screen pixels; the keyboard (through the key map) and gamepads hold the
+// controls "LeftThumbStick", "ButtonA" and "ButtonB" by touching them where they stand on
+// screen, so a hidden control stays out of reach from every device. A gamepad's left stick
+// and d-pad tilt the stick, its south button jumps and its west button or right trigger fires.
 #include <cstdint>
 #include <map>
 #include <set>

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
+
+#include "backends/headless/key_map.hpp"
 
 namespace web {
 namespace {
@@ -10,10 +11,8 @@ namespace {
 using platform::PointerPhase;
 
 bool is_game_code(const std::string& code) {
-    static const std::set<std::string> kCodes = {
-        "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "KeyA",      "KeyD",       "KeyW",
-        "KeyS",      "Space",      "KeyJ",    "ControlLeft", "Enter",   "NumpadEnter"};
-    return kCodes.count(code) > 0;
+    const auto key = headless::key_from_code(code);
+    return key && headless::plays_a_level(*key);
 }
 
 }  // namespace
@@ -61,30 +60,30 @@ bool WebInput::key(const std::string& code, const std::string& key, bool down, b
                    platform::Engine& engine) {
     const bool used = is_game_code(code) || key == "Escape";
     if (repeat) return used;
-    if (down) codes_.insert(code);
-    else codes_.erase(code);
+    if (down)
+        codes_.insert(code);
+    else
+        codes_.erase(code);
     if (const int k = engine_key(key)) {
-        if (down) engine_keys_.insert(k);
-        else engine_keys_.erase(k);
+        if (down)
+            engine_keys_.insert(k);
+        else
+            engine_keys_.erase(k);
         engine.input().queue_key(k, down);
     }
     return used;
 }
 
 KeyControls WebInput::key_controls() const {
-    auto held = [&](std::initializer_list<const char*> codes) {
-        return std::any_of(codes.begin(), codes.end(),
-                           [&](const char* c) { return codes_.count(c) > 0; });
-    };
+    headless::HeldKeys held;
+    for (const std::string& code : codes_)
+        if (const auto key = headless::key_from_code(code))
+            held.set(static_cast<std::size_t>(*key));
+    const headless::LevelControls keys = headless::level_controls(held);
     KeyControls out;
-    platform::Vec2 stick{0.0f};
-    stick.x = (held({"ArrowRight", "KeyD"}) ? 1.0f : 0.0f) - (held({"ArrowLeft", "KeyA"}) ? 1.0f : 0.0f);
-    stick.y = (held({"ArrowUp", "KeyW"}) ? 1.0f : 0.0f) - (held({"ArrowDown", "KeyS"}) ? 1.0f : 0.0f);
-    // Keys push the stick to full travel, diagonals included.
-    if (stick.x != 0.0f || stick.y != 0.0f) stick = glm::normalize(stick);
-    out.stick = stick;
-    out.button_a = held({"Space", "KeyW", "ArrowUp"});
-    out.button_b = held({"KeyJ", "ControlLeft", "Enter", "NumpadEnter"});
+    out.stick = keys.stick;
+    out.button_a = keys.button_a;
+    out.button_b = keys.button_b;
     return out;
 }
 

@@ -5,9 +5,11 @@
 
 namespace game {
 
-// Keeps the camera's x on the soldier's x.
+// Keeps the camera's x on the soldier's x. It updates after the soldier has published his x
+// for the frame, so the picture of a frame, the first of a level included, shows him.
 class movecamera : public platform::Component {
-public:
+  public:
+    static constexpr platform::UpdatePhase update_phase = platform::UpdatePhase::follow;
     static inline std::string cadena;
     static inline constinit float cx = 0.0f;
     static inline constinit float cy = 0.0f;
@@ -16,9 +18,10 @@ public:
     void on_update() override;
 };
 
-// Drags the barrier behind the soldier, one unit per frame.
+// Drags the barrier behind the soldier, one unit per frame, from where he stands this frame.
 class movebarrera : public platform::Component {
-public:
+  public:
+    static constexpr platform::UpdatePhase update_phase = platform::UpdatePhase::follow;
     static inline constinit float cx = 0.0f;
     static inline constinit float cy = 0.0f;
 

@@ -17,7 +17,8 @@ void inicio::on_gui() {
     platform::Gui& gui = e.gui();
     gui.set_content_color(menu::kCaptionColor);
     menu::new_game_button(e);
-    if (gui.button(menu::later_button(e, menu::kPrivacyOffset), "Privacy Policy")) e.open_url(url1);
+    if (gui.button(menu::later_button(e, menu::kPrivacyOffset), "Privacy Policy"))
+        e.open_url(url1, &object());
     menu::quit_button(e);
 }
 

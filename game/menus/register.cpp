@@ -1,5 +1,6 @@
 #include "game/menus/register.hpp"
 
+#include "game/menus/eligenivel.hpp"
 #include "game/menus/game.hpp"
 #include "game/menus/gameover.hpp"
 #include "game/menus/inicio.hpp"
@@ -13,6 +14,8 @@ void register_menu_components(platform::ComponentRegistry& registry) {
     registry.add<nivel>("nivel");
     registry.add<gameover>("gameover");
     registry.add<textnivel>("textnivel");
+    registry.add<eligenivel>("eligenivel");
+    registry.add<siguientenivel>("siguientenivel");
     registry.add<class game>("game");
     registry.add<controlador>("controlador");
 }

@@ -8,8 +8,8 @@ namespace game {
 void textnivel::on_start() {
     txt = object().get_component<platform::UiText>();
     if (!txt)
-        engine().log().write("textnivel on \"" + object().name() +
-                             "\": the object has no UiText, the level label shows nothing");
+        engine().diagnose(&object(),
+                          "textnivel: the object has no UiText, the level label shows nothing");
 }
 
 void textnivel::on_update() {

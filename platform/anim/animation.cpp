@@ -7,11 +7,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string owner_text(const Component& c, std::string_view type) {
-    return std::string(type) + " on \"" + c.object().name() + "\" (id " +
-           std::to_string(c.object().id()) + ")";
-}
-
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -96,10 +91,9 @@ void AnimationPlayer::cross_fade(std::string_view clip, float fade_seconds) {
     if (!current_.empty() && clip == current_) return;  // already playing or fading in
     if (!knows(clip)) {
         if (reported_.insert(std::string(clip)).second)
-            engine().log().write(owner_text(*this, "AnimationPlayer") + ": no clip \"" +
-                                 std::string(clip) + "\"" +
-                                 (clips.empty() ? "" : " (its clips: " + joined(clips) + ")") +
-                                 "; the cross-fade is ignored");
+            engine().diagnose(&object(), "AnimationPlayer: no clip \"" + std::string(clip) + "\"" +
+                                             (clips.empty() ? "" : " (its clips: " + joined(clips) + ")") +
+                                             "; the cross-fade is ignored");
         return;
     }
     current_ = std::string(clip);
@@ -185,10 +179,9 @@ void Animator::set_bool(std::string_view name, bool value) {
     const int index = parameter_index(name);
     if ((!names.empty() && index < 0) || name.empty()) {
         if (by_name().reported.insert(std::string(name)).second)
-            engine().log().write(
-                owner_text(*this, "Animator") + ": no parameter \"" + std::string(name) + "\"" +
-                (names.empty() ? "" : " (its parameters: " + joined(names) + ")") +
-                "; the value is ignored");
+            engine().diagnose(&object(), "Animator: no parameter \"" + std::string(name) + "\"" +
+                                             (names.empty() ? "" : " (its parameters: " + joined(names) + ")") +
+                                             "; the value is ignored");
         return;
     }
     bool before = false;

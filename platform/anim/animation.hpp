@@ -33,7 +33,7 @@ public:
     // Starts a cross-fade to `clip` over the default fade. Trace event
     // {"type":"clip","id":ID,"clip":"NAME"} when the clip is not already playing or fading in;
     // asking again for that clip changes nothing. A name outside "clips" (or an empty name)
-    // is ignored and logged, once per name.
+    // is ignored and diagnosed, once per name.
     void cross_fade(std::string_view clip);
     // The same over `fade_seconds` (0 or less: at once).
     void cross_fade(std::string_view clip, float fade_seconds);
@@ -65,12 +65,12 @@ private:
     bool fading_ = false;
     float fade_length_ = 0.0f;
     float fade_elapsed_ = 0.0f;
-    std::set<std::string, std::less<>> reported_;  // unknown names already logged
+    std::set<std::string, std::less<>> reported_;  // unknown names already diagnosed
 };
 
 // Scene fields: "parameters": names of its boolean parameters (optional, a non-empty list of
 // at most kMaxParameters distinct names; when given, setting another name is ignored and
-// logged once per name). Every parameter starts false.
+// diagnosed once per name). Every parameter starts false.
 class Animator : public Component {
 public:
     static constexpr std::size_t kMaxParameters = 64;
@@ -86,7 +86,7 @@ public:
 
 private:
     // What most animators never need: the values of an animator without a parameter list,
-    // and the names already logged as unknown.
+    // and the names already diagnosed as unknown.
     struct ByName {
         std::map<std::string, bool, std::less<>> values;
         std::set<std::string, std::less<>> reported;

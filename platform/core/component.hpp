@@ -11,10 +11,16 @@ class Engine;
 class Object;
 struct ComponentType;
 
+// Where a component's on_update runs in the frame's update pass. A type that follows what
+// the others move in the same frame (a camera keeping to the player) declares
+//   static constexpr platform::UpdatePhase update_phase = platform::UpdatePhase::follow;
+// and updates after every `normal` one, so what it shows is never a frame behind.
+enum class UpdatePhase : unsigned char { normal, follow };
+
 // Base of every script and platform component. The engine calls the hooks below; a
 // component overrides the ones it needs.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
 
     // Components live in the engine's pools (platform/core/pool.hpp); deleting one through a
@@ -50,7 +56,7 @@ public:
     Engine& engine() const;
     const ComponentType& type() const { return *type_; }
 
-private:
+  private:
     friend class Engine;
     friend class SceneBuilder;
     Object* object_ = nullptr;

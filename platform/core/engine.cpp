@@ -13,6 +13,7 @@ Engine::Engine(const ComponentRegistry& registry, EngineConfig config)
     : registry_(registry),
       config_(std::move(config)),
       log_(events_),
+      diagnostics_(events_),
       gui_(events_),
       frame_seconds_(config_.frame_seconds),
       screen_width_(config_.screen_width),
@@ -96,6 +97,8 @@ void Engine::clear_scene() {
     unstarted_.clear();
     updaters_.clear();
     updater_ids_.clear();
+    followers_.clear();
+    follower_ids_.clear();
     gui_components_.clear();
     delayed_.clear();
     gui_.reset();
@@ -140,7 +143,10 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
                 c->object_ = &o;
                 c->type_ = cs.type;
                 unstarted_.push_back(c.get());
-                if (cs.type->has_update) {
+                if (cs.type->has_update && cs.type->update_phase == UpdatePhase::follow) {
+                    followers_.push_back(c.get());
+                    follower_ids_.push_back(o.id());
+                } else if (cs.type->has_update) {
                     updaters_.push_back(c.get());
                     updater_ids_.push_back(o.id());
                 }
@@ -319,9 +325,17 @@ static bool is_web_address(const std::string& url) {
     });
 }
 
-bool Engine::open_url(const std::string& url) {
+void Engine::diagnose(const Object* object, std::string_view what) {
+    std::string message = scene_blueprint_ ? scene_blueprint_->source : std::string("no scene");
+    if (object) message += ": \"" + object->name() + "\"";
+    message += ": ";
+    message += what;
+    diagnostics_.report(message);
+}
+
+bool Engine::open_url(const std::string& url, const Object* from) {
     if (!is_web_address(url)) {
-        log_.write("refused to open \"" + url + "\": only http and https addresses are opened");
+        diagnose(from, "refused to open \"" + url + "\": only http and https addresses are opened");
         return false;
     }
     events_.add(JsonLine().field("type", "open_url").field("url", url));
@@ -364,8 +378,25 @@ void Engine::release_removed() {
     gui_components_.erase(std::remove_if(gui_components_.begin(), gui_components_.end(), gone),
                           gui_components_.end());
     drop_removed(updaters_, updater_ids_, removed_ids_);
+    if (!followers_.empty()) drop_removed(followers_, follower_ids_, removed_ids_);
     drop_removed(objects_, object_ids_, removed_ids_);
     removed_ids_.clear();
+}
+
+void Engine::run_updates(const std::vector<Component*>& updaters) {
+    // The components a few places ahead, and the objects of those a little nearer, are
+    // fetched meanwhile: they lie all over the heap.
+    constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8;
+    const std::size_t updating = updaters.size();
+    for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
+        const std::size_t end = std::min(updating, updaters.size());
+        if (i + kComponentsAhead < end) fetch_ahead(updaters[i + kComponentsAhead], 64);
+        if (i + kObjectsAhead < end)
+            fetch_ahead(updaters[i + kObjectsAhead]->object_, Object::kHotBytes);
+        Component& c = *updaters[i];
+        const Object* o = c.object_;
+        if (c.enabled_ && c.started_ && !o->removed_ && o->active_in_hierarchy()) c.on_update();
+    }
 }
 
 void Engine::step_frame() {
@@ -408,19 +439,9 @@ void Engine::step_frame() {
         unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
                          unstarted_.begin() + static_cast<std::ptrdiff_t>(pending));
     }
-    // The components a few places ahead, and the objects of those a little nearer, are
-    // fetched meanwhile: they lie all over the heap.
-    constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8;
-    const std::size_t updating = updaters_.size();
-    for (std::size_t i = 0; i < std::min(updating, updaters_.size()); ++i) {
-        const std::size_t end = std::min(updating, updaters_.size());
-        if (i + kComponentsAhead < end) fetch_ahead(updaters_[i + kComponentsAhead], 64);
-        if (i + kObjectsAhead < end)
-            fetch_ahead(updaters_[i + kObjectsAhead]->object_, Object::kHotBytes);
-        Component& c = *updaters_[i];
-        const Object* o = c.object_;
-        if (c.enabled_ && c.started_ && !o->removed_ && o->active_in_hierarchy()) c.on_update();
-    }
+    // Every other component, then those that follow what the others moved (cameras).
+    run_updates(updaters_);
+    run_updates(followers_);
 
     // 4. collision step and other systems
     for (auto& s : systems_) s->after_updates(*this);

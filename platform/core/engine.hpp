@@ -3,7 +3,8 @@
 // (collision, touch controls...). One logic frame runs in this order:
 //   1. a scene load requested in the previous frame takes effect
 //   2. input: queued backend events become this frame's input; systems route them
-//   3. pending components start; every enabled component updates, in object order
+//   3. pending components start; every enabled component updates, in object order, those
+//      of the follow phase (cameras) after all the others
 //   4. systems run their after-update step (the collision step)
 //   5. GUI pass
 //   6. end of frame: delayed removals that are due; removed objects are released
@@ -121,7 +122,11 @@ class Engine {
     // --- services ---------------------------------------------------------------------
     Input& input() { return input_; }
     Gui& gui() { return gui_; }
+    // The game log: the soldier's line, nothing else.
     Log& log() { return log_; }
+    Diagnostics& diagnostics() { return diagnostics_; }
+    // A fault of the running scene's data, told once: "<scene file>: "<object>": <what>".
+    void diagnose(const Object* object, std::string_view what);
     EventLog& events() { return events_; }
     const EventLog& events() const { return events_; }
     const ComponentRegistry& registry() const { return registry_; }
@@ -135,9 +140,9 @@ class Engine {
 
     void quit();
     bool quit_requested() const { return quit_requested_; }
-    // http and https only, and never through a shell; anything else is refused with a log line.
-    // Returns whether the address was handed to the opener.
-    bool open_url(const std::string& url);
+    // http and https only, and never through a shell; anything else is refused and diagnosed
+    // (naming `from`, the object that asked). Returns whether the address was handed on.
+    bool open_url(const std::string& url, const Object* from = nullptr);
     void set_url_opener(std::function<void(const std::string&)> opener) {
         url_opener_ = std::move(opener);
     }
@@ -165,12 +170,14 @@ class Engine {
     void disable_tree(Object& object);
     void remove_now(Object& object);
     void release_removed();
+    void run_updates(const std::vector<Component*>& updaters);
 
     const ComponentRegistry& registry_;
     EngineConfig config_;
     TemplateLibrary templates_;
     EventLog events_;
     Log log_;
+    Diagnostics diagnostics_;
     Input input_;
     Gui gui_;
     std::vector<std::unique_ptr<System>> systems_;
@@ -186,6 +193,9 @@ class Engine {
     // creation order (which is object order), so that those passes visit only them.
     std::vector<Component*> unstarted_;
     std::vector<Component*> updaters_;
+    // Those of the follow phase, updated after updaters_, and their objects' ids.
+    std::vector<Component*> followers_;
+    std::vector<ObjectId> follower_ids_;
     std::vector<Component*> gui_components_;
     std::unique_ptr<SceneBlueprint> scene_blueprint_;  // the scene's own templates live here
     std::optional<int> pending_load_;

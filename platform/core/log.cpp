@@ -1,5 +1,7 @@
 #include "platform/core/log.hpp"
 
+#include <iostream>
+
 #include "platform/core/events.hpp"
 
 namespace platform {
@@ -14,6 +16,17 @@ void Log::write(std::string_view line) {
 
 void Log::flush() {
     if (sink_) sink_->flush();
+}
+
+Diagnostics::Diagnostics(EventLog& events) : events_(events), sink_(&std::cerr) {}
+
+bool Diagnostics::report(std::string_view message) {
+    if (told_.find(message) != told_.end()) return false;
+    told_.emplace(message);
+    if (sink_) *sink_ << "trinchera: " << message << std::endl;
+    if (events_.enabled())
+        events_.add(JsonLine().field("type", "diagnostic").field("text", message));
+    return true;
 }
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #pragma once
+#include <functional>
 #include <ostream>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -8,15 +11,33 @@ class EventLog;
 
 // The game log: one line per call, to a sink chosen by the application.
 class Log {
-public:
+  public:
     explicit Log(EventLog& events) : events_(events) {}
     void set_sink(std::ostream* sink) { sink_ = sink; }
     void write(std::string_view line);
     void flush();
 
-private:
+  private:
     EventLog& events_;
     std::ostream* sink_ = nullptr;
+};
+
+// Faults of the scene data met while the game runs (an address refused, a clip or an
+// animator parameter the scene lacks): for the scene's author, so never in the game log,
+// which carries the soldier's line only. Each different message is told once a run, to
+// standard error unless the application names another stream, and in the trace as a
+// "diagnostic" event.
+class Diagnostics {
+  public:
+    explicit Diagnostics(EventLog& events);
+    void set_sink(std::ostream* sink) { sink_ = sink; }
+    // Tells `message` unless it was told before; returns whether it was new.
+    bool report(std::string_view message);
+
+  private:
+    EventLog& events_;
+    std::ostream* sink_;
+    std::set<std::string, std::less<>> told_;
 };
 
 }  // namespace platform

@@ -21,12 +21,13 @@ struct ComponentType {
     std::vector<FieldDesc> fields;
     bool has_gui = true;     // takes part in the GUI pass
     bool has_update = true;  // takes part in the update pass
+    UpdatePhase update_phase = UpdatePhase::normal;
 
     const FieldDesc* find_field(std::string_view field_name) const;
 };
 
 class ComponentRegistry {
-public:
+  public:
     template <class T>
     void add(std::string name) {
         auto type = std::make_unique<ComponentType>();
@@ -36,7 +37,8 @@ public:
         // A type that inherits on_gui unchanged names it as Component's own member.
         type->has_gui = !std::is_same_v<decltype(&T::on_gui), void (Component::*)()>;
         type->has_update = !std::is_same_v<decltype(&T::on_update), void (Component::*)()>;
-        if constexpr (requires(FieldList<T>& f) { T::describe(f); }) {
+        if constexpr (requires { T::update_phase; }) type->update_phase = T::update_phase;
+        if constexpr (requires(FieldList<T> & f) { T::describe(f); }) {
             FieldList<T> list(type->fields);
             T::describe(list);
         }
@@ -50,7 +52,7 @@ public:
     // Every type in name order (aliases not repeated).
     std::vector<const ComponentType*> types() const;
 
-private:
+  private:
     void insert(std::unique_ptr<ComponentType> type);
     std::vector<std::unique_ptr<ComponentType>> owned_;
     std::map<std::string, const ComponentType*, std::less<>> by_name_;
@@ -60,7 +62,7 @@ private:
 // Class-wide fields ("class.field"), in the order they were described. Each entry keeps the
 // value the field had when it was added, which restore_all() writes back.
 class ClassFieldRegistry {
-public:
+  public:
     using Value = std::variant<bool, std::int32_t, float, std::string>;
     using Storage = std::variant<bool*, std::int32_t*, float*, std::string*>;
     struct Entry {
@@ -79,7 +81,7 @@ public:
     static Value read(const Entry& e);
     void restore_all() const;
 
-private:
+  private:
     template <class P, class V>
     void push(std::string name, P* p, const V& v) {
         entries_.push_back(Entry{std::move(name), Storage{p}, Value{v}});

@@ -70,11 +70,32 @@ Rect layout_rect(const ControlLayout& layout, int screen_width, int screen_heigh
     return r;
 }
 
+namespace {
+// Moves [start, start + length] inward so that it, grown by `margin` on both sides, lies in
+// [0, screen]; centred when it cannot.
+float keep_inside(float start, float length, float margin, float screen) {
+    const float lowest = margin, highest = screen - margin - length;
+    if (highest < lowest) return (screen - length) * 0.5f;
+    return std::clamp(start, lowest, highest);
+}
+}  // namespace
+
 Rect TouchControl::screen_rect(int screen_width, int screen_height, float pixels_per_unit) const {
-    return layout_rect(layout_, screen_width, screen_height, pixels_per_unit);
+    Rect r = layout_rect(layout_, screen_width, screen_height, pixels_per_unit);
+    const Vec2 margin = drawn_margin(r);
+    r.left = keep_inside(r.left, r.width, margin.x, static_cast<float>(screen_width));
+    r.top = keep_inside(r.top, r.height, margin.y, static_cast<float>(screen_height));
+    return r;
 }
 
 // --- thumbstick -----------------------------------------------------------------------
+
+Vec2 Thumbstick::drawn_margin(const Rect& rect) const {
+    const float knob = kKnobRadius * std::min(rect.width, rect.height) * 0.5f;
+    const float travel = rect.width * 0.5f;
+    return Vec2(std::max(0.0f, travel + knob - rect.width * 0.5f),
+                std::max(0.0f, travel + knob - rect.height * 0.5f));
+}
 
 void Thumbstick::add_stick_down(const void* target, StickHandler handler) {
     down_handlers_.push_back(Handler{next_handler_id_++, target, std::move(handler)});
@@ -120,15 +141,17 @@ void Thumbstick::follow(const Rect& rect, Vec2 finger) {
     } else {
         knob_ = Vec2(0.0f);
     }
+    // A dead zone only blanks the middle; outside it the magnitude stays distance over
+    // travel, as the game reads it.
     const double dz = static_cast<double>(dead_zone_);
-    if (reach <= dz || distance <= 0.0) {
+    if (distance <= 0.0 || travel <= 0.0 || (dz > 0.0 && reach <= dz)) {
         direction_ = Vec2(0.0f);
         magnitude_ = 0.0f;
         return;
     }
     direction_ = Vec2(static_cast<float>(std::clamp(dx / distance, -1.0, 1.0)),
                       static_cast<float>(std::clamp(dy / distance, -1.0, 1.0)));
-    magnitude_ = static_cast<float>(std::clamp((reach - dz) / (1.0 - dz), 0.0, 1.0));
+    magnitude_ = static_cast<float>(std::clamp(reach, 0.0, 1.0));
 }
 
 void Thumbstick::touch_began(const Rect& rect, Vec2 finger) {

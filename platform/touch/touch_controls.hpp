@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/component.hpp"
 #include "platform/core/engine.hpp"
@@ -53,7 +52,7 @@ using StickHandler = std::function<void(const StickEvent&)>;
 enum class ControlKind { thumbstick, button };
 
 class TouchControl {
-public:
+  public:
     virtual ~TouchControl() = default;
     virtual ControlKind kind() const = 0;
     const std::string& name() const { return name_; }
@@ -68,14 +67,18 @@ public:
     bool user_interaction() const { return user_interaction_; }
     void set_user_interaction(bool on) { user_interaction_ = on; }
 
-    // Where the control stands on a screen of the given size, in pixels (origin top-left).
+    // Where the control stands on a screen of the given size, in pixels (origin top-left):
+    // where its layout puts it, moved inward as far as it takes for all of the control as
+    // drawn (a stick's knob at full travel included) to stay on screen.
     Rect screen_rect(int screen_width, int screen_height, float pixels_per_unit) const;
+    // How far the control as drawn reaches beyond its rectangle, on each side, in pixels.
+    virtual Vec2 drawn_margin(const Rect& rect) const { return Vec2(0.0f); }
     // A finger holds the control.
     bool touched() const { return touched_; }
     // The finger holding the control, or -1.
     int pointer() const { return touched_ ? pointer_ : -1; }
 
-protected:
+  protected:
     friend class TouchControls;
     // A finger landed on the control (already marked as holding it).
     virtual void touch_began(const Rect& rect, Vec2 finger) {}
@@ -94,19 +97,25 @@ protected:
 };
 
 class Thumbstick : public TouchControl {
-public:
-    static constexpr float kDefaultDeadZone = 0.15f;
+  public:
+    // The knob's radius as a fraction of the stick's; its centre travels half the width.
+    static constexpr float kKnobRadius = 0.42f;
 
     ControlKind kind() const override { return ControlKind::thumbstick; }
     // Unit vector from the centre toward the knob (x right, y up), (0, 0) at rest or inside
-    // the dead zone.
+    // a dead zone.
     Vec2 direction() const { return direction_; }
-    // 0 at the centre, 1 at full travel; rescaled to start from 0 at the dead zone's edge.
+    // The knob's distance from the centre over its full travel: 0 at the centre, 1 at full
+    // travel. Never rescaled, so a half push reads 0.5 with or without a dead zone.
     float magnitude() const { return magnitude_; }
-    // Fraction of the travel inside which the stick reads exactly zero.
+    // Fraction of the travel inside which the stick reads exactly zero; none unless the
+    // scene asks for one.
     float dead_zone() const { return dead_zone_; }
     // Knob offset from the centre as a fraction of the travel (x right, y up), for drawing.
     Vec2 knob() const { return knob_; }
+    // The knob at full travel reaches past the rectangle by its own radius (and, on a stick
+    // taller or wider than round, past the shorter side by what the travel adds).
+    Vec2 drawn_margin(const Rect& rect) const override;
 
     // Handlers run in the order they were added. A handler removed while an event is being
     // raised is not called afterwards; one added meanwhile waits for the next event.
@@ -115,7 +124,7 @@ public:
     // Removes this stick's handlers whose target is `target`.
     void remove_handlers(const void* target);
 
-private:
+  private:
     friend class TouchControls;
     struct Handler {
         std::uint64_t id;
@@ -128,7 +137,7 @@ private:
     void follow(const Rect& rect, Vec2 finger);
     void raise(std::vector<Handler>& handlers, Vec2 finger);
 
-    float dead_zone_ = kDefaultDeadZone;
+    float dead_zone_ = 0.0f;
     Vec2 direction_{0.0f};
     float magnitude_ = 0.0f;
     Vec2 knob_{0.0f};
@@ -138,18 +147,18 @@ private:
 };
 
 class TouchButton : public TouchControl {
-public:
+  public:
     ControlKind kind() const override { return ControlKind::button; }
     // True from the press of a touch until that touch ends.
     bool held() const { return touched_; }
 };
 
 class TouchControls : public Component {
-public:
+  public:
     // Scene field "controls": a list of
     //   {"kind": "thumbstick"|"button", "name": "...",
     //    "anchor": "top_left"|"top_right"|"bottom_left"|"bottom_right"|"center",
-    //    "offset": [x, y], "size": [w, h], "dead_zone": 0.15 (thumbsticks only),
+    //    "offset": [x, y], "size": [w, h], "dead_zone": 0 (thumbsticks only, opt-in),
     //    "hidden": false, "user_interaction": true, "color": [r, g, b] or [r, g, b, a]}
     // Only "kind" and "name" are required. The controls exist as soon as the field is set,
     // before any component of the scene is created.
@@ -180,7 +189,7 @@ public:
     static std::string parse_controls(const nlohmann::json& value,
                                       std::vector<std::unique_ptr<TouchControl>>& out);
 
-private:
+  private:
     TouchControl* held_by(int pointer) const;
     void end_touch(TouchControl& control);
 
@@ -192,7 +201,7 @@ std::string validate_touch_controls(const nlohmann::json& value);
 
 // Routes each frame's pointer events to every enabled TouchControls, in object order.
 class TouchSystem : public System {
-public:
+  public:
     void on_input(Engine& engine) override;
     void on_screen_resized(Engine& engine) override;
 
@@ -202,7 +211,7 @@ public:
     const std::vector<TouchControls*>& layers() const { return layers_; }
     void release_all();
 
-private:
+  private:
     bool registered(const TouchControls* controls) const;
     std::vector<TouchControls*> layers_;  // object order
 };

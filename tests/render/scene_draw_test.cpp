@@ -11,7 +11,9 @@ namespace {
 using testing_support::make_engine;
 using testing_support::open_scene_text;
 
-std::size_t count(const SceneDraw& d, Primitive p) { return d.instances[static_cast<int>(p)].size(); }
+std::size_t count(const SceneDraw& d, Primitive p) {
+    return d.instances[static_cast<int>(p)].size();
+}
 
 TEST(SceneDraw, EachShapeBecomesItsPrimitivesAndHiddenObjectsAreLeftOut) {
     auto e = make_engine();
@@ -47,6 +49,28 @@ TEST(SceneDraw, EachShapeBecomesItsPrimitivesAndHiddenObjectsAreLeftOut) {
     EXPECT_EQ(count(draw, Primitive::sphere), 4u);
 }
 
+TEST(SceneDraw, TriggerVolumesAreDrawnOnlyInTheDebugView) {
+    auto e = make_engine();
+    open_scene_text(*e, R"({"objects":[
+      {"name":"Switch","components":[{"type":"Collider","shape":"box","trigger":true},
+                                      {"type":"Visual","shape":"box","color":[1,0.9,0.2]}]},
+      {"name":"Wall","components":[{"type":"Collider","shape":"box"},{"type":"Visual","shape":"sphere"}]},
+      {"name":"Camera","components":[{"type":"Collider","shape":"sphere","trigger":true},
+                                      {"type":"CameraView","field_of_view":40}]}
+    ]})");
+    SceneCollector collector;
+    SceneDraw draw;
+    collector.collect(*e, draw);
+    EXPECT_EQ(count(draw, Primitive::box), 0u) << "the trigger's slab";
+    EXPECT_EQ(count(draw, Primitive::sphere), 1u) << "a solid collider's visual";
+    EXPECT_FLOAT_EQ(draw.camera.field_of_view, 40.0f) << "a camera is still a camera";
+
+    collector.set_show_triggers(true);
+    collector.collect(*e, draw);
+    EXPECT_EQ(count(draw, Primitive::box), 1u);
+    EXPECT_EQ(count(draw, Primitive::sphere), 1u);
+}
+
 TEST(SceneDraw, CameraLightAndAFigureStandingOnTheGroundWithItsShadow) {
     auto e = make_engine();
     open_scene_text(*e, R"({"objects":[
@@ -61,7 +85,8 @@ TEST(SceneDraw, CameraLightAndAFigureStandingOnTheGroundWithItsShadow) {
     collector.collect(*e, draw);
     EXPECT_FLOAT_EQ(draw.camera.field_of_view, 40.0f);
     EXPECT_EQ(draw.camera.position, glm::vec3(0, 3, -10));
-    EXPECT_NEAR(draw.camera.forward.x, 1.0f, 1e-5f) << "turned 90 degrees about y, it looks along +x";
+    EXPECT_NEAR(draw.camera.forward.x, 1.0f, 1e-5f)
+        << "turned 90 degrees about y, it looks along +x";
     EXPECT_EQ(draw.camera.sky_top, glm::vec3(0, 0, 1));
     EXPECT_EQ(draw.light.direction, glm::vec3(0, -1, 0));
     EXPECT_EQ(draw.light.ambient, glm::vec3(0.1f, 0.2f, 0.3f));
@@ -128,7 +153,8 @@ TEST(SceneDraw, AnExplosionBurstsIntoParticlesForItsLifetime) {
     collector.collect(*e, draw);
     ASSERT_EQ(draw.sprites.size(), 21u);
     float spread = 0.0f;
-    for (const auto& s : draw.sprites) spread = std::max(spread, glm::length(s.center - glm::vec3(5, 1, 0)));
+    for (const auto& s : draw.sprites)
+        spread = std::max(spread, glm::length(s.center - glm::vec3(5, 1, 0)));
     EXPECT_GT(spread, 0.3f) << "the particles fly apart";
     for (int i = 0; i < 30; ++i) e->step_frame();
     collector.collect(*e, draw);
@@ -137,7 +163,8 @@ TEST(SceneDraw, AnExplosionBurstsIntoParticlesForItsLifetime) {
 
 TEST(SceneDraw, AnUnknownShapeIsReportedOnceAndNotDrawn) {
     auto e = make_engine();
-    open_scene_text(*e, R"({"objects":[{"name":"Blob","components":[{"type":"Visual","shape":"torus"}]}]})");
+    open_scene_text(
+        *e, R"({"objects":[{"name":"Blob","components":[{"type":"Visual","shape":"torus"}]}]})");
     SceneCollector collector;
     SceneDraw draw;
     collector.collect(*e, draw);

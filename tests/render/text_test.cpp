@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "backends/headless/control_driver.hpp"
 #include "platform/core/ui_text.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "render/font.hpp"
@@ -18,7 +22,9 @@ const Font& font() {
 
 TEST(Text, Utf8DecodesAndMalformedBytesBecomeReplacementCharacters) {
     EXPECT_EQ(decode_utf8("ca\xc3\xb1on"), U"cañon");
-    EXPECT_EQ(decode_utf8("a\xff" "b"), U"a\uFFFDb");
+    EXPECT_EQ(decode_utf8("a\xff"
+                          "b"),
+              U"a\uFFFDb");
     EXPECT_EQ(decode_utf8("\xc3"), U"\uFFFD") << "cut short";
     EXPECT_EQ(decode_utf8("\xe2\x82"), U"\uFFFD\uFFFD");
 }
@@ -97,7 +103,8 @@ TEST(Overlay, ButtonsCaptionsTextsAndShownControlsOnly) {
     batch.clear();
     build_overlay(*e, 2560, 1440, batch);
     const platform::Rect r = rect("LeftThumbStick");
-    EXPECT_GE(quads_inside(batch, {r.left * 2, r.top * 2, r.width * 2, r.height * 2}, UiMode::ring), 1);
+    EXPECT_GE(quads_inside(batch, {r.left * 2, r.top * 2, r.width * 2, r.height * 2}, UiMode::ring),
+              1);
 }
 
 TEST(Overlay, GuiButtonsGetTheirCaptionInsideInTheContentColour) {
@@ -124,6 +131,124 @@ TEST(Overlay, GuiButtonsGetTheirCaptionInsideInTheContentColour) {
         for (char ch : b.caption) letters += ch != ' ';
         EXPECT_EQ(glyphs, letters) << b.caption;
     }
+}
+
+// Every UI text of every shipped scene, as drawn after the scene's first frames, lies wholly
+// on the screen at a phone's sizes either way up and at the desktop's: a text pushed past an
+// edge is cut off for the player.
+TEST(Overlay, EveryTextOfEveryShippedSceneLiesWhollyOnScreen) {
+    const std::pair<int, int> screens[] = {{640, 480}, {1280, 720}, {2400, 1080}, {1080, 2400}};
+    std::vector<std::filesystem::path> scenes;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testing_support::assets_dir() / "scenes"))
+        if (entry.path().extension() == ".json") scenes.push_back(entry.path());
+    std::sort(scenes.begin(), scenes.end());
+    ASSERT_FALSE(scenes.empty());
+    for (const auto& file : scenes) {
+        for (const auto& [width, height] : screens) {
+            SCOPED_TRACE(file.filename().string() + " at " + std::to_string(width) + "x" +
+                         std::to_string(height));
+            auto e = testing_support::make_engine(testing_support::assets_dir());
+            e->set_screen(width, height, 1.0f);
+            e->open_scene_file(file);
+            for (int i = 0; i < 3; ++i) e->step_frame();
+            for (const platform::Object* o : e->objects()) {
+                bool label = false;
+                for (const auto& c : o->components())
+                    label = label || c->type().name == "textnivel";
+                for (const auto& c : o->components()) {
+                    const auto* t = dynamic_cast<const platform::UiText*>(c.get());
+                    if (!t) continue;
+                    SCOPED_TRACE("\"" + o->name() + "\": \"" + t->text + "\"");
+                    // A label has its text by now; any other text may wait to be shown.
+                    if (label) {
+                        EXPECT_FALSE(t->text.empty());
+                    }
+                    UiBatch batch(&font());
+                    build_text(*t, 1.0f, 1.0f, width, height, batch);
+                    int letters = 0;
+                    for (char32_t ch : decode_utf8(t->text)) letters += ch != U' ' && ch != U'\n';
+                    EXPECT_EQ(static_cast<int>(batch.vertices().size()), 4 * letters);
+                    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+                    for (const auto& v : batch.vertices()) {
+                        left = std::min(left, v.position.x);
+                        right = std::max(right, v.position.x);
+                        top = std::min(top, v.position.y);
+                        bottom = std::max(bottom, v.position.y);
+                    }
+                    if (batch.vertices().empty()) continue;
+                    EXPECT_GE(left, 0.0f);
+                    EXPECT_LE(right, static_cast<float>(width));
+                    EXPECT_GE(top, 0.0f);
+                    EXPECT_LE(bottom, static_cast<float>(height));
+                }
+            }
+        }
+    }
+}
+
+// Every control of every shipped scene, shown, with its stick pushed to full travel every
+// way, is drawn wholly on screen, at the desktop's sizes and at a phone's either way up and
+// at its density.
+TEST(Overlay, EveryControlOfEveryShippedSceneStaysOnScreenKnobsAtFullTravelIncluded) {
+    struct Screen {
+        int width, height;
+        float pixels_per_unit;
+    };
+    const Screen screens[] = {{640, 480, 1.0f},   {1280, 720, 1.0f},   {2400, 1080, 1.0f},
+                              {1080, 2400, 1.0f}, {2400, 1080, 2.75f}, {1080, 2400, 2.75f}};
+    const float d = std::sqrt(0.5f);
+    const glm::vec2 pushes[] = {{-1, 0}, {1, 0},  {0, 1},  {0, -1},
+                                {d, d},  {-d, d}, {d, -d}, {-d, -d}};
+    int controls_seen = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testing_support::assets_dir() / "scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(entry.path().filename().string() + " at " + std::to_string(screen.width) +
+                         "x" + std::to_string(screen.height) + ", " +
+                         std::to_string(screen.pixels_per_unit) + " pixels a unit");
+            auto e = testing_support::make_engine(testing_support::assets_dir());
+            e->set_screen(screen.width, screen.height, screen.pixels_per_unit);
+            e->open_scene_file(entry.path());
+            const auto layers = e->find_components<platform::TouchControls>();
+            if (layers.empty()) continue;
+            std::vector<std::string> sticks;
+            for (const auto* layer : layers)
+                for (const auto& c : layer->controls()) {
+                    c->set_hidden(false);
+                    c->set_user_interaction(true);
+                    ++controls_seen;
+                    if (c->kind() == platform::ControlKind::thumbstick) sticks.push_back(c->name());
+                }
+            for (const glm::vec2 push : pushes) {
+                SCOPED_TRACE("pushed " + std::to_string(push.x) + ", " + std::to_string(push.y));
+                headless::ControlDriver driver;
+                for (const auto& name : sticks)
+                    ASSERT_EQ(driver.hold_stick(*e, name, push.x, push.y), "");
+                e->step_frame();
+                UiBatch batch(&font());
+                build_overlay(*e, screen.width, screen.height, batch);
+                const auto& v = batch.vertices();
+                for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
+                    const int mode = static_cast<int>(v[i].shape.x);
+                    if (mode != static_cast<int>(UiMode::disc) &&
+                        mode != static_cast<int>(UiMode::ring))
+                        continue;
+                    // A disc's quad is the disc's own square: inside means the whole disc is
+                    // (to a thousandth of a pixel: a knob may touch the edge).
+                    constexpr float kSlack = 1e-3f;
+                    EXPECT_GE(v[i].position.x, -kSlack);
+                    EXPECT_GE(v[i].position.y, -kSlack);
+                    EXPECT_LE(v[i + 2].position.x, screen.width + kSlack);
+                    EXPECT_LE(v[i + 2].position.y, screen.height + kSlack);
+                }
+                for (const auto& name : sticks) driver.release_stick(*e, name);
+                e->step_frame();
+            }
+        }
+    }
+    EXPECT_GT(controls_seen, 0) << "the levels have controls";
 }
 
 }  // namespace

@@ -45,6 +45,33 @@ TEST(GameRuns, AutoplayWinsTheGameFromTheStartMenu) {
     EXPECT_NE(r.out.find("the game quit"), std::string::npos) << r.out;
 }
 
+TEST(GameRuns, AutoplayWinsEveryLevelFromTheLevelMenu) {
+    // All five in release; the first and the last under the sanitizers.
+    const std::vector<int> levels =
+        kSanitizedBuild ? std::vector<int>{1, 5} : std::vector<int>{1, 2, 3, 4, 5};
+    for (const int level : levels) {
+        SCOPED_TRACE(level);
+        const auto r = run_program(
+            {"--headless", "--autoplay", "--level", std::to_string(level), "--frames", "20000"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::string scene = "scene " + std::to_string(level == 1 ? 2 : level + 2) + " \"";
+        EXPECT_NE(r.out.find("autoplay: " + scene), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("autoplay: result: won; game time "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("attempt 2"), std::string::npos) << "not won at the first attempt\n"
+                                                               << r.out;
+        EXPECT_NE(r.out.find("; shots fired "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("; enemies down "), std::string::npos) << r.out;
+    }
+}
+
+TEST(GameRuns, AutoplayClearsTheTurretRange) {
+    // Dummies on the ground, in the air and up a stand: shot standing, jumping, from a step.
+    const auto r = run_program({"--headless", "--autoplay", "--scene", "3", "--frames", "8000"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("autoplay: result: won; game time "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; enemies down 8"), std::string::npos) << r.out;
+}
+
 TEST(GameRuns, AutoplayPlaysTheSameGameEveryTime) {
     const std::vector<std::string> args = {"--headless", "--autoplay", "--frames",
                                            "1500",       "--trace",    "-"};
@@ -57,8 +84,8 @@ TEST(GameRuns, AutoplayPlaysTheSameGameEveryTime) {
 }
 
 TEST(GameRuns, FallingIntoAPitLosesAndReturnsToTheLevelMenuASecondLater) {
-    // Step back from the start: a pit lies behind the soldier.
-    TempFile input(R"({"frame":1,"stick":"LeftThumbStick","x":-1,"y":0})"
+    // Walk on from the start without jumping: level 1's pit lies a few steps ahead.
+    TempFile input(R"({"frame":1,"stick":"LeftThumbStick","x":1,"y":0})"
                    "\n",
                    ".jsonl");
     const auto r = run_program(
@@ -100,6 +127,43 @@ TEST(GameRuns, StartMenuOpensTheGamesPrivacyPage) {
     // The page itself ships with the game, to be published at that address.
     const std::string page = slurp(assets_dir() / "privacy.html");
     EXPECT_NE(page.find("collects nothing"), std::string::npos);
+}
+
+// The game log carries the soldier's line only. Faults of the scene's data go to standard
+// error, each once, naming the scene file and the object; in a level the log stays the
+// soldier's, line for line.
+TEST(GameRuns, TheGameLogIsTheSoldiersAndSceneFaultsGoToStandardErrorOnce) {
+    TempFile scene(R"({"objects":[
+        {"name":"Menu","components":[{"type":"inicio","url1":"file:///etc/passwd"}]},
+        {"name":"Etiqueta","components":[{"type":"textnivel"}]}]})");
+    TempFile input(R"({"frame":2,"click":"Privacy Policy"})"
+                   "\n"
+                   R"({"frame":4,"click":"Privacy Policy"})"
+                   "\n",
+                   ".jsonl");
+    const auto menu = run_program({"--headless", "--scene", scene.path(), "--frames", "6",
+                                   "--input", input.path(), "--log", "-"});
+    ASSERT_EQ(menu.exit_code, 0) << menu.err;
+    EXPECT_EQ(menu.out, "") << "no soldier, so nothing in the log";
+    EXPECT_EQ(menu.err,
+              "trinchera: " + scene.path() +
+                  ": \"Etiqueta\": textnivel: the object has no UiText, the level label shows "
+                  "nothing\ntrinchera: " +
+                  scene.path() +
+                  ": \"Menu\": refused to open \"file:///etc/passwd\": only http and https "
+                  "addresses are opened\n");
+
+    const auto level = run_program({"--headless", "--scene", "2", "--frames", "120", "--log", "-"});
+    ASSERT_EQ(level.exit_code, 0) << level.err;
+    std::istringstream lines(level.out);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        EXPECT_TRUE(line == "maquina1Falsemaquina2False") << line;
+    }
+    EXPECT_EQ(count, 120);
+    EXPECT_EQ(level.err, "");
 }
 
 TEST(GameRuns, CommittedSchemaIsCurrent) {

@@ -32,6 +32,7 @@
 namespace {
 using namespace platform;
 
+constexpr int kLevelMenu = 1;
 constexpr int kLevel1 = 2;
 constexpr std::uint64_t kDefaultFrames = 50000;
 constexpr std::uint64_t kReferenceFrame = 50000;
@@ -92,6 +93,8 @@ public:
             autoplay_.before_input(engine, controls, frame);
         } else if (frames_in_scene_ % kMenuPressEvery == 0) {
             controls.click(engine, "Jugar");
+        } else if (frames_in_scene_ == kMenuPressEvery / 2 && engine.scene_index() == kLevelMenu) {
+            controls.click(engine, "1");  // a win offers the next level: choose level 1 again
         }
     }
 

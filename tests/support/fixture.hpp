@@ -11,6 +11,19 @@
 
 namespace testing_support {
 
+// Sanitizer builds run many times slower: the longest game runs play a part of their cases there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 std::filesystem::path fixtures_dir();
 std::filesystem::path assets_dir();
 

@@ -18,6 +18,7 @@ void LifecycleProbe::on_update() {
 
 void register_probes(platform::ComponentRegistry& registry) {
     registry.add<LifecycleProbe>("LifecycleProbe");
+    registry.add<FollowProbe>("FollowProbe");
     registry.add<FieldProbe>("FieldProbe");
 }
 

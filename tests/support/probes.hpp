@@ -11,7 +11,7 @@ namespace testing_support {
 std::vector<std::string>& probe_calls();
 
 class LifecycleProbe : public platform::Component {
-public:
+  public:
     static void describe(platform::FieldList<LifecycleProbe>& f) {
         f.add("tag", &LifecycleProbe::tag)
             .add("spawn", &LifecycleProbe::spawn)
@@ -28,7 +28,9 @@ public:
     void on_update() override;
     void on_gui() override { record("gui"); }
     void on_disable() override { record("disable"); }
-    void on_collision_begin(platform::Object& other) override { record("collision:" + other.name()); }
+    void on_collision_begin(platform::Object& other) override {
+        record("collision:" + other.name());
+    }
     void on_trigger_enter(platform::Object& other) override { record("trigger:" + other.name()); }
 
     std::string tag = "probe";
@@ -37,14 +39,21 @@ public:
     float remove_after = -1.0f;
     platform::Object* target = nullptr;
 
-private:
+  private:
     void record(const std::string& hook) { probe_calls().push_back(tag + ":" + hook); }
     bool spawned_ = false;
 };
 
+// A probe of the follow phase: it updates after every other component.
+class FollowProbe : public LifecycleProbe {
+  public:
+    static constexpr platform::UpdatePhase update_phase = platform::UpdatePhase::follow;
+    static void describe(platform::FieldList<FollowProbe>& f) { f.add("tag", &FollowProbe::tag); }
+};
+
 // Every field kind, for loader tests.
 class FieldProbe : public platform::Component {
-public:
+  public:
     static void describe(platform::FieldList<FieldProbe>& f) {
         f.add("number", &FieldProbe::number)
             .add("integer", &FieldProbe::integer)

@@ -2,7 +2,7 @@
 // The web build in headless Chromium on a phone-sized touch screen: the start screen, the
 // privacy page, "Salir", two taps on "Jugar", the thumbstick and the fire button held by two
 // fingers at once, the soldier's log line every frame, a hidden page, a lost WebGL context
-// and an upright phone.
+// and an upright phone, whose landscape hint keeps touches from the game.
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -289,6 +289,16 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     await waitForState(page, 'the upright screen', (x) => x.screen.width === PHONE.viewport.height * 2);
     assert.equal(await hint(), 'flex');
     await page.screenshot({ path: path.join(OUT, 'upright.png') });
+    // While the hint shows, fingers on the stick and the fire button reach nothing in the game.
+    const upright = await readState(page);
+    const fingers = [{ id: 30, ...centre(control(upright, 'LeftThumbStick').rect) },
+                     { id: 31, ...centre(control(upright, 'ButtonB').rect) }];
+    await touch(cdp, 'touchStart', fingers);
+    await touch(cdp, 'touchMove', [{ ...fingers[0], x: fingers[0].x + 30 }, fingers[1]]);
+    const pressed = await waitForState(page, 'frames with the fingers down', (x) => x.frame > upright.frame + 10);
+    await touch(cdp, 'touchEnd', []);
+    assert.deepEqual(pressed.controls.filter((k) => k.touched).map((k) => k.name), [],
+                     'no control is touched through the hint');
     const scroll = await page.evaluate(() => ({
       overflow: getComputedStyle(document.body).overflow,
       scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/player/girasoldier.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "tests/support/fixture.hpp"
 
@@ -14,10 +15,11 @@ using platform::Thumbstick;
 using platform::TouchButton;
 
 // The level fixture's controls on a 1280 x 720 screen:
-//   LeftThumbStick (20, 500, 200, 200), centre (120, 600), travel 100
-//   ButtonA (920, 600, 100, 100), centre (970, 650); ButtonB (920, 480, 100, 100), centre (970, 530)
+//   LeftThumbStick (50, 470, 200, 200), centre (150, 570), travel 100
+//   ButtonA (920, 600, 100, 100), centre (970, 650); ButtonB (920, 480, 100, 100), centre (970,
+//   530)
 class DesktopInputTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
@@ -79,7 +81,8 @@ protected:
         SDL_PushEvent(&e);
     }
 
-    testing_support::TestEngine engine = testing_support::make_engine(testing_support::fixtures_dir() / "render");
+    testing_support::TestEngine engine =
+        testing_support::make_engine(testing_support::fixtures_dir() / "render");
     ScreenMetrics screen{1280, 720, 1280, 720};
     std::unique_ptr<DesktopInput> input;
     WindowRequests last_requests;
@@ -101,9 +104,16 @@ TEST_F(DesktopInputTest, KeysPushTheStickToFullTravelAndHoldTheButtons) {
         {{SDLK_LEFT}, {-1, 0}, false, false},
         {{SDLK_a}, {-1, 0}, false, false},
         {{SDLK_s}, {0, -1}, false, false},
+        {{SDLK_DOWN}, {0, -1}, false, false},
+        {{SDLK_k}, {0, -1}, false, false},
+        {{SDLK_i}, {0, 1}, false, false},
         {{SDLK_RIGHT, SDLK_DOWN}, {d, -d}, false, false},
-        {{SDLK_w}, {0, 1}, true, false},  // up on the stick, and a jump
-        {{SDLK_UP, SDLK_LEFT}, {-d, d}, true, false},
+        {{SDLK_LEFT, SDLK_i}, {-d, d}, false, false},
+        // The jump keys only jump: the stick stays where the run keys put it.
+        {{SDLK_w}, {0, 0}, true, false},
+        {{SDLK_UP}, {0, 0}, true, false},
+        {{SDLK_UP, SDLK_LEFT}, {-1, 0}, true, false},
+        {{SDLK_RIGHT, SDLK_w}, {1, 0}, true, false},
         {{SDLK_SPACE}, {0, 0}, true, false},
         {{SDLK_j}, {0, 0}, false, true},
         {{SDLK_LCTRL}, {0, 0}, false, true},
@@ -115,7 +125,8 @@ TEST_F(DesktopInputTest, KeysPushTheStickToFullTravelAndHoldTheButtons) {
         step();
         EXPECT_NEAR(stick->direction().x, c.direction.x, 1e-3f) << c.keys[0];
         EXPECT_NEAR(stick->direction().y, c.direction.y, 1e-3f) << c.keys[0];
-        EXPECT_NEAR(stick->magnitude(), c.direction == platform::Vec2(0) ? 0.0f : 1.0f, 1e-3f) << c.keys[0];
+        EXPECT_NEAR(stick->magnitude(), c.direction == platform::Vec2(0) ? 0.0f : 1.0f, 1e-3f)
+            << c.keys[0];
         EXPECT_EQ(a->held(), c.a) << c.keys[0];
         EXPECT_EQ(b->held(), c.b) << c.keys[0];
         for (SDL_Keycode k : c.keys) key(k, false);
@@ -124,6 +135,53 @@ TEST_F(DesktopInputTest, KeysPushTheStickToFullTravelAndHoldTheButtons) {
         EXPECT_FALSE(stick->touched());
         EXPECT_FALSE(a->held());
         EXPECT_FALSE(b->held());
+    }
+}
+
+// Running and jumping at once from the keyboard, in the first level as shipped: the soldier
+// keeps running through the air instead of hanging where he jumped.
+TEST_F(DesktopInputTest, ARunningJumpFromTheKeyboardKeepsRunning) {
+    struct Keys {
+        SDL_Keycode run, jump;
+    };
+    for (const Keys keys :
+         {Keys{SDLK_RIGHT, SDLK_UP}, Keys{SDLK_d, SDLK_w}, Keys{SDLK_d, SDLK_SPACE}}) {
+        SCOPED_TRACE(SDL_GetKeyName(keys.run) + std::string(" + ") + SDL_GetKeyName(keys.jump));
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        auto level = testing_support::make_engine(testing_support::assets_dir());
+        level->open_scene(2);
+        DesktopInput keyboard;
+        auto frame = [&] {
+            SDL_Event e;
+            WindowRequests requests;
+            while (SDL_PollEvent(&e)) keyboard.handle(e, *level, screen, requests);
+            keyboard.drive_controls(*level);
+            level->step_frame();
+        };
+        for (int i = 0; i < 30; ++i) frame();  // on the ground
+        platform::Object* soldier = nullptr;
+        for (platform::Object* o : level->objects())
+            if (o->get_component<game::girasoldier>()) soldier = o;
+        ASSERT_NE(soldier, nullptr);
+        const platform::Vec3 from = soldier->world_position();
+        key(keys.run, true);
+        key(keys.jump, true);
+        float highest = from.y;
+        constexpr int kFrames = 30;
+        for (int i = 0; i < kFrames; ++i) {
+            const float x = soldier->world_position().x;
+            frame();
+            if (i > 0) {
+                EXPECT_GT(soldier->world_position().x, x) << "frame " << i;
+            }
+            highest = std::max(highest, soldier->world_position().y);
+        }
+        key(keys.run, false);
+        key(keys.jump, false);
+        frame();
+        EXPECT_GT(highest, from.y + 0.5f) << "he jumped";
+        // Full speed the whole way, in the air too.
+        EXPECT_NEAR(soldier->world_position().x - from.x, (kFrames + 1) * 5.0f / 60.0f, 0.1f);
     }
 }
 
@@ -145,12 +203,12 @@ TEST_F(DesktopInputTest, AHiddenButtonStaysOutOfReachOfTheKeyboard) {
 }
 
 TEST_F(DesktopInputTest, FingersSteerAndFireAtOnce) {
-    finger(SDL_FINGERDOWN, 7, 120, 600);
+    finger(SDL_FINGERDOWN, 7, 150, 570);
     finger(SDL_FINGERDOWN, 9, 970, 530);
     step();
     EXPECT_TRUE(stick->touched());
     EXPECT_TRUE(b->held());
-    finger(SDL_FINGERMOTION, 7, 220, 600);
+    finger(SDL_FINGERMOTION, 7, 250, 570);
     step();
     EXPECT_NEAR(stick->direction().x, 1.0f, 1e-4f);
     EXPECT_NEAR(stick->magnitude(), 1.0f, 1e-4f);
@@ -159,7 +217,7 @@ TEST_F(DesktopInputTest, FingersSteerAndFireAtOnce) {
     step();
     EXPECT_FALSE(b->held());
     EXPECT_TRUE(stick->touched());
-    finger(SDL_FINGERUP, 7, 220, 600);
+    finger(SDL_FINGERUP, 7, 250, 570);
     step();
     EXPECT_EQ(stick->magnitude(), 0.0f);
     // A finger that lands on no control touches nothing.
@@ -177,11 +235,11 @@ TEST_F(DesktopInputTest, TheMouseIsOneFingerAndTouchMadeMiceAreIgnored) {
     step();
     EXPECT_FALSE(a->held());
 
-    mouse_button(true, 120, 600);
-    mouse_motion(120, 520);
+    mouse_button(true, 150, 570);
+    mouse_motion(150, 490);
     step();
     EXPECT_NEAR(stick->direction().y, 1.0f, 1e-4f) << "dragged up";
-    mouse_button(false, 120, 520);
+    mouse_button(false, 150, 490);
     step();
     EXPECT_FALSE(stick->touched());
 
@@ -235,14 +293,16 @@ TEST_F(DesktopInputTest, EscapeIsKey27AndQuitsFromTheMenuF11AsksForFullScreen) {
 }
 
 TEST_F(DesktopInputTest, AGamepadPluggedInWhilePlayingDrivesTheSameControls) {
-    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     if (device < 0) GTEST_SKIP() << "this SDL offers no virtual gamepad: " << SDL_GetError();
     step();  // the hot-plug event
     ASSERT_EQ(input->open_controllers(), 1);
     SDL_Joystick* pad = SDL_JoystickOpen(device);
     ASSERT_NE(pad, nullptr);
-    auto set_axis = [&](SDL_GameControllerAxis axis, Sint16 v) { SDL_JoystickSetVirtualAxis(pad, axis, v); };
+    auto set_axis = [&](SDL_GameControllerAxis axis, Sint16 v) {
+        SDL_JoystickSetVirtualAxis(pad, axis, v);
+    };
     auto set_button = [&](SDL_GameControllerButton button, bool on) {
         SDL_JoystickSetVirtualButton(pad, button, on ? 1 : 0);
     };

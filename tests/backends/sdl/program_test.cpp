@@ -79,6 +79,7 @@ TEST(DesktopProgram, WindowOptionsThatCannotApplySayWhy) {
     const Case cases[] = {
         {{"--headless", "--screenshot", "x.png"}, "--screenshot needs a window, not --headless", true},
         {{"--headless", "--fullscreen"}, "--fullscreen needs a window", true},
+        {{"--headless", "--show-triggers"}, "--show-triggers needs a window", true},
         {{"--fullscreen", "--windowed", "800x600"}, "exclude each other", true},
         {{"--windowed", "0x600"}, "--windowed: expected WxH", true},
         {{"--windowed", "800"}, "expected WxH", true},
@@ -97,8 +98,10 @@ TEST(DesktopProgram, WindowOptionsThatCannotApplySayWhy) {
     EXPECT_NE(plain.out.find("ran 3 frames"), std::string::npos) << plain.out;
     // The help lists the window options.
     const auto help = run_program({"--help"});
-    for (const char* flag : {"--fullscreen", "--windowed", "--screenshot"})
+    for (const char* flag : {"--fullscreen", "--windowed", "--screenshot", "--show-triggers"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    // And the keys a level is played with.
+    EXPECT_NE(help.out.find("jump        Space, W, Up"), std::string::npos) << help.out;
 }
 
 TEST(DesktopProgram, AScreenshotAfterNFramesShowsTheMenuAsLaidOutForTheWindow) {

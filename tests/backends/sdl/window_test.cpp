@@ -103,7 +103,7 @@ TEST_F(WindowTest, TheSoldierStandsNearTheCentreAndTheControlsInTheirCorners) {
     auto* controls = e->find_object("HUD")->get_component<platform::TouchControls>();
     const platform::Rect stick = controls->find_thumbstick("LeftThumbStick")->screen_rect(1280, 720, 1.0f);
     EXPECT_GE(hud.left, stick.left - 1);
-    EXPECT_GE(hud.top, 480.0f - 1) << "only the bottom of the screen";
+    EXPECT_GE(hud.top, stick.top - 1) << "only the bottom of the screen";
     EXPECT_LE(hud.left + hud.width, 1020.0f + 1) << "the hidden right stick is not drawn";
     // The left stick itself shows in the bottom-left corner.
     controls->find_button("ButtonA")->set_hidden(true);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "backends/headless/control_driver.hpp"
 #include "game/menus/nivel.hpp"
@@ -227,21 +228,25 @@ TEST(Menus, StartMenuOpensItsOwnAddressOrTheSetting) {
         const char* menu;
         std::vector<std::string> opened;
         bool logged_refusal;
+        std::string refused = "";
     };
     const Case cases[] = {
         {R"({"type":"inicio"})", {"https://menus.example/privacy.html"}, false},
         {R"({"type":"inicio","url1":"https://other.example/p"})",
          {"https://other.example/p"},
          false},
-        // Only web addresses leave the game; anything else is refused and logged.
-        {R"({"type":"inicio","url1":"file:///etc/passwd"})", {}, true},
-        {R"j({"type":"inicio","url1":"javascript:alert(1)"})j", {}, true},
+        // Only web addresses leave the game; anything else is refused and diagnosed.
+        {R"({"type":"inicio","url1":"file:///etc/passwd"})", {}, true, "file:///etc/passwd"},
+        {R"j({"type":"inicio","url1":"javascript:alert(1)"})j", {}, true, "javascript:alert(1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.menu);
         auto e = make_engine(menu_assets());
         std::vector<std::string> opened;
         e->set_url_opener([&](const std::string& url) { opened.push_back(url); });
+        std::ostringstream log, diagnostics;
+        e->log().set_sink(&log);
+        e->diagnostics().set_sink(&diagnostics);
         e->events().set_enabled(true);
         open_scene_text(
             *e, std::string(R"({"objects":[{"name":"Menu","components":[)") + c.menu + "]}]}");
@@ -251,8 +256,18 @@ TEST(Menus, StartMenuOpensItsOwnAddressOrTheSetting) {
         EXPECT_EQ(opened, c.opened);
         bool refusal = false;
         for (const auto& ev : e->events().frame_events())
-            refusal = refusal || ev.find("refused to open") != std::string::npos;
+            refusal = refusal || ev.find(R"("type":"diagnostic")") != std::string::npos;
         EXPECT_EQ(refusal, c.logged_refusal);
+        // A refusal is told once (a second press says nothing new), naming the scene and the
+        // menu's object, and never in the game log.
+        e->step_frame();
+        press(*e, "Privacy Policy");
+        EXPECT_EQ(log.str(), "");
+        EXPECT_EQ(diagnostics.str(), c.logged_refusal
+                                         ? "trinchera: test scene: \"Menu\": refused to open \"" +
+                                               c.refused +
+                                               "\": only http and https addresses are opened\n"
+                                         : "");
     }
 }
 
@@ -337,16 +352,19 @@ TEST(LevelMenu, LabelIsEmptyUntilTheMenuHasRunThenKeepsItsText) {
 
 TEST(LevelMenu, LabelWithoutUiTextSaysSoOnceAndRuns) {
     auto e = make_engine(menu_assets());
-    e->events().set_enabled(true);
-    open_scene_text(*e, R"({"objects":[{"name":"Bare","components":[{"type":"textnivel"}]}]})");
-    int said = 0;
-    for (int i = 0; i < 3; ++i) {
-        e->events().clear();
-        e->step_frame();
-        for (const auto& ev : e->events().frame_events())
-            said += ev.find("textnivel on \\\"Bare\\\"") != std::string::npos;
+    std::ostringstream log, diagnostics;
+    e->log().set_sink(&log);
+    e->diagnostics().set_sink(&diagnostics);
+    // Twice over, as when the scene is opened again: still told once a run.
+    for (int load = 0; load < 2; ++load) {
+        open_scene_text(*e, R"({"objects":[{"name":"Bare","components":[{"type":"textnivel"}]}]})");
+        for (int i = 0; i < 3; ++i) e->step_frame();
     }
-    EXPECT_EQ(said, 1);
+    EXPECT_EQ(
+        diagnostics.str(),
+        "trinchera: test scene: \"Bare\": textnivel: the object has no UiText, the level label "
+        "shows nothing\n");
+    EXPECT_EQ(log.str(), "");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -136,19 +136,22 @@ TEST(AnimationPlayer, DefaultFadeIsAFifthOfASecond) {
     EXPECT_EQ(s.weights(), (Weights{{"run", 1.0f}}));
 }
 
-TEST(AnimationPlayer, UnlistedClipIsLoggedOnceAndIgnoredWhileAnUnlistedPlayerPlaysAnyName) {
+TEST(AnimationPlayer, UnlistedClipIsDiagnosedOnceAndIgnoredWhileAnUnlistedPlayerPlaysAnyName) {
     Scene s;
-    std::ostringstream log;
+    std::ostringstream log, diagnostics;
     s.e->log().set_sink(&log);
+    s.e->diagnostics().set_sink(&diagnostics);
     s.take_events();
     s.player->cross_fade("dance");
     s.player->cross_fade("dance");
     s.player->cross_fade("");
-    const std::string owner = "AnimationPlayer on \"Soldier\" (id " + std::to_string(s.id) + ")";
+    // Told once each, naming the scene and the object, and never in the game log.
+    const std::string owner = "trinchera: test scene: \"Soldier\": AnimationPlayer";
     EXPECT_EQ(
-        log.str(),
+        diagnostics.str(),
         owner + ": no clip \"dance\" (its clips: idle, run, roll); the cross-fade is ignored\n" +
             owner + ": no clip \"\" (its clips: idle, run, roll); the cross-fade is ignored\n");
+    EXPECT_EQ(log.str(), "");
     for (const std::string& event : s.take_events())
         EXPECT_EQ(event.find(R"("type":"clip")"), std::string::npos) << event;
     EXPECT_EQ(s.player->current_clip(), "idle");
@@ -221,7 +224,8 @@ TEST(Animator, BadParameterListsAreSceneErrorsNamingObjectAndField) {
         auto e = make_engine();
         try {
             open_scene_text(*e, R"({"objects":[{"name":"Soldier","components":[
-                {"type":"Animator","parameters":)" + c.list + "}]}]}");
+                {"type":"Animator","parameters":)" +
+                                    c.list + "}]}]}");
             ADD_FAILURE() << "the scene loaded";
         } catch (const SceneError& err) {
             EXPECT_NE(std::string(err.what()).find(c.expected), std::string::npos) << err.what();
@@ -264,15 +268,17 @@ TEST(Animator, TraceEventWheneverASetChangesTheValue) {
     EXPECT_FALSE(s.animator->get_bool("corre"));
     EXPECT_TRUE(s.animator->get_bool("dispara"));
 
-    // A parameter the animator does not list is logged once and never set.
+    // A parameter the animator does not list is diagnosed once, not logged, and never set.
+    std::ostringstream log;
+    s.e->log().set_sink(&log);
     s.animator->set_bool("salta", true);
     s.animator->set_bool("salta", true);
     const auto events = s.take_events();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_NE(events[0].find(R"(\"Soldier\" (id )" + std::to_string(s.id) +
-                             R"(): no parameter \"salta\" (its parameters: corre, dispara))"),
-              std::string::npos)
-        << events[0];
+    EXPECT_EQ(
+        events[0],
+        R"({"type":"diagnostic","text":"test scene: \"Soldier\": Animator: no parameter \"salta\" (its parameters: corre, dispara); the value is ignored"})");
+    EXPECT_EQ(log.str(), "");
     EXPECT_FALSE(s.animator->get_bool("salta"));
 
     // Without a list any name is a parameter.

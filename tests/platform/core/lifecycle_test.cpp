@@ -25,12 +25,45 @@ const char* kTwoProbes = R"({"objects":[
 TEST(Lifecycle, SceneObjectsAreCreatedEnabledStartedThenUpdatedInObjectOrder) {
     auto e = make_engine();
     open_scene_text(*e, kTwoProbes);
-    EXPECT_EQ(probe_calls(), (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable"}));
+    EXPECT_EQ(probe_calls(),
+              (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable"}));
     e->step_frame();
-    EXPECT_EQ(calls_since(4), (std::vector<std::string>{"a:start", "b:start", "a:update", "b:update",
-                                                        "a:gui", "b:gui"}));
+    EXPECT_EQ(calls_since(4), (std::vector<std::string>{"a:start", "b:start", "a:update",
+                                                        "b:update", "a:gui", "b:gui"}));
     e->step_frame();
-    EXPECT_EQ(calls_since(10), (std::vector<std::string>{"a:update", "b:update", "a:gui", "b:gui"}));
+    EXPECT_EQ(calls_since(10),
+              (std::vector<std::string>{"a:update", "b:update", "a:gui", "b:gui"}));
+}
+
+TEST(Lifecycle, FollowersUpdateAfterEveryOtherComponentWhateverTheirPlace) {
+    // A follower first in the scene, and one before an ordinary component on the same object;
+    // the ordinary ones spawn a follower and an ordinary clone.
+    auto e = make_engine();
+    open_scene_text(*e, R"({"templates":[
+        {"name":"Cam","components":[{"type":"FollowProbe","tag":"cam"}]},
+        {"name":"Shot","components":[{"type":"LifecycleProbe","tag":"shot"}]}],
+      "objects":[
+        {"name":"F","components":[{"type":"FollowProbe","tag":"f"}]},
+        {"name":"A","components":[{"type":"LifecycleProbe","tag":"a","spawn":"Cam"}]},
+        {"name":"B","components":[{"type":"FollowProbe","tag":"g"},
+                                  {"type":"LifecycleProbe","tag":"b","spawn":"Shot"}]}]})");
+    e->step_frame();
+    const std::size_t mark = probe_calls().size();
+    e->step_frame();
+    // Start and the GUI pass keep object order; only the updates are phased.
+    EXPECT_EQ(calls_since(mark), (std::vector<std::string>{
+                                     "cam:start", "shot:start", "a:update", "b:update",
+                                     "shot:update", "f:update", "g:update", "cam:update", "f:gui",
+                                     "a:gui", "g:gui", "b:gui", "cam:gui", "shot:gui"}));
+    // A removed follower is gone from the pass; the others keep their order.
+    e->remove(*e->find_object("F"));
+    e->step_frame();
+    const std::size_t later = probe_calls().size();
+    e->step_frame();
+    EXPECT_EQ(
+        calls_since(later),
+        (std::vector<std::string>{"a:update", "b:update", "shot:update", "g:update", "cam:update",
+                                  "a:gui", "g:gui", "b:gui", "cam:gui", "shot:gui"}));
 }
 
 TEST(Lifecycle, DeactivationDisablesAndReactivationEnablesWithoutSecondStart) {
@@ -44,8 +77,9 @@ TEST(Lifecycle, DeactivationDisablesAndReactivationEnablesWithoutSecondStart) {
     e->step_frame();
     a->set_active(true);
     e->step_frame();
-    EXPECT_EQ(calls_since(mark), (std::vector<std::string>{"a:disable", "b:update", "b:gui", "a:enable",
-                                                           "a:update", "b:update", "a:gui", "b:gui"}));
+    EXPECT_EQ(calls_since(mark),
+              (std::vector<std::string>{"a:disable", "b:update", "b:gui", "a:enable", "a:update",
+                                        "b:update", "a:gui", "b:gui"}));
 }
 
 TEST(Lifecycle, InactiveParentKeepsChildDormant) {
@@ -56,7 +90,8 @@ TEST(Lifecycle, InactiveParentKeepsChildDormant) {
     EXPECT_EQ(probe_calls(), (std::vector<std::string>{"c:create"}));
     e->find_object("P")->set_active(true);
     e->step_frame();
-    EXPECT_EQ(probe_calls(), (std::vector<std::string>{"c:create", "c:enable", "c:start", "c:update", "c:gui"}));
+    EXPECT_EQ(probe_calls(),
+              (std::vector<std::string>{"c:create", "c:enable", "c:start", "c:update", "c:gui"}));
 }
 
 TEST(Lifecycle, SpawnedCloneIsNamedAndCreatedAtOnceButUpdatedNextFrame) {
@@ -66,8 +101,9 @@ TEST(Lifecycle, SpawnedCloneIsNamedAndCreatedAtOnceButUpdatedNextFrame) {
       "objects":[{"name":"Gun","position":[2,0,0],"components":[{"type":"LifecycleProbe","tag":"gun","spawn":"Shot"}]}]})");
     e->events().set_enabled(true);
     e->step_frame();
-    EXPECT_EQ(probe_calls(), (std::vector<std::string>{"gun:create", "gun:enable", "gun:start", "gun:update",
-                                                       "shot:create", "shot:enable", "gun:gui", "shot:gui"}));
+    EXPECT_EQ(probe_calls(),
+              (std::vector<std::string>{"gun:create", "gun:enable", "gun:start", "gun:update",
+                                        "shot:create", "shot:enable", "gun:gui", "shot:gui"}));
     Object* shot = e->find_object("Shot(Clone)");
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(shot->id(), e->find_object("Gun")->id());
@@ -78,8 +114,8 @@ TEST(Lifecycle, SpawnedCloneIsNamedAndCreatedAtOnceButUpdatedNextFrame) {
     EXPECT_EQ(e->events().frame_events()[0], R"j({"type":"spawn","id":2,"name":"Shot(Clone)"})j");
     const std::size_t mark = probe_calls().size();
     e->step_frame();
-    EXPECT_EQ(calls_since(mark), (std::vector<std::string>{"shot:start", "gun:update", "shot:update",
-                                                           "gun:gui", "shot:gui"}));
+    EXPECT_EQ(calls_since(mark), (std::vector<std::string>{"shot:start", "gun:update",
+                                                           "shot:update", "gun:gui", "shot:gui"}));
 }
 
 TEST(Lifecycle, RemovalAtOnceStopsCallbacksAndQueriesInTheSameFrame) {
@@ -89,8 +125,8 @@ TEST(Lifecycle, RemovalAtOnceStopsCallbacksAndQueriesInTheSameFrame) {
       {"name":"B","components":[{"type":"LifecycleProbe","tag":"b"}]}]})");
     e->events().set_enabled(true);
     e->step_frame();
-    EXPECT_EQ(calls_since(4), (std::vector<std::string>{"a:start", "b:start", "a:update", "a:disable",
-                                                        "b:update", "b:gui"}));
+    EXPECT_EQ(calls_since(4), (std::vector<std::string>{"a:start", "b:start", "a:update",
+                                                        "a:disable", "b:update", "b:gui"}));
     EXPECT_EQ(e->find_object("A"), nullptr);
     EXPECT_EQ(e->objects().size(), 1u);
     EXPECT_EQ(e->events().frame_events().back(), R"({"type":"remove","id":1})");
@@ -99,7 +135,9 @@ TEST(Lifecycle, RemovalAtOnceStopsCallbacksAndQueriesInTheSameFrame) {
 TEST(Lifecycle, RemovalAfterADelayFollowsTheEngineClock) {
     // 0.25 s frames: a removal after 1 s happens at the end of the fourth frame after start.
     auto e = make_engine({}, 0.25f);
-    open_scene_text(*e, R"({"objects":[{"name":"A","components":[{"type":"LifecycleProbe","tag":"a","remove_after":1.0}]}]})");
+    open_scene_text(
+        *e,
+        R"({"objects":[{"name":"A","components":[{"type":"LifecycleProbe","tag":"a","remove_after":1.0}]}]})");
     for (int frame = 1; frame <= 4; ++frame) {
         ASSERT_NE(e->find_object("A"), nullptr) << "frame " << frame;
         e->step_frame();
@@ -113,10 +151,13 @@ TEST(Lifecycle, RemovalAfterADelayFollowsTheEngineClock) {
 
 TEST(Lifecycle, ZeroDelayRemovalHappensAtTheEndOfTheSameFrame) {
     auto e = make_engine();
-    open_scene_text(*e, R"({"objects":[{"name":"A","components":[{"type":"LifecycleProbe","tag":"a","remove_after":0}]}]})");
+    open_scene_text(
+        *e,
+        R"({"objects":[{"name":"A","components":[{"type":"LifecycleProbe","tag":"a","remove_after":0}]}]})");
     e->step_frame();
     EXPECT_EQ(e->find_object("A"), nullptr);
-    EXPECT_EQ(calls_since(2), (std::vector<std::string>{"a:start", "a:update", "a:gui", "a:disable"}));
+    EXPECT_EQ(calls_since(2),
+              (std::vector<std::string>{"a:start", "a:update", "a:gui", "a:disable"}));
 }
 
 TEST(Lifecycle, SceneLoadTakesEffectNextFrameAndDisablesTheOldScene) {
@@ -129,8 +170,9 @@ TEST(Lifecycle, SceneLoadTakesEffectNextFrameAndDisablesTheOldScene) {
     e->events().set_enabled(true);
     e->step_frame();
     EXPECT_EQ(e->scene_index(), 1);
-    EXPECT_EQ(calls_since(mark), (std::vector<std::string>{"menu:disable", "level:create", "level:enable",
-                                                           "level:start", "level:update", "level:gui"}));
+    EXPECT_EQ(calls_since(mark),
+              (std::vector<std::string>{"menu:disable", "level:create", "level:enable",
+                                        "level:start", "level:update", "level:gui"}));
     EXPECT_EQ(e->events().frame_events().front(), R"({"type":"load","index":1})");
 }
 
@@ -138,7 +180,7 @@ namespace {
 
 // Turns its target object off in its update, and records that it did.
 class Switcher : public platform::Component {
-public:
+  public:
     static void describe(platform::FieldList<Switcher>& f) { f.add("target", &Switcher::target); }
     void on_update() override {
         probe_calls().push_back("switcher:update");
@@ -174,21 +216,22 @@ TEST(Lifecycle, UpdatesFollowObjectAndComponentOrderAndSkipWhatAnEarlierUpdateTu
     const std::vector<std::string> updates = [&] {
         std::vector<std::string> out;
         for (const auto& call : calls_since(mark))
-            if (call.find(":update") != std::string::npos || call.find(":disable") != std::string::npos)
+            if (call.find(":update") != std::string::npos ||
+                call.find(":disable") != std::string::npos)
                 out.push_back(call);
         return out;
     }();
-    EXPECT_EQ(updates, (std::vector<std::string>{"a1:update", "a2:update", "switcher:update", "c1:disable",
-                                                 "c2:disable", "e1:update", "e1:disable", "e2:disable",
-                                                 "d:update", "d1:update"}));
+    EXPECT_EQ(updates, (std::vector<std::string>{
+                           "a1:update", "a2:update", "switcher:update", "c1:disable", "c2:disable",
+                           "e1:update", "e1:disable", "e2:disable", "d:update", "d1:update"}));
     // The next frame: C stays off, E is gone.
     const std::size_t second = probe_calls().size();
     e->step_frame();
     std::vector<std::string> next;
     for (const auto& call : calls_since(second))
         if (call.find(":update") != std::string::npos) next.push_back(call);
-    EXPECT_EQ(next, (std::vector<std::string>{"a1:update", "a2:update", "switcher:update", "d:update",
-                                              "d1:update"}));
+    EXPECT_EQ(next, (std::vector<std::string>{"a1:update", "a2:update", "switcher:update",
+                                              "d:update", "d1:update"}));
 }
 
 TEST(Lifecycle, ReleasingRemovedObjectsKeepsTheOthersInOrderAndFindable) {
@@ -198,7 +241,8 @@ TEST(Lifecycle, ReleasingRemovedObjectsKeepsTheOthersInOrderAndFindable) {
          "children":[{"name":"Lid","components":[{"type":"LifecycleProbe","tag":"lid"}]}]}],
       "objects":[]})");
     std::vector<Object*> boxes;
-    for (int i = 0; i < 12; ++i) boxes.push_back(&e->spawn(*e->find_template("Box"), platform::Vec3(float(i), 0, 0)));
+    for (int i = 0; i < 12; ++i)
+        boxes.push_back(&e->spawn(*e->find_template("Box"), platform::Vec3(float(i), 0, 0)));
     e->step_frame();
     // Removed at once, after a delay and with their parent, in an order unlike the ids'.
     std::vector<platform::ObjectId> gone, kept;
@@ -249,7 +293,10 @@ TEST(AppServices, OnlyWebAddressesAreOpened) {
     auto e = make_engine();
     std::vector<std::string> opened;
     e->set_url_opener([&](const std::string& url) { opened.push_back(url); });
-    struct Case { const char* url; bool opens; };
+    struct Case {
+        const char* url;
+        bool opens;
+    };
     const Case cases[] = {
         {"https://example.org/privacy", true},
         {"HTTP://example.org", true},
@@ -262,5 +309,6 @@ TEST(AppServices, OnlyWebAddressesAreOpened) {
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(e->open_url(c.url), c.opens) << c.url;
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/privacy", "HTTP://example.org"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://example.org/privacy", "HTTP://example.org"}));
 }

@@ -18,19 +18,21 @@ using platform::TouchControls;
 
 namespace {
 
-// On the default 1280x720 screen at one pixel per unit:
-//   LeftThumbStick  rect (20, 500, 200, 200), centre (120, 600), travel 100, dead zone 0.15
-//   RightThumbStick rect (1060, 500, 200, 200), centre (1160, 600), no dead zone
+// On the default 1280x720 screen at one pixel per unit (the sticks stand far enough in for
+// their knobs to stay on screen at full travel):
+//   LeftThumbStick  rect (50, 470, 200, 200), centre (150, 570), travel 100, no dead zone
+//   RightThumbStick rect (1030, 470, 200, 200), centre (1130, 570), travel 100, dead zone 0.15
 //   ButtonA         rect (920, 600, 100, 100), centre (970, 650)
 //   ButtonB         rect (920, 480, 100, 100), centre (970, 530)
 const char* kHud = R"({"objects":[{"name":"HUD","components":[{"type":"TouchControls","controls":[
-  {"kind":"thumbstick","name":"LeftThumbStick","anchor":"bottom_left","offset":[20,20],"size":[200,200]},
-  {"kind":"thumbstick","name":"RightThumbStick","anchor":"bottom_right","offset":[20,20],"size":[200,200],"dead_zone":0},
+  {"kind":"thumbstick","name":"LeftThumbStick","anchor":"bottom_left","offset":[50,50],"size":[200,200]},
+  {"kind":"thumbstick","name":"RightThumbStick","anchor":"bottom_right","offset":[50,50],"size":[200,200],"dead_zone":0.15},
   {"kind":"button","name":"ButtonA","anchor":"bottom_right","offset":[260,20],"size":[100,100]},
   {"kind":"button","name":"ButtonB","anchor":"bottom_right","offset":[260,140],"size":[100,100]}
 ]}]}]})";
 
-constexpr float kLeftX = 120.0f, kLeftY = 600.0f;
+constexpr float kLeftX = 150.0f, kLeftY = 570.0f;
+constexpr float kRightX = 1130.0f;
 constexpr float kAX = 970.0f, kAY = 650.0f;
 constexpr float kBX = 970.0f, kBY = 530.0f;
 
@@ -71,7 +73,7 @@ struct Recorder {
 
 // Looks its stick up on creation and listens to it while enabled, as the soldier does.
 class TouchLookupProbe : public platform::Component {
-public:
+  public:
     static void describe(platform::FieldList<TouchLookupProbe>& f) {
         f.add("hud", &TouchLookupProbe::hud);
     }
@@ -114,69 +116,72 @@ TEST(TouchControls, LooksUpControlsByExactNameAndKind) {
     EXPECT_EQ(h.controls->find_thumbstick("ButtonA"), nullptr);
     EXPECT_EQ(h.controls->find_button("buttona"), nullptr);
     EXPECT_EQ(h.controls->find_thumbstick("LeftThumbStick "), nullptr);
-    EXPECT_FLOAT_EQ(h.left->dead_zone(), 0.15f);
-    EXPECT_FLOAT_EQ(h.right->dead_zone(), 0.0f);
+    // A dead zone is the scene's choice; a stick without one has none.
+    EXPECT_FLOAT_EQ(h.left->dead_zone(), 0.0f);
+    EXPECT_FLOAT_EQ(h.right->dead_zone(), 0.15f);
 }
 
-TEST(TouchControls, ThumbstickReadsDirectionAndMagnitudeWithDeadZoneAndClamp) {
-    const float live = 1.0f - 0.15f;
+TEST(TouchControls, ThumbstickReadsTheUnitDirectionAndDistanceOverTravel) {
+    // The left stick has no dead zone, the right one opts in to 0.15 of its travel: inside it
+    // the stick reads zero, outside it reads exactly as the other (nothing is rescaled).
     struct Case {
         const char* what;
         float dx, dy;  // finger offset from the stick's centre, screen pixels (y down)
         float dir_x, dir_y, magnitude;
         float knob_x, knob_y;
+        bool zero_in_dead_zone;  // what the right stick reads instead
     };
     const Case cases[] = {
-        {"centre", 0, 0, 0, 0, 0, 0, 0},
-        {"inside the dead zone", 10, 0, 0, 0, 0, 0.1f, 0},
-        {"on the dead zone's edge", 0, 15, 0, 0, 0, 0, -0.15f},
-        {"half way right", 50, 0, 1, 0, (0.5f - 0.15f) / live, 0.5f, 0},
-        {"full travel up", 0, -100, 0, 1, 1, 0, 1},
-        {"half way down-left", -30, 40, -0.6f, -0.8f, (0.5f - 0.15f) / live, -0.3f, -0.4f},
-        {"past full travel, clamped", 180, -240, 0.6f, 0.8f, 1, 0.6f, 0.8f},
-        {"far outside the stick left", -700, 0, -1, 0, 1, -1, 0},
+        {"centre", 0, 0, 0, 0, 0, 0, 0, true},
+        {"one pixel right", 1, 0, 1, 0, 0.01f, 0.01f, 0, true},
+        {"a tenth to the left", -10, 0, -1, 0, 0.1f, -0.1f, 0, true},
+        {"on the dead zone's edge", 0, 15, 0, -1, 0.15f, 0, -0.15f, true},
+        {"just past the dead zone", 0, -16, 0, 1, 0.16f, 0, 0.16f, false},
+        {"half way right", 50, 0, 1, 0, 0.5f, 0.5f, 0, false},
+        {"full travel up", 0, -100, 0, 1, 1, 0, 1, false},
+        {"half way down-left", -30, 40, -0.6f, -0.8f, 0.5f, -0.3f, -0.4f, false},
+        {"past full travel, clamped", 180, -240, 0.6f, 0.8f, 1, 0.6f, 0.8f, false},
+        {"far outside the stick left", -700, 0, -1, 0, 1, -1, 0, false},
     };
-    for (bool lands_there : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) +
-                         (lands_there ? ", finger lands there" : ", finger moves there"));
-            Hud h;
-            // Far outside the stick only a finger that already holds it counts.
-            if (lands_there && std::fabs(c.dx) > 100) continue;
-            if (lands_there) {
-                h.finger(1, PointerPhase::down, kLeftX + c.dx, kLeftY + c.dy);
-            } else {
-                h.finger(1, PointerPhase::down, kLeftX, kLeftY);
-                h.finger(1, PointerPhase::move, kLeftX + c.dx, kLeftY + c.dy);
+    for (bool right_stick : {false, true}) {
+        for (bool lands_there : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.what) +
+                             (right_stick ? ", right stick" : ", left stick") +
+                             (lands_there ? ", finger lands there" : ", finger moves there"));
+                Hud h;
+                Thumbstick* stick = right_stick ? h.right : h.left;
+                const float cx = right_stick ? kRightX : kLeftX, cy = kLeftY;
+                // Far outside the stick only a finger that already holds it counts.
+                if (lands_there && std::fabs(c.dx) > 100) continue;
+                if (lands_there) {
+                    h.finger(1, PointerPhase::down, cx + c.dx, cy + c.dy);
+                } else {
+                    h.finger(1, PointerPhase::down, cx, cy);
+                    h.finger(1, PointerPhase::move, cx + c.dx, cy + c.dy);
+                }
+                h.frame();
+                ASSERT_TRUE(stick->touched());
+                const bool zero = c.magnitude == 0 || (right_stick && c.zero_in_dead_zone);
+                EXPECT_NEAR(stick->direction().x, zero ? 0 : c.dir_x, 1e-6f);
+                EXPECT_NEAR(stick->direction().y, zero ? 0 : c.dir_y, 1e-6f);
+                EXPECT_NEAR(stick->magnitude(), zero ? 0 : c.magnitude, 1e-6f);
+                // The knob follows the finger, dead zone or not.
+                EXPECT_NEAR(stick->knob().x, c.knob_x, 1e-6f);
+                EXPECT_NEAR(stick->knob().y, c.knob_y, 1e-6f);
+                if (zero) {
+                    // Exactly zero, not merely small.
+                    EXPECT_EQ(stick->direction(), platform::Vec2(0.0f));
+                    EXPECT_EQ(stick->magnitude(), 0.0f);
+                } else {
+                    EXPECT_NEAR(glm::length(stick->direction()), 1.0f, 1e-6f);
+                }
+                EXPECT_LE(std::fabs(stick->direction().x), 1.0f);
+                EXPECT_LE(std::fabs(stick->direction().y), 1.0f);
+                EXPECT_LE(stick->magnitude(), 1.0f);
             }
-            h.frame();
-            ASSERT_TRUE(h.left->touched());
-            EXPECT_NEAR(h.left->direction().x, c.dir_x, 1e-6f);
-            EXPECT_NEAR(h.left->direction().y, c.dir_y, 1e-6f);
-            EXPECT_NEAR(h.left->magnitude(), c.magnitude, 1e-6f);
-            EXPECT_NEAR(h.left->knob().x, c.knob_x, 1e-6f);
-            EXPECT_NEAR(h.left->knob().y, c.knob_y, 1e-6f);
-            if (c.magnitude == 0) {
-                // Exactly zero, not merely small.
-                EXPECT_EQ(h.left->direction(), platform::Vec2(0.0f));
-                EXPECT_EQ(h.left->magnitude(), 0.0f);
-            } else {
-                EXPECT_NEAR(glm::length(h.left->direction()), 1.0f, 1e-6f);
-            }
-            EXPECT_LE(std::fabs(h.left->direction().x), 1.0f);
-            EXPECT_LE(std::fabs(h.left->direction().y), 1.0f);
-            EXPECT_LE(h.left->magnitude(), 1.0f);
         }
     }
-}
-
-TEST(TouchControls, StickWithoutDeadZoneReadsFromTheFirstPixel) {
-    Hud h;
-    h.finger(1, PointerPhase::down, 1160.0f, 600.0f);
-    h.finger(1, PointerPhase::move, 1161.0f, 600.0f);
-    h.frame();
-    EXPECT_EQ(h.right->direction(), platform::Vec2(1.0f, 0.0f));
-    EXPECT_FLOAT_EQ(h.right->magnitude(), 0.01f);
 }
 
 TEST(TouchControls, TwoFingersSteerAndFireAtOnceEachFollowingItsOwnControl) {
@@ -408,10 +413,10 @@ TEST(TouchControls, RemovingHandlersByTargetClearsThemFromEveryControl) {
     rec.watch(*h.left, &turret, "turret");
     h.controls->remove_handlers(&soldier);
     h.finger(1, PointerPhase::down, kLeftX, kLeftY);
-    h.finger(2, PointerPhase::down, 1160, 600);
+    h.finger(2, PointerPhase::down, kRightX, kLeftY);
     h.frame();
     h.finger(1, PointerPhase::up, kLeftX, kLeftY);
-    h.finger(2, PointerPhase::up, 1160, 600);
+    h.finger(2, PointerPhase::up, kRightX, kLeftY);
     h.frame();
     EXPECT_EQ(rec.calls,
               (std::vector<std::string>{"turret:down:LeftThumbStick", "turret:up:LeftThumbStick"}));
@@ -481,6 +486,48 @@ TEST(TouchControls, LayoutFollowsAnchorOffsetSizeAndDensity) {
         h.finger(2, PointerPhase::down, c.on_phone.center_x(), c.on_phone.center_y());
         h.frame();
         EXPECT_TRUE(h.a->held());
+    }
+}
+
+TEST(TouchControls, AControlIsMovedInUntilAllOfItAsDrawnIsOnScreen) {
+    // A stick's knob reaches its own radius (0.42 of the stick's) past the stick at full
+    // travel; a button reaches no further than its rectangle.
+    struct Case {
+        const char* control;
+        Rect on_screen;  // on 1280x720 at 1 pixel per unit
+    };
+    const Case cases[] = {
+        // Laid out against the bottom-left corner: moved in by the knob's 42 pixels.
+        {R"({"kind":"thumbstick","name":"S","anchor":"bottom_left","offset":[0,0],"size":[200,200]})",
+         {42, 478, 200, 200}},
+        {R"({"kind":"thumbstick","name":"S","anchor":"top_right","offset":[10,10],"size":[200,200]})",
+         {1038, 42, 200, 200}},
+        // Far enough in already: left where the layout puts it.
+        {R"({"kind":"thumbstick","name":"S","anchor":"bottom_left","offset":[50,50],"size":[200,200]})",
+         {50, 470, 200, 200}},
+        // A wide stick: the knob travels half the width up and down, past the short side.
+        {R"({"kind":"thumbstick","name":"S","anchor":"bottom_left","offset":[50,0],"size":[200,100]})",
+         {50, 549, 200, 100}},
+        // A button pushed past the edge comes back to it.
+        {R"({"kind":"button","name":"S","anchor":"bottom_right","offset":[-30,-5],"size":[100,100]})",
+         {1180, 620, 100, 100}},
+        // Larger than the screen's height: centred on that axis.
+        {R"({"kind":"button","name":"S","anchor":"top_left","offset":[0,0],"size":[100,800]})",
+         {0, -40, 100, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const std::string scene =
+            std::string(
+                R"({"objects":[{"name":"HUD","components":[{"type":"TouchControls","controls":[)") +
+            c.control + "]}]}]}";
+        Hud h(scene.c_str());
+        const platform::TouchControl& control = *h.controls->controls().front();
+        EXPECT_EQ(control.screen_rect(1280, 720, 1.0f), c.on_screen);
+        // Touches land where it is drawn.
+        h.finger(1, PointerPhase::down, c.on_screen.center_x(), c.on_screen.center_y());
+        h.frame();
+        EXPECT_TRUE(control.touched());
     }
 }
 
