@@ -232,6 +232,15 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
   });
 
   await step('an upright phone shows the landscape hint; the screen follows the window', async () => {
+    // At full speed the soldier may have lost level 1 during the steps before (he walked on
+    // while the stick was held): back into it from the level menu, as a player would.
+    const inLevel = (x) => x.scene === 2 && x.controls.some((k) => k.name === 'LeftThumbStick');
+    const where = await waitForState(page, 'level 1, or the level menu after losing it', (x) =>
+      inLevel(x) || (x.scene === 1 && x.buttons.some((b) => b.caption === 'Jugar')));
+    if (!inLevel(where)) {
+      await tap(cdp, guiButton(where, 'Jugar'), 29);
+      await waitForState(page, 'level 1 again', inLevel);
+    }
     const hint = () => page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display);
     assert.equal(await hint(), 'none');
     await page.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
