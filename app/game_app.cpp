@@ -104,7 +104,10 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
             if (recorder) note_recording(*recorder, options, err);
             return code;
         }
+        if (options.trace_fields && !trace)
+            throw std::runtime_error("--trace-fields adds to a trace: give --trace FILE as well");
         headless::HeadlessRunner runner(*engine, std::move(script), trace);
+        runner.set_trace_fields(options.trace_fields);
         if (options.autoplay) {
             autoplay.attach(*engine);
             runner.set_player(&autoplay);

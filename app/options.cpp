@@ -27,6 +27,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     cli.add_option("--input", o.input, "Input script (JSON Lines) for the headless runner")
         ->check(CLI::ExistingFile);
     cli.add_option("--trace", o.trace, "Write a per-frame trace (JSON Lines) to FILE, or - for standard output");
+    cli.add_flag("--trace-fields", o.trace_fields,
+                 "Also trace every component's fields (scene and runtime) of every object");
     cli.add_option("--log", o.log, "Write the game log to FILE, or - for standard output");
     std::string screen;
     cli.add_option("--screen", screen, "Screen size in pixels, WxH (default 1280x720)");

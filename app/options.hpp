@@ -12,6 +12,7 @@ struct Options {
     std::optional<std::uint64_t> frames;
     std::string input;
     std::string trace;
+    bool trace_fields = false;  // every component's listed fields in each trace line
     std::string log;
     int screen_width = 1280;
     int screen_height = 720;

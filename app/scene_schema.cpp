@@ -37,7 +37,10 @@ json field_schema(const FieldDesc& f, const platform::ComponentRegistry& registr
             return {{"type", "string"}, {"description", "name of an object template"}};
         case FieldKind::asset_path:
             return {{"type", "string"}, {"description", "path of a file inside the assets folder"}};
+        case FieldKind::choice:
+            return {{"enum", f.choices}};
         case FieldKind::custom:
+            if (!f.schema.is_null()) return f.schema;
             return {{"description", "checked by the component when the scene loads"}};
     }
     return json::object();
@@ -48,6 +51,7 @@ json component_schema(const platform::ComponentType& type,
     json properties = {{"type", {{"const", type.name}}}};
     json required = json::array({"type"});
     for (const FieldDesc& f : type.fields) {
+        if (f.runtime) continue;  // kept by the component as it runs: no scene sets it
         properties[f.name] = field_schema(f, registry);
         if (f.need == platform::Need::required) required.push_back(f.name);
     }

@@ -1,10 +1,9 @@
 #pragma once
 // Characters drawn as articulated figures of primitives, posed from the animation player's
 // clips and blend and from the animator's "corre" (running) and "dispara" (firing).
+#include <glm/glm.hpp>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "render/meshes.hpp"
 
@@ -18,10 +17,10 @@ namespace render {
 // Joint angles in radians. Swings are forward-positive (a leg or arm raised toward the
 // figure's facing); knees bend backward and elbows forward for positive values.
 struct FigurePose {
-    float lean = 0.0f;        // torso pitched forward at the hips
-    float body_pitch = 0.0f;  // the whole figure turned forward about its pivot (rolls, falls)
-    float pivot = 0.0f;       // height of that pivot, as a fraction of the figure's height
-    float lift = 0.0f;        // the whole figure raised, as a fraction of its height
+    float lean = 0.0f;            // torso pitched forward at the hips
+    float body_pitch = 0.0f;      // the whole figure turned forward about its pivot (rolls, falls)
+    float pivot = 0.0f;           // height of that pivot, as a fraction of the figure's height
+    float lift = 0.0f;            // the whole figure raised, as a fraction of its height
     float hip[2] = {0.0f, 0.0f};  // left, right
     float knee[2] = {0.0f, 0.0f};
     float shoulder[2] = {0.0f, 0.0f};
@@ -48,5 +47,20 @@ struct FigurePart {
 
 // The figure's body parts for a pose; `color` is the uniform, the rest is shaded from it.
 void build_figure(const FigurePose& pose, glm::vec3 color, std::vector<FigurePart>& out);
+
+// Who the figure is: each has its own headgear, face, weapon and build, so the families tell
+// apart by silhouette as well as by colour.
+enum class FigureStyle { soldier, infantry, runner, boss };
+
+struct FigureLook {
+    FigureStyle style = FigureStyle::soldier;
+    glm::vec3 uniform{0.3f, 0.5f, 0.3f};
+    glm::vec3 accent{0.8f, 0.7f, 0.2f};  // armband, visor, trim
+    float flash = 0.0f;                  // 0..1: the figure lit white by a hit
+};
+
+// A styled figure: build_figure's body with headgear, a face, a weapon in the hands.
+void build_styled_figure(const FigurePose& pose, const FigureLook& look,
+                         std::vector<FigurePart>& out);
 
 }  // namespace render

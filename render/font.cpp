@@ -36,9 +36,9 @@ Font::Font(const std::filesystem::path& file) {
     if (!in) throw std::runtime_error("cannot open the font file " + file.string());
     file_data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
-    if (file_data_.empty() ||
-        stbtt_GetFontOffsetForIndex(file_data_.data(), 0) < 0 ||
-        !stbtt_InitFont(&info, file_data_.data(), stbtt_GetFontOffsetForIndex(file_data_.data(), 0)))
+    if (file_data_.empty() || stbtt_GetFontOffsetForIndex(file_data_.data(), 0) < 0 ||
+        !stbtt_InitFont(&info, file_data_.data(),
+                        stbtt_GetFontOffsetForIndex(file_data_.data(), 0)))
         throw std::runtime_error("the font file " + file.string() + " is not a TrueType font");
 
     int ascent = 0, descent = 0, gap = 0;
@@ -70,7 +70,8 @@ Font::Font(const std::filesystem::path& file) {
             }
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    atlas_[static_cast<std::size_t>(pen_y + y) * kAtlasSize + pen_x + x] = sdf[y * w + x];
+                    atlas_[static_cast<std::size_t>(pen_y + y) * kAtlasSize + pen_x + x] =
+                        sdf[y * w + x];
             stbtt_FreeSDF(sdf, nullptr);
             g.atlas_x = pen_x;
             g.atlas_y = pen_y;
@@ -85,7 +86,8 @@ Font::Font(const std::filesystem::path& file) {
     }
     for (char32_t a : codepoints)
         for (char32_t b : codepoints) {
-            const int k = stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b));
+            const int k =
+                stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b));
             if (k != 0) kerning_[{a, b}] = static_cast<float>(k) * scale;
         }
 }
@@ -135,8 +137,10 @@ std::u32string decode_utf8(std::string_view text) {
         bool ok = i + static_cast<std::size_t>(extra) < text.size();
         for (int k = 1; ok && k <= extra; ++k) {
             const auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok) {
             out.push_back(0xFFFD);

@@ -18,7 +18,7 @@ struct Glyph {
 };
 
 class Font {
-public:
+  public:
     static constexpr int kAtlasSize = 512;
     static constexpr float kBakePixels = 40.0f;  // line height the atlas is baked at
 
@@ -36,7 +36,7 @@ public:
     // Width of one line of text at a line height of `pixels`.
     float line_width(std::u32string_view line, float pixels) const;
 
-private:
+  private:
     std::vector<unsigned char> file_data_;
     std::vector<std::uint8_t> atlas_;
     std::map<char32_t, Glyph> glyphs_;

@@ -44,7 +44,8 @@ MeshData sphere() {
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s) {
             const int a = r * (segments + 1) + s, b = a + segments + 1;
-            for (int i : {a, a + 1, b, a + 1, b + 1, b}) m.indices.push_back(static_cast<std::uint16_t>(i));
+            for (int i : {a, a + 1, b, a + 1, b + 1, b})
+                m.indices.push_back(static_cast<std::uint16_t>(i));
         }
     return m;
 }
@@ -60,7 +61,8 @@ MeshData cylinder() {
     }
     for (int s = 0; s < segments; ++s) {
         const int a = 2 * s;
-        for (int i : {a, a + 1, a + 2, a + 1, a + 3, a + 2}) m.indices.push_back(static_cast<std::uint16_t>(i));
+        for (int i : {a, a + 1, a + 2, a + 1, a + 3, a + 2})
+            m.indices.push_back(static_cast<std::uint16_t>(i));
     }
     for (float y : {0.5f, -0.5f}) {
         const glm::vec3 n{0.0f, y > 0 ? 1.0f : -1.0f, 0.0f};
@@ -73,8 +75,10 @@ MeshData cylinder() {
         for (int s = 0; s < segments; ++s) {
             const auto a = static_cast<std::uint16_t>(center + 1 + s);
             const auto b = static_cast<std::uint16_t>(a + 1);
-            if (y > 0) m.indices.insert(m.indices.end(), {center, b, a});
-            else m.indices.insert(m.indices.end(), {center, a, b});
+            if (y > 0)
+                m.indices.insert(m.indices.end(), {center, b, a});
+            else
+                m.indices.insert(m.indices.end(), {center, a, b});
         }
     }
     return m;
@@ -86,14 +90,48 @@ MeshData plane() {
     return m;
 }
 
+// Flat-shaded: each side has its own vertices, so the facets read.
+MeshData cone() {
+    MeshData m;
+    const int sides = 8;
+    const glm::vec3 apex{0.0f, 0.5f, 0.0f};
+    for (int s = 0; s < sides; ++s) {
+        const float a0 = 2.0f * kPi * static_cast<float>(s) / sides;
+        const float a1 = 2.0f * kPi * static_cast<float>(s + 1) / sides;
+        const glm::vec3 p0{0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)};
+        const glm::vec3 p1{0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)};
+        const glm::vec3 n = glm::normalize(glm::cross(apex - p0, p1 - p0));
+        const auto base = static_cast<std::uint16_t>(m.vertices.size());
+        m.vertices.push_back({p0, n});
+        m.vertices.push_back({apex, n});
+        m.vertices.push_back({p1, n});
+        m.indices.insert(m.indices.end(), {base, static_cast<std::uint16_t>(base + 1),
+                                           static_cast<std::uint16_t>(base + 2)});
+        const auto center = static_cast<std::uint16_t>(m.vertices.size());
+        const glm::vec3 down{0.0f, -1.0f, 0.0f};
+        m.vertices.push_back({{0.0f, -0.5f, 0.0f}, down});
+        m.vertices.push_back({p0, down});
+        m.vertices.push_back({p1, down});
+        m.indices.insert(m.indices.end(), {center, static_cast<std::uint16_t>(center + 1),
+                                           static_cast<std::uint16_t>(center + 2)});
+    }
+    return m;
+}
+
 }  // namespace
 
 MeshData build_mesh(Primitive primitive) {
     switch (primitive) {
-        case Primitive::box: return box();
-        case Primitive::sphere: return sphere();
-        case Primitive::cylinder: return cylinder();
-        case Primitive::plane: return plane();
+        case Primitive::box:
+            return box();
+        case Primitive::sphere:
+            return sphere();
+        case Primitive::cylinder:
+            return cylinder();
+        case Primitive::plane:
+            return plane();
+        case Primitive::cone:
+            return cone();
     }
     return {};
 }

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <stdexcept>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <stdexcept>
 
 #include "render/font.hpp"
 #include "render/gl.hpp"
 #include "render/overlay.hpp"
 #include "render/scene_draw.hpp"
 #include "render/ui_batch.hpp"
+#include "render/view.hpp"
 
 namespace render {
 namespace {
@@ -52,6 +52,8 @@ uniform vec3 u_ambient;
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_bottom;
 uniform vec3 u_camera;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog;
 out vec4 o_color;
 void main() {
     vec3 n = normalize(v_normal);
@@ -59,10 +61,15 @@ void main() {
     float diffuse = max(dot(n, -u_light_direction), 0.0);
     vec3 sky = mix(u_sky_bottom * 0.55, u_sky_top, n.y * 0.5 + 0.5);
     vec3 lit = v_color.rgb * (u_ambient * (0.6 + 0.6 * sky) + u_light_color * diffuse * 0.85);
+    // A rim of sky light on the edges lifts the figures off the backdrop.
+    vec3 to_eye = normalize(u_camera - v_world);
+    float rim = pow(1.0 - max(dot(n, to_eye), 0.0), 3.0);
+    lit += rim * 0.35 * u_sky_top * (1.0 - v_color.a);
     vec3 glow = v_color.rgb * 1.15 + vec3(0.3);
     vec3 c = mix(lit, glow, v_color.a);
-    float fog = clamp((distance(v_world, u_camera) - 70.0) / 160.0, 0.0, 0.65);
-    o_color = vec4(mix(c, u_sky_bottom, fog), 1.0);
+    float d = distance(v_world, u_camera);
+    float fog = clamp((d - u_fog.x) / max(u_fog.y - u_fog.x, 1.0), 0.0, 0.88);
+    o_color = vec4(mix(c, u_fog_color, fog), 1.0);
 }
 )";
 
@@ -84,12 +91,28 @@ in vec3 v_far;
 uniform vec3 u_camera;
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_bottom;
+uniform vec3 u_sun;
+uniform vec3 u_sun_color;
+uniform float u_sun_size;
+uniform float u_stars;
 out vec4 o_color;
+float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
-    float h = normalize(v_far - u_camera).y;
+    vec3 dir = normalize(v_far - u_camera);
+    float h = dir.y;
     vec3 above = mix(u_sky_bottom, u_sky_top, smoothstep(0.0, 0.4, h));
     vec3 below = mix(u_sky_bottom, u_sky_bottom * 0.5, smoothstep(0.0, 0.35, -h));
-    o_color = vec4(h >= 0.0 ? above : below, 1.0);
+    vec3 c = h >= 0.0 ? above : below;
+    // The sun (or moon): a disc with a soft glow around it.
+    float a = degrees(acos(clamp(dot(dir, normalize(u_sun)), -1.0, 1.0)));
+    c += u_sun_color * (smoothstep(u_sun_size, u_sun_size * 0.85, a) + 0.35 * exp(-a / (u_sun_size * 4.0)));
+    // Stars, fixed to the sky.
+    if (u_stars > 0.5 && h > 0.05) {
+        vec3 cell = floor(dir * 220.0);
+        float s = hash(cell);
+        c += vec3(step(0.985, s) * smoothstep(0.05, 0.3, h) * (0.5 + 0.5 * hash(cell + 1.0)));
+    }
+    o_color = vec4(c, 1.0);
 }
 )";
 
@@ -125,14 +148,17 @@ layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_shape;
+layout(location = 4) in vec4 a_box;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
 flat out vec2 v_shape;
+flat out vec4 v_box;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
     v_shape = a_shape;
+    v_box = a_box;
     gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -142,6 +168,7 @@ precision mediump float;
 in vec2 v_uv;
 in vec4 v_color;
 flat in vec2 v_shape;
+flat in vec4 v_box;
 uniform sampler2D u_atlas;
 uniform float u_atlas_size;
 out vec4 o_color;
@@ -152,6 +179,22 @@ void main() {
         float d = texture(u_atlas, v_uv / u_atlas_size).r;
         float w = max(fwidth(d) * 0.7, 0.004);
         a = smoothstep(0.5 - w, 0.5 + w, d);
+    } else if (mode == 4) {
+        // Rounded rectangle by its distance to the edge, in pixels.
+        vec2 q = abs(v_uv) - v_box.xy + vec2(v_box.z);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_box.z;
+        a = 1.0 - smoothstep(-0.5, 0.5, d);
+        if (v_box.w > 0.0) a *= smoothstep(-v_box.w - 0.5, -v_box.w + 0.5, d);
+    } else if (mode == 5) {
+        int dir = int(v_shape.y + 0.5);
+        vec2 p = v_uv;
+        if (dir == 1) p = vec2(p.y, -p.x);
+        else if (dir == 2) p = vec2(p.x, -p.y);
+        else if (dir == 3) p = vec2(-p.y, p.x);
+        // Pointing up (screen y grows down): apex at p.y = -1, base at p.y = 1.
+        float edge = abs(p.x) - (p.y + 1.0) * 0.5;
+        float w = max(fwidth(edge), 0.001);
+        a = (1.0 - smoothstep(-w, w, edge)) * (1.0 - smoothstep(1.0 - w, 1.0, p.y));
     } else if (mode >= 2) {
         float r = length(v_uv);
         float w = max(fwidth(r), 0.001);
@@ -214,7 +257,8 @@ const void* offset_of(std::size_t bytes) { return reinterpret_cast<const void*>(
 // from the buffer bound to GL_ARRAY_BUFFER.
 void float_attribute(GLuint index, GLint count, std::size_t stride, std::size_t offset) {
     glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset_of(offset));
+    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          offset_of(offset));
 }
 
 }  // namespace
@@ -225,6 +269,7 @@ struct Renderer::Impl {
     SceneCollector collector;
     SceneDraw scene;
     FrameStats stats;
+    View view;
     int width = 0, height = 0;
 
     GLuint mesh_program = 0, sky_program = 0, sprite_program = 0, ui_program = 0;
@@ -240,7 +285,8 @@ struct Renderer::Impl {
         sky_program = link(kSkyVertex, kSkyFragment, "sky");
         sprite_program = link(kSpriteVertex, kSpriteFragment, "sprite");
         ui_program = link(kUiVertex, kUiFragment, "screen");
-        for (int i = 0; i < kPrimitiveCount; ++i) make_mesh(meshes[i], build_mesh(static_cast<Primitive>(i)));
+        for (int i = 0; i < kPrimitiveCount; ++i)
+            make_mesh(meshes[i], build_mesh(static_cast<Primitive>(i)));
         glGenVertexArrays(1, &empty_vao);
         make_sprite_buffers();
         make_ui_buffers();
@@ -278,19 +324,22 @@ struct Renderer::Impl {
         glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vertices);
         glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
         float_attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
         float_attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
         glGenBuffers(1, &m.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.index_count = static_cast<GLsizei>(data.indices.size());
         glGenBuffers(1, &m.instances);
         glBindBuffer(GL_ARRAY_BUFFER, m.instances);
         for (int c = 0; c < 4; ++c) {
-            float_attribute(2 + c, 4, sizeof(Instance), offsetof(Instance, model) + sizeof(glm::vec4) * c);
+            float_attribute(2 + c, 4, sizeof(Instance),
+                            offsetof(Instance, model) + sizeof(glm::vec4) * c);
             glVertexAttribDivisor(2 + c, 1);
         }
         float_attribute(6, 4, sizeof(Instance), offsetof(Instance, color));
@@ -316,27 +365,14 @@ struct Renderer::Impl {
         float_attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
         float_attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
         float_attribute(3, 2, sizeof(UiVertex), offsetof(UiVertex, shape));
+        float_attribute(4, 4, sizeof(UiVertex), offsetof(UiVertex, box));
         glGenBuffers(1, &ui_index_buffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_index_buffer);
     }
 
     GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
-    void set3(GLuint program, const char* name, glm::vec3 v) { glUniform3fv(uniform(program, name), 1, glm::value_ptr(v)); }
-
-    glm::mat4 view_projection() const {
-        const CameraData& c = scene.camera;
-        // Screen x is the camera's right and screen y its up; it looks along its forward (+z).
-        glm::mat4 view(1.0f);
-        for (int i = 0; i < 3; ++i) {
-            view[i][0] = c.right[i];
-            view[i][1] = c.up[i];
-            view[i][2] = -c.forward[i];
-        }
-        view[3][0] = -glm::dot(c.right, c.position);
-        view[3][1] = -glm::dot(c.up, c.position);
-        view[3][2] = glm::dot(c.forward, c.position);
-        const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-        return glm::perspective(glm::radians(c.field_of_view), aspect, 0.1f, 1000.0f) * view;
+    void set3(GLuint program, const char* name, glm::vec3 v) {
+        glUniform3fv(uniform(program, name), 1, glm::value_ptr(v));
     }
 
     void draw_sky(const glm::mat4& vp) {
@@ -344,10 +380,15 @@ struct Renderer::Impl {
         glDepthMask(GL_FALSE);
         glUseProgram(sky_program);
         const glm::mat4 inverse = glm::inverse(vp);
-        glUniformMatrix4fv(uniform(sky_program, "u_inverse_view_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniformMatrix4fv(uniform(sky_program, "u_inverse_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(inverse));
         set3(sky_program, "u_camera", scene.camera.position);
         set3(sky_program, "u_sky_top", scene.camera.sky_top);
         set3(sky_program, "u_sky_bottom", scene.camera.sky_bottom);
+        set3(sky_program, "u_sun", scene.camera.sun);
+        set3(sky_program, "u_sun_color", scene.camera.sun_color);
+        glUniform1f(uniform(sky_program, "u_sun_size"), std::max(scene.camera.sun_size, 0.1f));
+        glUniform1f(uniform(sky_program, "u_stars"), scene.camera.stars ? 1.0f : 0.0f);
         glBindVertexArray(empty_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats.draw_calls;
@@ -361,23 +402,28 @@ struct Renderer::Impl {
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
         glUseProgram(mesh_program);
-        glUniformMatrix4fv(uniform(mesh_program, "u_view_projection"), 1, GL_FALSE, glm::value_ptr(vp));
+        glUniformMatrix4fv(uniform(mesh_program, "u_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(vp));
         set3(mesh_program, "u_light_direction", scene.light.direction);
         set3(mesh_program, "u_light_color", scene.light.color);
         set3(mesh_program, "u_ambient", scene.light.ambient);
         set3(mesh_program, "u_sky_top", scene.camera.sky_top);
         set3(mesh_program, "u_sky_bottom", scene.camera.sky_bottom);
         set3(mesh_program, "u_camera", scene.camera.position);
+        set3(mesh_program, "u_fog_color", scene.camera.fog_color);
+        glUniform2f(uniform(mesh_program, "u_fog"), scene.camera.fog_start, scene.camera.fog_end);
         for (int i = 0; i < kPrimitiveCount; ++i) {
             const auto& list = scene.instances[i];
             if (list.empty()) continue;
-            if (static_cast<Primitive>(i) == Primitive::plane) glDisable(GL_CULL_FACE);
-            else glEnable(GL_CULL_FACE);
+            if (static_cast<Primitive>(i) == Primitive::plane)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
             MeshBuffers& m = meshes[i];
             glBindVertexArray(m.vao);
             glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)), list.data(),
-                         GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)),
+                         list.data(), GL_STREAM_DRAW);
             glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr,
                                     static_cast<GLsizei>(list.size()));
             ++stats.draw_calls;
@@ -395,10 +441,12 @@ struct Renderer::Impl {
     void draw_sprite_batch(const glm::mat4& vp) {
         if (sprite_vertices.empty()) return;
         glUseProgram(sprite_program);
-        glUniformMatrix4fv(uniform(sprite_program, "u_view_projection"), 1, GL_FALSE, glm::value_ptr(vp));
+        glUniformMatrix4fv(uniform(sprite_program, "u_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(vp));
         glBindVertexArray(sprite_vao);
         glBindBuffer(GL_ARRAY_BUFFER, sprite_buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprite_vertices.size() * sizeof(SpriteVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(sprite_vertices.size() * sizeof(SpriteVertex)),
                      sprite_vertices.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprite_vertices.size()));
         ++stats.draw_calls;
@@ -414,12 +462,16 @@ struct Renderer::Impl {
             push_quad(s.center + glm::vec3(0, 0.02f, 0), {s.radius, 0, 0}, {0, 0, s.radius},
                       glm::vec4(0, 0, 0, 0.55f * s.strength));
         stats.shadows = static_cast<int>(scene.shadows.size());
+        const glm::vec3 right = scene.camera.right, up = scene.camera.up;
+        // Smoke and dust darken what is behind them, in the same batch as the shadows.
+        for (const Sprite& s : scene.smoke)
+            push_quad(s.center, right * s.radius, up * s.radius, s.color);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         draw_sprite_batch(vp);
 
         sprite_vertices.clear();
-        const glm::vec3 right = scene.camera.right, up = scene.camera.up;
-        for (const Sprite& s : scene.sprites) push_quad(s.center, right * s.radius, up * s.radius, s.color);
+        for (const Sprite& s : scene.sprites)
+            push_quad(s.center, right * s.radius, up * s.radius, s.color);
         stats.sprites = static_cast<int>(scene.sprites.size());
         glBlendFunc(GL_ONE, GL_ONE);
         draw_sprite_batch(vp);
@@ -428,26 +480,30 @@ struct Renderer::Impl {
 
     void draw_ui(platform::Engine& engine) {
         ui.clear();
-        build_overlay(engine, width, height, ui);
+        build_overlay(engine, width, height, ui, &scene, &view);
         stats.ui_vertices = static_cast<int>(ui.vertices().size());
         if (ui.indices().empty()) return;
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(ui_program);
-        glUniform2f(uniform(ui_program, "u_screen"), static_cast<float>(width), static_cast<float>(height));
+        glUniform2f(uniform(ui_program, "u_screen"), static_cast<float>(width),
+                    static_cast<float>(height));
         glUniform1f(uniform(ui_program, "u_atlas_size"), static_cast<float>(Font::kAtlasSize));
         glUniform1i(uniform(ui_program, "u_atlas"), 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, atlas);
         glBindVertexArray(ui_vao);
         glBindBuffer(GL_ARRAY_BUFFER, ui_buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.vertices().size() * sizeof(UiVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(ui.vertices().size() * sizeof(UiVertex)),
                      ui.vertices().data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_index_buffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.indices().size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(ui.indices().size() * sizeof(std::uint32_t)),
                      ui.indices().data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ui.indices().size()), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ui.indices().size()), GL_UNSIGNED_INT,
+                       nullptr);
         ++stats.draw_calls;
     }
 
@@ -459,9 +515,11 @@ struct Renderer::Impl {
         glViewport(0, 0, width, height);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        glClearColor(scene.camera.sky_bottom.r, scene.camera.sky_bottom.g, scene.camera.sky_bottom.b, 1.0f);
+        glClearColor(scene.camera.sky_bottom.r, scene.camera.sky_bottom.g,
+                     scene.camera.sky_bottom.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const glm::mat4 vp = view_projection();
+        view = make_view(scene.camera, width, height, scene.shake);
+        const glm::mat4 vp = view.view_projection;
         draw_sky(vp);
         draw_meshes(vp);
         draw_shadows_and_sprites(vp);
@@ -471,7 +529,8 @@ struct Renderer::Impl {
     }
 
     Image read_pixels() const {
-        Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+        Image image{width, height,
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
         // GL rows start at the bottom.
@@ -489,9 +548,12 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(const std::filesystem::path& font_file) : impl_(std::make_unique<Impl>(font_file)) {}
+Renderer::Renderer(const std::filesystem::path& font_file)
+    : impl_(std::make_unique<Impl>(font_file)) {}
 Renderer::~Renderer() = default;
-void Renderer::render(platform::Engine& engine, int width, int height) { impl_->render(engine, width, height); }
+void Renderer::render(platform::Engine& engine, int width, int height) {
+    impl_->render(engine, width, height);
+}
 const FrameStats& Renderer::stats() const { return impl_->stats; }
 Image Renderer::read_pixels() const { return impl_->read_pixels(); }
 std::vector<std::string> Renderer::take_warnings() { return impl_->collector.take_warnings(); }

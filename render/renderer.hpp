@@ -22,7 +22,7 @@ struct FrameStats {
 };
 
 class Renderer {
-public:
+  public:
     // Needs a current OpenGL ES 3.0 (or WebGL2) context. Throws std::runtime_error when the
     // font cannot be read or a shader does not build.
     explicit Renderer(const std::filesystem::path& font_file = kDefaultFontFile);
@@ -41,7 +41,7 @@ public:
     // Problems in the scene's draw data found since the last call, each reported once.
     std::vector<std::string> take_warnings();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

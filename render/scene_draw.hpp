@@ -3,16 +3,17 @@
 // each mesh is one instanced call), camera-facing glow sprites (shot halos, trails,
 // explosion particles), blob shadows, the camera and the light. No GL here.
 #include <array>
+#include <glm/glm.hpp>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "platform/core/engine.hpp"
 #include "platform/core/render_hints.hpp"
+#include "platform/core/ui_text.hpp"
 #include "render/figure.hpp"
+#include "render/look.hpp"
 #include "render/meshes.hpp"
 
 namespace render {
@@ -28,6 +29,10 @@ struct Sprite {
     glm::vec4 color;  // added to the frame, scaled by alpha
 };
 
+struct Box3 {
+    glm::vec3 min, max;
+};
+
 struct BlobShadow {
     glm::vec3 center;  // on the ground
     float radius;
@@ -38,8 +43,36 @@ struct CameraData {
     glm::vec3 position{0.0f, 2.0f, -12.0f};
     glm::vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
     float field_of_view = 50.0f;  // vertical, degrees
+    float min_half_width = 0.0f;  // units across the play line at the least (0: none)
     glm::vec3 sky_top{0.35f, 0.55f, 0.85f};
     glm::vec3 sky_bottom{0.85f, 0.9f, 0.95f};
+    glm::vec3 fog_color{0.85f, 0.9f, 0.95f};
+    float fog_start = 70.0f, fog_end = 230.0f;
+    glm::vec3 sun{0.35f, 0.3f, 1.0f};  // toward the sun
+    glm::vec3 sun_color{0.0f};         // black: no sun disc
+    float sun_size = 3.0f;             // degrees
+    bool stars = false;
+};
+
+// An enemy near the soldier, for the markers at the screen's edges.
+struct Threat {
+    glm::vec3 position;  // its middle
+    float distance;      // along x from the soldier, units
+};
+
+// A boss's hit points over its head.
+struct HealthBar {
+    glm::vec3 head;
+    int points;
+    int most;
+};
+
+// What the heads-up display shows, read after the frame.
+struct HudData {
+    int weapon = -1;  // the weapon carried, 0..3, or -1 for none shown
+    bool won = false, lost = false;
+    bool look = false;  // the scene has a look (a level)
+    std::string level;  // the scene's title
 };
 
 struct LightData {
@@ -52,15 +85,21 @@ struct SceneDraw {
     CameraData camera;
     LightData light;
     std::array<std::vector<Instance>, kPrimitiveCount> instances;
-    std::vector<Sprite> sprites;
+    std::vector<Sprite> sprites;  // added light
+    std::vector<Sprite> smoke;    // darkening, blended over: smoke and dust
     std::vector<BlobShadow> shadows;
+    std::vector<Threat> threats;
+    std::vector<HealthBar> bars;
+    HudData hud;
+    const Look* look = nullptr;  // the collector's, valid until its next collect
+    glm::vec2 shake{0.0f};       // the view's offset along the camera's right and up, units
     void clear();
 };
 
 // Keeps what the picture needs from earlier frames (trail points, burst start times); the
 // game never sees it.
 class SceneCollector {
-public:
+  public:
     void collect(const platform::Engine& engine, SceneDraw& out);
     // Trigger volumes (objects with a trigger collider) are never drawn in the game; a debug
     // view may show the visuals an author gave them.
@@ -68,7 +107,7 @@ public:
     // Problems found in the scene's draw data (an unknown shape), each reported once.
     std::vector<std::string> take_warnings();
 
-private:
+  private:
     struct TrailPoint {
         glm::vec3 position;
         double time;
@@ -79,14 +118,41 @@ private:
     };
     void add_trail(platform::ObjectId id, glm::vec3 position, glm::vec4 color, float radius,
                    double now, SceneDraw& out);
-    void add_burst(platform::ObjectId id, const platform::ParticleBurst& burst,
-                   glm::vec3 origin, double now, SceneDraw& out);
+    void add_burst(platform::ObjectId id, const platform::ParticleBurst& burst, glm::vec3 origin,
+                   double now, SceneDraw& out);
+
+    struct Seen {
+        double first = 0.0;  // game time it was first drawn
+        glm::vec3 first_position{};
+        glm::vec3 last_position{};
+        glm::vec3 velocity{};  // units per second, from the last two frames
+        double last = 0.0;
+        int most_health = -1;
+        int health = -1;
+        double hit = -1.0;  // game time of the latest hit taken
+        bool big = false;   // an explosion where a boss stood
+        std::uint64_t generation = 0;
+    };
+    Seen& seen(platform::ObjectId id, glm::vec3 position, double now);
+    void draw_kind(Kind kind, const platform::Object& o, const platform::Visual& v,
+                   const glm::mat4& placed, double now, SceneDraw& out);
 
     std::map<platform::ObjectId, Trail> trails_;
     std::map<platform::ObjectId, double> burst_start_;
+    std::map<platform::ObjectId, Seen> seen_;
+    std::map<platform::ObjectId, Kind> kinds_;
+    Look look_;
+    const platform::SceneLook* look_source_ = nullptr;
+    std::vector<glm::vec3> bosses_;  // where bosses stood in the latest frame
+    struct Shake {
+        double start;
+        float strength;
+    };
+    std::vector<Shake> shakes_;
     std::uint64_t generation_ = 0;
     std::uint64_t scene_generation_ = 0;
     std::vector<FigurePart> parts_;
+    std::vector<Box3> grounds_;
     std::set<std::string> reported_;
     std::vector<std::string> warnings_;
     bool show_triggers_ = false;

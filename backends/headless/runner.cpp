@@ -61,7 +61,7 @@ RunResult HeadlessRunner::run(std::optional<std::uint64_t> frames) {
                 engine_.set_frame_seconds(dt->seconds);
         run_logic_frame(engine_);
         ++result.frames;
-        if (trace_) *trace_ << trace_line(engine_, frame_) << '\n';
+        if (trace_) *trace_ << trace_line(engine_, frame_, trace_fields_) << '\n';
         if (player_ && player_->finished()) break;
     }
     if (trace_) trace_->flush();

@@ -29,6 +29,8 @@ class HeadlessRunner {
 public:
     HeadlessRunner(platform::Engine& engine, InputScript script, std::ostream* trace);
     void set_player(Player* player) { player_ = player; }
+    // Each trace line also lists every component's fields (see trace_line).
+    void set_trace_fields(bool on) { trace_fields_ = on; }
     // Frames until the application quits, or at most `frames` frames.
     RunResult run(std::optional<std::uint64_t> frames);
 
@@ -40,6 +42,7 @@ private:
     InputScript script_;
     std::ostream* trace_;
     Player* player_ = nullptr;
+    bool trace_fields_ = false;
     ControlDriver controls_;
     std::uint64_t frame_ = 0;
 };

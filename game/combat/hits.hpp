@@ -69,6 +69,10 @@ public:
     static constexpr bool* marker = &girasoldier::maquina1;
     static constexpr float explosion_height = 1.0f;
 
+    static void describe(platform::FieldList<ColisionEnemyM>& f) {
+        HitHandlerBase::describe(f);
+        f.runtime("vida", &ColisionEnemyM::vida);
+    }
     void on_collision_begin(platform::Object& other) override;
     std::int32_t hit_points_left() const { return vida; }
 

@@ -18,7 +18,15 @@ public:
     template <class T>
     static void describe(platform::FieldList<T>& f) {
         f.add("spoder", &T::spoder, platform::Need::required)
-            .add("bala", &T::bala, platform::Need::required);
+            .add("bala", &T::bala, platform::Need::required)
+            .runtime("poder", &Shooter::poder)
+            .runtime("tiempopoder", &Shooter::tiempopoder)
+            .runtime("x", &Shooter::x)
+            .runtime("y", &Shooter::y)
+            .runtime("izq", &Shooter::izq)
+            .runtime("disparanim", &Shooter::disparanim)
+            .runtime("tiempodispara", &Shooter::tiempodispara)
+            .runtime("corriendo", &Shooter::corriendo);
     }
 
     void on_create() override;

@@ -6,7 +6,8 @@ namespace game {
 
 void GiraArma::describe(platform::FieldList<GiraArma>& f) {
     f.add("touchControls",
-          static_cast<platform::TouchControls * GiraArma::*>(&TouchControlled::touchControls));
+          static_cast<platform::TouchControls * GiraArma::*>(&TouchControlled::touchControls))
+        .runtime("movingDirection", &GiraArma::movingDirection);
 }
 
 void GiraArma::on_create() {

@@ -84,7 +84,18 @@ void girasoldier::describe(platform::FieldList<girasoldier>& f) {
         .add("speed", &girasoldier::speed)
         .add("jumpSpeed", &girasoldier::jumpSpeed)
         .add("gravity", &girasoldier::gravity)
-        .add("anim", &girasoldier::anim, Need::required);
+        .add("anim", &girasoldier::anim, Need::required)
+        .runtime("izq", &girasoldier::izq)
+        .runtime("movingForce", &girasoldier::movingForce)
+        .runtime("movingDirection", &girasoldier::movingDirection)
+        .runtime("corriendo", &girasoldier::corriendo)
+        .runtime("salto", &girasoldier::salto)
+        .runtime("tiemposalto", &girasoldier::tiemposalto)
+        .runtime("detenido", &girasoldier::detenido)
+        .runtime("salt", &girasoldier::salt)
+        .runtime("ataque1", &girasoldier::ataque1)
+        .runtime("tiempoataque1", &girasoldier::tiempoataque1)
+        .runtime("tiempoperdio", &girasoldier::tiempoperdio);
 }
 
 // A shot that could not be given its flight would sit in front of the muzzle forever; the

@@ -21,6 +21,14 @@ std::vector<std::string> name_list(const json& value) {
 
 }  // namespace
 
+// A list of distinct non-empty names, for the schema.
+json name_list_schema() {
+    return {{"type", "array"},
+            {"items", {{"type", "string"}, {"minLength", 1}}},
+            {"minItems", 1},
+            {"uniqueItems", true}};
+}
+
 std::string validate_name_list(const json& value, std::string_view what) {
     const std::string noun(what);
     if (!value.is_array() || value.empty())
@@ -45,7 +53,7 @@ void AnimationPlayer::describe(FieldList<AnimationPlayer>& f) {
     // the load before anything runs.
     f.add("initial", &AnimationPlayer::initial)
         .add_custom(
-            "clips", [](const json& v) { return validate_name_list(v, "clip"); },
+            "clips", name_list_schema(), [](const json& v) { return validate_name_list(v, "clip"); },
             [](AnimationPlayer& p, const json& v) {
                 p.clips = name_list(v);
                 if (!p.initial.empty() && !p.knows(p.initial))
@@ -54,16 +62,18 @@ void AnimationPlayer::describe(FieldList<AnimationPlayer>& f) {
                                      "), component AnimationPlayer, field \"initial\": clip \"" +
                                      p.initial + "\" is not one of its clips (" + joined(p.clips) +
                                      ")");
-            })
+            },
+            [](const AnimationPlayer& p) { return json(p.clips); })
         .add_custom(
-            "fade",
+            "fade", json{{"type", "number"}, {"minimum", 0}, {"maximum", 1e6}},
             [](const json& v) -> std::string {
                 if (v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0.0 &&
                     v.get<double>() <= 1e6)
                     return {};
                 return "expected a fade time in seconds, 0 or more, got " + v.dump();
             },
-            [](AnimationPlayer& p, const json& v) { p.fade = v.get<float>(); });
+            [](AnimationPlayer& p, const json& v) { p.fade = v.get<float>(); },
+            [](const AnimationPlayer& p) { return json(p.fade); });
 }
 
 bool AnimationPlayer::knows(std::string_view clip) const {
@@ -151,7 +161,7 @@ void AnimationPlayer::on_update() {
 
 void Animator::describe(FieldList<Animator>& f) {
     f.add_custom(
-        "parameters",
+        "parameters", name_list_schema(),
         [](const json& v) {
             std::string problem = validate_name_list(v, "parameter");
             if (problem.empty() && v.size() > kMaxParameters)
@@ -159,7 +169,8 @@ void Animator::describe(FieldList<Animator>& f) {
                           std::to_string(v.size());
             return problem;
         },
-        [](Animator& a, const json& v) { a.parameters_ = SharedNames(name_list(v)); });
+        [](Animator& a, const json& v) { a.parameters_ = SharedNames(name_list(v)); },
+        [](const Animator& a) { return json(a.parameters()); });
 }
 
 int Animator::parameter_index(std::string_view name) const {

@@ -385,12 +385,15 @@ void Engine::release_removed() {
 
 void Engine::run_updates(const std::vector<Component*>& updaters) {
     // The components a few places ahead, and the objects of those a little nearer, are
-    // fetched meanwhile: they lie all over the heap.
+    // fetched meanwhile: they lie all over the heap. Components lie farther from each other
+    // than their objects, and the object is read only after its component, so the components
+    // are asked for first; a component's own fields and its first ones take one cache line.
     constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8;
+    constexpr std::size_t kComponentHotBytes = 64;
     const std::size_t updating = updaters.size();
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
         const std::size_t end = std::min(updating, updaters.size());
-        if (i + kComponentsAhead < end) fetch_ahead(updaters[i + kComponentsAhead], 64);
+        if (i + kComponentsAhead < end) fetch_ahead(updaters[i + kComponentsAhead], kComponentHotBytes);
         if (i + kObjectsAhead < end)
             fetch_ahead(updaters[i + kObjectsAhead]->object_, Object::kHotBytes);
         Component& c = *updaters[i];

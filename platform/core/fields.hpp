@@ -1,12 +1,16 @@
 #pragma once
-// Scene-settable fields of component types: one list per type, read by the scene loader,
-// the schema writer and anything else that needs to know a component's fields.
+// The fields of component types: one list per type, read by the scene loader, the schema
+// writer, the state hash and the trace. A scene field is set from scene files; a runtime field
+// is state the component keeps from one frame to the next: listed, hashed and traced, never
+// set from a scene.
 #include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,6 +35,7 @@ enum class FieldKind {
     component_ref,  // id of an object that carries a component of the field's type
     template_ref,   // name of an object template
     asset_path,     // path relative to the assets folder, never leaving it
+    choice,         // one of a few names (FieldDesc::choices)
     custom,         // any JSON, checked by the field's own validator
 };
 
@@ -45,12 +50,16 @@ struct FieldDesc {
     std::string name;
     FieldKind kind = FieldKind::number;
     Need need = Need::optional;
+    bool runtime = false;  // kept by the component as it runs; no scene sets it
     const std::type_info* component_type = nullptr;  // component_ref only
+    std::vector<std::string> choices;                // choice only: the names it takes
     // custom only: returns an empty text when the value is acceptable, else what is wrong.
     std::function<std::string(const nlohmann::json&)> validate;
+    // custom only: the JSON schema of the values it takes.
+    nlohmann::json schema;
     std::function<void(Component&, const FieldValue&)> assign;
-    // The field's current value (references as the object or component they point to);
-    // empty for custom fields. Used for the state hash and inspectors.
+    // The field's current value (references as the object or component they point to, custom
+    // fields as JSON, choices as their name). Used for the state hash, the trace and inspectors.
     std::function<FieldValue(const Component&)> read;
 };
 
@@ -118,20 +127,72 @@ public:
         out_.back().kind = FieldKind::asset_path;
         return *this;
     }
-    // A field whose JSON shape the component checks itself (a list of controls, of clips...).
-    FieldList& add_custom(std::string name,
+    // A field whose JSON shape the component checks itself (a list of controls, of layers...):
+    // `schema` describes the values it takes, `read` gives the value back as JSON.
+    FieldList& add_custom(std::string name, nlohmann::json schema,
                           std::function<std::string(const nlohmann::json&)> validate,
                           std::function<void(T&, const nlohmann::json&)> apply,
+                          std::function<nlohmann::json(const T&)> read,
                           Need need = Need::optional) {
         FieldDesc d;
         d.name = std::move(name);
         d.kind = FieldKind::custom;
         d.need = need;
+        d.schema = std::move(schema);
         d.validate = std::move(validate);
         d.assign = [apply = std::move(apply)](Component& c, const FieldValue& v) {
             if (auto* j = std::get_if<nlohmann::json>(&v)) apply(static_cast<T&>(c), *j);
         };
+        d.read = [read = std::move(read)](const Component& c) {
+            return FieldValue{read(static_cast<const T&>(c))};
+        };
         out_.push_back(std::move(d));
+        return *this;
+    }
+    // A field that takes one of a few names, each standing for a value of E (an enumeration):
+    // a scene naming anything else is refused when it loads.
+    template <class E>
+        requires std::is_enum_v<E>
+    FieldList& add_choice(std::string name, E T::*m,
+                          std::vector<std::pair<std::string, E>> names,
+                          Need need = Need::optional) {
+        FieldDesc d;
+        d.name = std::move(name);
+        d.kind = FieldKind::choice;
+        d.need = need;
+        for (const auto& n : names) d.choices.push_back(n.first);
+        d.assign = [m, names](Component& c, const FieldValue& v) {
+            if (auto* text = std::get_if<std::string>(&v))
+                for (const auto& n : names)
+                    if (n.first == *text) static_cast<T&>(c).*m = n.second;
+        };
+        d.read = [m, names](const Component& c) {
+            for (const auto& n : names)
+                if (n.second == static_cast<const T&>(c).*m) return FieldValue{n.first};
+            return FieldValue{std::string()};
+        };
+        out_.push_back(std::move(d));
+        return *this;
+    }
+    // The same for a field kept as its name.
+    FieldList& add_choice(std::string name, std::string T::*m, std::vector<std::string> names,
+                          Need need = Need::optional) {
+        simple<std::string>(std::move(name), FieldKind::choice, m, need);
+        out_.back().choices = std::move(names);
+        return *this;
+    }
+    // State the component keeps from one frame to the next (a timer, a cooldown, a flag): listed
+    // after the scene's fields, hashed and traced, and never set from a scene.
+    // Numbers, flags and vectors only: a reference held from frame to frame may outlive what
+    // it points to.
+    template <class M, class C>
+        requires std::is_base_of_v<C, T> &&
+                 (std::is_same_v<M, float> || std::is_same_v<M, std::int32_t> ||
+                  std::is_same_v<M, bool> || std::is_same_v<M, Vec3>)
+    FieldList& runtime(std::string name, M C::*m) {
+        add(std::move(name), static_cast<M T::*>(m));
+        out_.back().runtime = true;
+        out_.back().need = Need::optional;
         return *this;
     }
 

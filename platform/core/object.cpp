@@ -14,22 +14,27 @@ Object::Object(Engine& engine, ObjectId id, std::string name)
     static_assert(offsetof(Object, id_) + sizeof(ObjectId) <= kHotBytes);
 }
 
-Object::~Object() {
-    if (!components_) return;
-    auto* list = reinterpret_cast<std::unique_ptr<Component>*>(components_ + 1);
-    const std::size_t count = *components_;
-    for (std::size_t i = 0; i < count; ++i) list[i].~unique_ptr();
-    pool::release(components_, sizeof(std::size_t) * (count + 1));
+// The components go first, before the children list, as they always have.
+Object::~Object() { components_.clear(); }
+
+void ComponentList::adopt(std::vector<std::unique_ptr<Component>>& list) {
+    clear();
+    if (list.empty()) return;
+    block_ = static_cast<Header*>(pool::allocate(piece_bytes(list.size())));
+    block_->count = list.size();
+    std::unique_ptr<Component>* slots = items();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        new (&slots[i]) std::unique_ptr<Component>(std::move(list[i]));
+    list.clear();
 }
 
-void Object::adopt_components(std::vector<std::unique_ptr<Component>>& list) {
-    static_assert(sizeof(std::unique_ptr<Component>) == sizeof(std::size_t));
-    if (list.empty()) return;
-    components_ = static_cast<std::size_t*>(pool::allocate(sizeof(std::size_t) * (list.size() + 1)));
-    *components_ = list.size();
-    auto* slots = reinterpret_cast<std::unique_ptr<Component>*>(components_ + 1);
-    for (std::size_t i = 0; i < list.size(); ++i) new (&slots[i]) std::unique_ptr<Component>(std::move(list[i]));
-    list.clear();
+void ComponentList::clear() {
+    if (!block_) return;
+    std::unique_ptr<Component>* slots = items();
+    const std::size_t count = block_->count;
+    for (std::size_t i = 0; i < count; ++i) slots[i].~unique_ptr();
+    pool::release(block_, piece_bytes(count));
+    block_ = nullptr;
 }
 
 const std::vector<Object*>& Object::no_children() {
@@ -74,8 +79,10 @@ void Object::rotate_local(Vec3 local_axis, float degrees) {
 }
 
 Component* Object::get_component(const std::type_info& type) const {
-    for (const auto& c : components())
-        if (typeid(*c) == type) return c.get();
+    for (const auto& c : components()) {
+        const Component& component = *c;
+        if (typeid(component) == type) return c.get();
+    }
     return nullptr;
 }
 

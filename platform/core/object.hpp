@@ -13,6 +13,41 @@ namespace platform {
 
 using ObjectId = std::uint32_t;
 
+// An object's components in the order the scene gives them: the count, then the components,
+// in one piece from the pool (nothing at all for an object without components), so that the
+// object keeps a single pointer for them. Set once, when the object is made.
+class ComponentList {
+public:
+    ComponentList() = default;
+    ~ComponentList() { clear(); }
+    ComponentList(const ComponentList&) = delete;
+    ComponentList& operator=(const ComponentList&) = delete;
+
+    // Takes every component of `list`, which is left empty; the list held before is dropped.
+    void adopt(std::vector<std::unique_ptr<Component>>& list);
+    // Destroys the components and hands the piece back to the pool.
+    void clear();
+    std::span<const std::unique_ptr<Component>> view() const {
+        if (!block_) return {};
+        return {items(), block_->count};
+    }
+
+private:
+    struct Header {
+        std::size_t count;
+    };
+    // The components follow the header in the same piece, aligned as the header is.
+    static_assert(sizeof(Header) == sizeof(std::unique_ptr<Component>) &&
+                  alignof(Header) >= alignof(std::unique_ptr<Component>));
+    std::unique_ptr<Component>* items() const {
+        return reinterpret_cast<std::unique_ptr<Component>*>(block_ + 1);
+    }
+    static std::size_t piece_bytes(std::size_t count) {
+        return sizeof(Header) + count * sizeof(std::unique_ptr<Component>);
+    }
+    Header* block_ = nullptr;
+};
+
 // A scene object: a name, an active flag, a transform in its parent's space and components.
 // Ids are unique for the whole run and grow in creation order.
 class Object {
@@ -60,10 +95,7 @@ public:
     void rotate_local(Vec3 local_axis, float degrees);
 
     // In the order the scene gives them.
-    std::span<const std::unique_ptr<Component>> components() const {
-        if (!components_) return {};
-        return {reinterpret_cast<const std::unique_ptr<Component>*>(components_ + 1), *components_};
-    }
+    std::span<const std::unique_ptr<Component>> components() const { return components_.view(); }
     template <class T>
     T* get_component() const {
         for (const auto& c : components())
@@ -81,10 +113,8 @@ private:
     // What every frame reads (the update pass, the collision step) comes first, in the
     // first kHotBytes bytes, so that it can be fetched ahead.
     Object* parent_ = nullptr;
-    // The component list: its length, then the components, in one piece from the pool (none
-    // for an object without components). Set once, when the object is made.
-    std::size_t* components_ = nullptr;
-    void adopt_components(std::vector<std::unique_ptr<Component>>& list);
+    ComponentList components_;
+    void adopt_components(std::vector<std::unique_ptr<Component>>& list) { components_.adopt(list); }
     Engine* engine_;
     Vec3 local_position_{0.0f};
     Quat local_rotation_ = identity_rotation();
@@ -100,5 +130,10 @@ private:
 public:
     static constexpr std::size_t kHotBytes = 72;
 };
+
+// The parent, the components, the engine, the transform and the flags fit in the first
+// kHotBytes; with the id, the name and the children an object is 88 bytes (64-bit builds).
+static_assert(sizeof(ComponentList) == sizeof(void*));
+static_assert(sizeof(void*) != 8 || sizeof(Object) == 88);
 
 }  // namespace platform

@@ -15,6 +15,7 @@ const char* to_string(FieldKind kind) {
         case FieldKind::component_ref: return "the id of an object with the component";
         case FieldKind::template_ref: return "a template name";
         case FieldKind::asset_path: return "an asset path";
+        case FieldKind::choice: return "one of its names";
         case FieldKind::custom: return "a value";
     }
     return "value";

@@ -21,6 +21,7 @@ struct ComponentType {
     std::vector<FieldDesc> fields;
     bool has_gui = true;     // takes part in the GUI pass
     bool has_update = true;  // takes part in the update pass
+    bool visual_only = false;  // read by the renderers only: left out of the state hash
     UpdatePhase update_phase = UpdatePhase::normal;
 
     const FieldDesc* find_field(std::string_view field_name) const;
@@ -37,6 +38,7 @@ class ComponentRegistry {
         // A type that inherits on_gui unchanged names it as Component's own member.
         type->has_gui = !std::is_same_v<decltype(&T::on_gui), void (Component::*)()>;
         type->has_update = !std::is_same_v<decltype(&T::on_update), void (Component::*)()>;
+        if constexpr (requires { T::visual_only; }) type->visual_only = T::visual_only;
         if constexpr (requires { T::update_phase; }) type->update_phase = T::update_phase;
         if constexpr (requires(FieldList<T> & f) { T::describe(f); }) {
             FieldList<T> list(type->fields);

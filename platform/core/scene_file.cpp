@@ -197,6 +197,8 @@ class FileParser {
             if (key == "type") continue;
             const FieldDesc* desc = type->find_field(key);
             if (!desc) fail(here, "unknown field \"" + key + "\"");
+            if (desc->runtime)
+                fail(here, "field \"" + key + "\" is kept by the component as it runs; a scene cannot set it");
             seen.insert(key);
             blueprint.fields.push_back(FieldBlueprint{desc, {}, nullptr});
         }
@@ -257,6 +259,17 @@ class FileParser {
                 expect(v.is_string());
                 pending_.push_back(PendingRef{&f, v.get<std::string>(), where, scope});
                 break;
+            case FieldKind::choice: {
+                expect(v.is_string());
+                const auto& names = d.choices;
+                if (std::find(names.begin(), names.end(), v.get<std::string>()) == names.end()) {
+                    std::string list;
+                    for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+                    fail(where, "expected one of " + list + ", got " + shown(v));
+                }
+                f.value = v.get<std::string>();
+                break;
+            }
             case FieldKind::custom: {
                 const std::string problem = d.validate ? d.validate(v) : std::string();
                 if (!problem.empty()) fail(where, problem);

@@ -52,6 +52,7 @@ void hash_value(Hasher& h, const FieldValue& v) {
             else if constexpr (std::is_same_v<T, Object*>) h.u64(x ? x->id() : 0);
             else if constexpr (std::is_same_v<T, Component*>) h.u64(x ? x->object().id() : 0);
             else if constexpr (std::is_same_v<T, const Template*>) h.text(x ? x->name() : std::string());
+            else if constexpr (std::is_same_v<T, nlohmann::json>) h.text(x.dump());
         },
         v);
 }
@@ -85,6 +86,7 @@ std::uint64_t state_hash(const Engine& engine) {
         h.f32(q.z);
         h.vec(o->local_scale());
         for (const auto& c : o->components()) {
+            if (c->type().visual_only) continue;
             h.text(c->type().name);
             for (const auto& f : c->type().fields)
                 if (f.read) hash_value(h, f.read(*c));

@@ -22,8 +22,17 @@ constexpr int kSlideSteps = 4;
 constexpr int kPushOutSteps = 4;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// How many slots ahead refresh() fetches objects and components.
+// How many slots ahead refresh() fetches objects and components: far enough ahead for the
+// memory to answer while the slots in between are refreshed, near enough to still be cached.
 constexpr std::size_t kFetchAhead = 8;
+// What refresh() reads of a slot's collider or mover: the component's own fields, then its
+// shape's (a collider's first 72 bytes).
+constexpr std::size_t kOwnerHotBytes = 72;
+// The insertion sort of nearly sorted keys moves each key at most this often on average (and a
+// short list this often in all) before it gives up for a full sort: linear while keys barely
+// move, never quadratic when they jump.
+constexpr std::size_t kSortMovesPerKey = 8;
+constexpr std::size_t kSortMovesAtLeast = 64;
 
 // The per-slot arrays grow by a quarter at a time rather than doubling: with a hundred
 // thousand enemies they hold hundreds of thousands of entries, and growth stays amortized.
@@ -272,7 +281,7 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         // object; a removed one's is not read: its memory went at the end of the frame).
         if (i + 2 * kFetchAhead < count) {
             // The shape's fields come first after the component's own.
-            fetch_ahead(bodies_[i + 2 * kFetchAhead].owner, 72);
+            fetch_ahead(bodies_[i + 2 * kFetchAhead].owner, kOwnerHotBytes);
         }
         if (i + kFetchAhead < count && keys_[i + kFetchAhead].alive)
             fetch_ahead(&bodies_[i + kFetchAhead].owner->object(), Object::kHotBytes);
@@ -325,7 +334,7 @@ void CollisionWorld::sort_keys(std::size_t sorted) {
     // The first `sorted` keys were in order at the latest step and have barely moved since:
     // insertion sort is linear for them. It gives up for a full sort when they moved a lot.
     const std::size_t n = keys_.size();
-    std::size_t budget = 8 * sorted + 64;
+    std::size_t budget = kSortMovesPerKey * sorted + kSortMovesAtLeast;
     for (std::size_t i = 1; i < sorted; ++i) {
         if (!key_less(keys_[i].lo_x, keys_[i].slot, keys_[i - 1].lo_x, keys_[i - 1].slot))
             continue;  // most keys are still in place: nothing to copy
@@ -602,41 +611,26 @@ void CollisionWorld::deliver(Engine& engine, const Contact& c) {
 
 // --- the character mover ----------------------------------------------------------------
 
-void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
-    Object& self = mover.object();
-    const std::uint64_t frame = self.engine().frame_count();
-    if (refreshed_frame_ != frame) refresh(frame);
-    if (!tree_valid_) build_query_tree();
+namespace {
 
-    const float skin = mover.skin_width;
-    const Shape body = mover.world_shape().inflated(skin);
-    const Aabb reach = body.bounds().merged(body.moved(displacement).bounds()).grown(skin);
-    query(reach, candidates_);
-    obstacles_.clear();
-    for (std::int32_t index : candidates_) {
-        const Slot& s = slots_[static_cast<std::size_t>(index)];
-        if (s.trigger || !((mover.blocking_mask_ >> s.layer) & 1u) || is_within(s.object, &self))
-            continue;
-        obstacles_.emplace_back(index,
-                                s.mover ? static_cast<const CharacterMover*>(s.owner)->world_shape()
-                                        : static_cast<const Collider*>(s.owner)->world_shape());
-    }
+using Obstacles = std::vector<std::pair<std::int32_t, collision::Shape>>;
 
-    const std::int32_t own = mover.slot_;
-    auto record = [&](std::int32_t other) {
-        mover_hits_.push_back(
-            MoverHit{own, other, self.id(), slots_[static_cast<std::size_t>(other)].object->id()});
-    };
-    Vec3 total(0.0f);
+// A move under way: how far the mover has gone, and whether it has touched ground.
+struct MoverMove {
+    Vec3 total{0.0f};
     bool ground = false;
+};
 
-    // Out of anything it already overlaps (moved into it by others, or placed inside).
+// Out of anything it already overlaps (moved into it by others, or placed inside): the
+// deepest overlap first, a few times at most.
+template <class Record>
+void push_out(const Obstacles& obstacles, const Shape& body, MoverMove& move, Record&& record) {
     for (int step = 0; step < kPushOutSteps; ++step) {
-        const Shape at = body.moved(total);
+        const Shape at = body.moved(move.total);
         float deepest = -kInfinity;
         collision::Separation worst;
         std::int32_t worst_slot = -1;
-        for (const auto& [index, shape] : obstacles_) {
+        for (const auto& [index, shape] : obstacles) {
             const collision::Separation sep = collision::separation(at, shape);
             const float depth = -sep.distance;
             if (depth > collision::kTouchTolerance && depth > deepest) {
@@ -646,13 +640,35 @@ void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
             }
         }
         if (worst_slot < 0) break;
-        total += worst.normal * deepest;
+        move.total += worst.normal * deepest;
         record(worst_slot);
-        if (worst.normal.y >= kGroundNormalY) ground = true;
+        if (worst.normal.y >= kGroundNormalY) move.ground = true;
     }
+}
 
-    // Sweep, stop a skin away from the first thing in the way, slide along it; at most a few
-    // times per move, which covers floors, walls and the corners between them.
+// What the remaining displacement does after hitting a surface of normal `normal`: it slides
+// along it, and along the crease with an earlier surface (or stops in a corner) rather than
+// push back into one.
+Vec3 slide_along(Vec3 left, float first_t, Vec3 normal, const Vec3* normals, int normal_count,
+                 float length) {
+    left *= 1.0f - first_t;
+    left -= normal * glm::dot(left, normal);
+    for (int j = 0; j < normal_count; ++j) {
+        if (glm::dot(left, normals[j]) >= 0.0f) continue;
+        const Vec3 crease = glm::cross(normals[j], normal);
+        const float c2 = glm::dot(crease, crease);
+        left = c2 > 1e-10f ? crease * (glm::dot(left, crease) / c2) : Vec3(0.0f);
+    }
+    for (int j = 0; j < normal_count; ++j)
+        if (glm::dot(left, normals[j]) < -1e-6f * length) left = Vec3(0.0f);
+    return left;
+}
+
+// Sweep, stop a skin away from the first thing in the way, slide along it; at most a few
+// times per move, which covers floors, walls and the corners between them.
+template <class Record>
+void sweep_and_slide(const Obstacles& obstacles, const Shape& body, Vec3 displacement,
+                     MoverMove& move, Record&& record) {
     Vec3 left = displacement;
     Vec3 normals[kSlideSteps];
     int normal_count = 0;
@@ -660,11 +676,11 @@ void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
         const float length2 = glm::dot(left, left);
         if (!(length2 > 1e-14f)) break;
         const float length = std::sqrt(length2);
-        const Shape from = body.moved(total);
+        const Shape from = body.moved(move.total);
         float first_t = kInfinity;
         Vec3 first_normal(0.0f);
         std::int32_t first_slot = -1;
-        for (const auto& [index, shape] : obstacles_) {
+        for (const auto& [index, shape] : obstacles) {
             const collision::Sweep sw = collision::sweep(from, left, shape);
             // Touching but moving along or away from it: it does not stand in the way.
             if (!sw.hit || glm::dot(left, sw.normal) > -1e-6f * length) continue;
@@ -675,54 +691,80 @@ void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
             }
         }
         if (first_slot < 0) {
-            total += left;
+            move.total += left;
             break;
         }
-        total += left * first_t;
+        move.total += left * first_t;
         record(first_slot);
-        if (first_normal.y >= kGroundNormalY) ground = true;
-        left *= 1.0f - first_t;
-        left -= first_normal * glm::dot(left, first_normal);
-        // Sliding along this surface must not push back into an earlier one: follow the
-        // crease between them, or stop in a corner.
-        for (int j = 0; j < normal_count; ++j) {
-            if (glm::dot(left, normals[j]) >= 0.0f) continue;
-            const Vec3 crease = glm::cross(normals[j], first_normal);
-            const float c2 = glm::dot(crease, crease);
-            left = c2 > 1e-10f ? crease * (glm::dot(left, crease) / c2) : Vec3(0.0f);
-        }
-        for (int j = 0; j < normal_count; ++j)
-            if (glm::dot(left, normals[j]) < -1e-6f * length) left = Vec3(0.0f);
+        if (first_normal.y >= kGroundNormalY) move.ground = true;
+        left = slide_along(left, first_t, first_normal, normals, normal_count, length);
         normals[normal_count++] = first_normal;
     }
+}
 
-    // Sliding over the seam between two floor boxes lifts the capsule a hair (their edges
-    // meet it at a slant); a mover that walked on ground and did not move up settles back.
-    if (ground && displacement.y <= 0.0f) {
-        const Shape at = body.moved(total);
-        const Vec3 down(0.0f, -skin, 0.0f);
-        float settle = kInfinity;
-        for (const auto& [index, shape] : obstacles_) {
-            const collision::Sweep sw = collision::sweep(at, down, shape);
-            if (sw.hit && sw.normal.y >= kGroundNormalY) settle = std::min(settle, sw.t);
-        }
-        if (settle < kInfinity) total += down * settle;
+// Sliding over the seam between two floor boxes lifts the capsule a hair (their edges meet it
+// at a slant): it moves down onto the ground found within a skin below.
+void settle_on_ground(const Obstacles& obstacles, const Shape& body, float skin, MoverMove& move) {
+    const Shape at = body.moved(move.total);
+    const Vec3 down(0.0f, -skin, 0.0f);
+    float settle = kInfinity;
+    for (const auto& [index, shape] : obstacles) {
+        const collision::Sweep sw = collision::sweep(at, down, shape);
+        if (sw.hit && sw.normal.y >= kGroundNormalY) settle = std::min(settle, sw.t);
     }
+    if (settle < kInfinity) move.total += down * settle;
+}
 
-    // Standing on something counts even when this move did not press into it.
-    if (!ground) {
-        const Shape at = body.moved(total);
-        for (const auto& [index, shape] : obstacles_) {
-            const collision::Separation sep = collision::separation(at, shape);
-            if (sep.distance <= 0.5f * skin && sep.normal.y >= kGroundNormalY) {
-                ground = true;
-                break;
-            }
-        }
+// Standing on something counts even when the move did not press into it: ground within half
+// a skin below.
+bool stands_on_ground(const Obstacles& obstacles, const Shape& at, float skin) {
+    for (const auto& [index, shape] : obstacles) {
+        const collision::Separation sep = collision::separation(at, shape);
+        if (sep.distance <= 0.5f * skin && sep.normal.y >= kGroundNormalY) return true;
     }
+    return false;
+}
 
-    self.set_world_position(self.world_position() + total);
-    mover.touched_ground_ = ground;
+}  // namespace
+
+void CollisionWorld::gather_obstacles(const CharacterMover& mover, const Aabb& reach) {
+    query(reach, candidates_);
+    obstacles_.clear();
+    const Object* self = &mover.object();
+    for (std::int32_t index : candidates_) {
+        const Slot& s = slots_[static_cast<std::size_t>(index)];
+        if (s.trigger || !((mover.blocking_mask_ >> s.layer) & 1u) || is_within(s.object, self))
+            continue;
+        obstacles_.emplace_back(
+            index, s.mover ? static_cast<const CharacterMover*>(s.owner)->world_shape()
+                           : static_cast<const Collider*>(s.owner)->world_shape());
+    }
+}
+
+void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
+    Object& self = mover.object();
+    const std::uint64_t frame = self.engine().frame_count();
+    if (refreshed_frame_ != frame) refresh(frame);
+    if (!tree_valid_) build_query_tree();
+
+    const float skin = mover.skin_width;
+    const Shape body = mover.world_shape().inflated(skin);
+    gather_obstacles(mover, body.bounds().merged(body.moved(displacement).bounds()).grown(skin));
+
+    const std::int32_t own = mover.slot_;
+    auto record = [&](std::int32_t other) {
+        mover_hits_.push_back(
+            MoverHit{own, other, self.id(), slots_[static_cast<std::size_t>(other)].object->id()});
+    };
+    MoverMove move;
+    push_out(obstacles_, body, move, record);
+    sweep_and_slide(obstacles_, body, displacement, move, record);
+    // A mover that walked on ground and did not move up settles back onto it.
+    if (move.ground && displacement.y <= 0.0f) settle_on_ground(obstacles_, body, skin, move);
+    if (!move.ground) move.ground = stands_on_ground(obstacles_, body.moved(move.total), skin);
+
+    self.set_world_position(self.world_position() + move.total);
+    mover.touched_ground_ = move.ground;
     if (own >= 0) loose_.push_back(own);
 }
 

@@ -61,6 +61,19 @@ std::string check_layer_list(const json& v) {
     return {};
 }
 
+// What the layer fields take, for the schema.
+json layer_schema() {
+    return {{"type", "string"},
+            {"minLength", 1},
+            {"description", "a layer of the layer table (settings/physics.json)"}};
+}
+json layer_list_schema() {
+    return {{"type", "array"},
+            {"items", layer_schema()},
+            {"uniqueItems", true},
+            {"description", "layers of the layer table (settings/physics.json)"}};
+}
+
 std::vector<std::string> layer_list(const json& v) {
     std::vector<std::string> out;
     for (const auto& item : v) out.push_back(item.get<std::string>());
@@ -72,23 +85,18 @@ std::vector<std::string> layer_list(const json& v) {
 // --- Collider ---------------------------------------------------------------------------
 
 void Collider::describe(FieldList<Collider>& f) {
-    f.add_custom(
-         "shape",
-         [](const json& v) -> std::string {
-             if (v == "box" || v == "sphere" || v == "capsule") return {};
-             return "expected \"box\", \"sphere\" or \"capsule\", got " + v.dump();
-         },
-         [](Collider& c, const json& v) {
-             c.shape = v == "sphere" ? Shape::sphere : v == "capsule" ? Shape::capsule : Shape::box;
-         })
+    f.add_choice("shape", &Collider::shape,
+                 {{"box", Shape::box}, {"sphere", Shape::sphere}, {"capsule", Shape::capsule}})
         .add("size", &Collider::size)
         .add("radius", &Collider::radius)
         .add("height", &Collider::height)
         .add("center", &Collider::center)
-        .add_custom("layer", check_layer_name,
-                    [](Collider& c, const json& v) {
-                        c.layer_index_ = resolve_layer(c, "Collider", "layer", v.get<std::string>());
-                    })
+        .add_custom(
+            "layer", layer_schema(), check_layer_name,
+            [](Collider& c, const json& v) {
+                c.layer_index_ = resolve_layer(c, "Collider", "layer", v.get<std::string>());
+            },
+            [](const Collider& c) { return json(c.layer_index_ >= 0 ? c.layer_name() : ""); })
         .add("trigger", &Collider::trigger);
 }
 
@@ -123,18 +131,23 @@ void CharacterMover::describe(FieldList<CharacterMover>& f) {
     f.add("radius", &CharacterMover::radius)
         .add("height", &CharacterMover::height)
         .add("center", &CharacterMover::center)
-        .add_custom("layer", check_layer_name,
-                    [](CharacterMover& m, const json& v) {
-                        m.layer = v.get<std::string>();
-                        m.layer_index_ = resolve_layer(m, "CharacterMover", "layer", m.layer);
-                    })
-        .add_custom("blocking_layers", check_layer_list,
-                    [](CharacterMover& m, const json& v) {
-                        m.blocking_layers = layer_list(v);
-                        m.blocking_mask_ = resolve_layers(m, "CharacterMover", "blocking_layers",
-                                                          m.blocking_layers);
-                    })
-        .add("skin_width", &CharacterMover::skin_width);
+        .add_custom(
+            "layer", layer_schema(), check_layer_name,
+            [](CharacterMover& m, const json& v) {
+                m.layer = v.get<std::string>();
+                m.layer_index_ = resolve_layer(m, "CharacterMover", "layer", m.layer);
+            },
+            [](const CharacterMover& m) { return json(m.layer); })
+        .add_custom(
+            "blocking_layers", layer_list_schema(), check_layer_list,
+            [](CharacterMover& m, const json& v) {
+                m.blocking_layers = layer_list(v);
+                m.blocking_mask_ =
+                    resolve_layers(m, "CharacterMover", "blocking_layers", m.blocking_layers);
+            },
+            [](const CharacterMover& m) { return json(m.blocking_layers); })
+        .add("skin_width", &CharacterMover::skin_width)
+        .runtime("touched_ground", &CharacterMover::touched_ground_);
 }
 
 void CharacterMover::on_create() {
@@ -177,9 +190,15 @@ void ProjectileEffect::describe(FieldList<ProjectileEffect>& f) {
     f.add("speed", &ProjectileEffect::speed)
         .add("lifetime", &ProjectileEffect::lifetime)
         .add("impact", &ProjectileEffect::impact)
-        .add_custom("stopped_by", check_layer_list, [](ProjectileEffect& p, const json& v) {
-            p.stopped_mask_ = resolve_layers(p, "ProjectileEffect", "stopped_by", layer_list(v));
-        });
+        .add_custom(
+            "stopped_by", layer_list_schema(), check_layer_list,
+            [](ProjectileEffect& p, const json& v) {
+                p.stopped_mask_ =
+                    resolve_layers(p, "ProjectileEffect", "stopped_by", layer_list(v));
+            },
+            [](const ProjectileEffect& p) { return json(p.stopped_by()); })
+        .runtime("age", &ProjectileEffect::age_)
+        .runtime("move_vector", &ProjectileEffect::move_vector_);
 }
 
 void ProjectileEffect::on_create() {

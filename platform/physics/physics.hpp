@@ -91,6 +91,8 @@ class Collider : public Component {
     std::int32_t slot_ = -1;
     CollisionWorld* world_ = nullptr;
 };
+// Tens of thousands of colliders at times (every shot has one): see the field order above.
+static_assert(sizeof(void*) != 8 || sizeof(Collider) == 80);
 
 // Moves its object by a displacement with collisions: its upright capsule sweeps against the
 // colliders of its blocking layers (triggers never block), slides along what it hits and
@@ -176,6 +178,8 @@ class ProjectileEffect : public Component {
     // Last: a projectile effect keeps to 64 bytes with the fields in this order.
     const Template* impact = nullptr;
 };
+// One per shot in flight: see the field order above.
+static_assert(sizeof(void*) != 8 || sizeof(ProjectileEffect) == 64);
 
 // The collision world: an engine system. Each frame after the updates it finds the pairs of
 // objects whose colliders began touching and calls collision-begin (trigger-enter when one of
@@ -230,6 +234,7 @@ class CollisionWorld : public System {
         bool trigger = false;
         bool mover = false;
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 24);
     // What the step reads each frame, in the order of the sweep along x, in two arrays kept in
     // the same order so that the step reads both front to back. The key: the bounds of the
     // whole path since the latest step (x with NaN mapped so that it pairs with nothing) and
@@ -244,6 +249,7 @@ class CollisionWorld : public System {
         bool mover;
         collision::Aabb bounds() const { return {{lo_x, lo_y, lo_z}, {hi_x, hi_y, hi_z}}; }
     };
+    static_assert(sizeof(SortKey) == 32);
     // Beside each key: whose it is (its object is the owner's) and where its shape stood;
     // 32 bytes.
     struct KeyBody {
@@ -251,6 +257,7 @@ class CollisionWorld : public System {
         Vec3 center;           // where the shape stands at the latest refresh()
         Vec3 previous_center;  // where it stood at the latest step
     };
+    static_assert(sizeof(void*) != 8 || sizeof(KeyBody) == 32);
     struct Contact {
         ObjectId a = 0, b = 0;
         std::uint8_t trigger = 0;
@@ -282,6 +289,8 @@ class CollisionWorld : public System {
     void find_pair(std::size_t k, std::size_t m);
     void deliver(Engine& engine, const Contact& c);
     void move_mover(CharacterMover& mover, Vec3 displacement);
+    // The blocking colliders and movers whose bounds meet `reach`, with their shapes.
+    void gather_obstacles(const CharacterMover& mover, const collision::Aabb& reach);
 
     LayerTable layers_;
     std::vector<Slot> slots_;

@@ -314,11 +314,39 @@ void TouchControls::set_controls(const json& value) {
     if (!problem.empty()) throw SceneError("TouchControls field \"controls\": " + problem);
     release_all();
     controls_ = std::move(built);
+    controls_value_ = value;
 }
 
+namespace {
+
+// What the "controls" field takes, for the schema: the same rules parse_controls keeps.
+json controls_schema() {
+    const json pair = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2},
+                       {"maxItems", 2}};
+    const json control = {
+        {"type", "object"},
+        {"required", {"kind", "name"}},
+        {"additionalProperties", false},
+        {"properties",
+         {{"kind", {{"enum", {"thumbstick", "button"}}}},
+          {"name", {{"type", "string"}, {"minLength", 1}}},
+          {"anchor", {{"enum", {"top_left", "top_right", "bottom_left", "bottom_right", "center"}}}},
+          {"offset", pair},
+          {"size", pair},
+          {"dead_zone", {{"type", "number"}, {"minimum", 0}, {"exclusiveMaximum", 1}}},
+          {"hidden", {{"type", "boolean"}}},
+          {"user_interaction", {{"type", "boolean"}}},
+          {"color",
+           {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}}}}}};
+    return {{"type", "array"}, {"items", control}};
+}
+
+}  // namespace
+
 void TouchControls::describe(FieldList<TouchControls>& fields) {
-    fields.add_custom("controls", validate_touch_controls,
-                      [](TouchControls& c, const json& v) { c.set_controls(v); });
+    fields.add_custom("controls", controls_schema(), validate_touch_controls,
+                      [](TouchControls& c, const json& v) { c.set_controls(v); },
+                      [](const TouchControls& c) { return c.controls_value_; });
 }
 
 // --- the layer ------------------------------------------------------------------------

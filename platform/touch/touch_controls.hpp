@@ -194,6 +194,7 @@ class TouchControls : public Component {
     void end_touch(TouchControl& control);
 
     std::vector<std::unique_ptr<TouchControl>> controls_;
+    nlohmann::json controls_value_ = nlohmann::json::array();  // the field as set: read back
 };
 
 // Validates the "controls" field; empty text when fine.

@@ -8,7 +8,7 @@ namespace render {
 namespace {
 
 TEST(Meshes, EveryTriangleFacesOutwardAndEveryVertexFitsTheUnitCube) {
-    for (Primitive p : {Primitive::box, Primitive::sphere, Primitive::cylinder, Primitive::plane}) {
+    for (Primitive p : {Primitive::box, Primitive::sphere, Primitive::cylinder, Primitive::plane, Primitive::cone}) {
         const MeshData m = build_mesh(p);
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);

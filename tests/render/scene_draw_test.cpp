@@ -161,19 +161,22 @@ TEST(SceneDraw, AnExplosionBurstsIntoParticlesForItsLifetime) {
     EXPECT_TRUE(draw.sprites.empty()) << "gone after half a second";
 }
 
-TEST(SceneDraw, AnUnknownShapeIsReportedOnceAndNotDrawn) {
+TEST(SceneDraw, AnUnknownShapeNeverReachesThePicture) {
+    // Refused when the scene loads, naming the object and the shape; the running scene stays.
     auto e = make_engine();
-    open_scene_text(
-        *e, R"({"objects":[{"name":"Blob","components":[{"type":"Visual","shape":"torus"}]}]})");
+    open_scene_text(*e, R"({"objects":[{"name":"Ball","components":[{"type":"Visual","shape":"sphere"}]}]})");
+    std::string message = "(loaded)";
+    try {
+        open_scene_text(*e, R"({"objects":[{"name":"Blob","components":[{"type":"Visual","shape":"torus"}]}]})");
+    } catch (const platform::SceneError& error) {
+        message = error.what();
+    }
+    EXPECT_NE(message.find("\"Blob\""), std::string::npos) << message;
+    EXPECT_NE(message.find("\"torus\""), std::string::npos) << message;
     SceneCollector collector;
     SceneDraw draw;
     collector.collect(*e, draw);
-    collector.collect(*e, draw);
-    for (const auto& list : draw.instances) EXPECT_TRUE(list.empty());
-    const auto warnings = collector.take_warnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("\"Blob\""), std::string::npos);
-    EXPECT_NE(warnings[0].find("\"torus\""), std::string::npos);
+    EXPECT_EQ(draw.instances[static_cast<int>(Primitive::sphere)].size(), 1u);
     EXPECT_TRUE(collector.take_warnings().empty());
 }
 

@@ -181,6 +181,17 @@ TEST(GameRuns, CommittedSchemaIsCurrent) {
     for (const char* type : {"girasoldier", "inicio", "movecamera", "TouchControls", "Collider"})
         EXPECT_TRUE(defs.contains(std::string("component.") + type)) << type;
     EXPECT_TRUE(defs["component.inicio"]["properties"].contains("url1"));
+    // Fields of a few names list them; custom fields say what they take; what a component keeps
+    // as it runs is not for scenes.
+    EXPECT_EQ(defs["component.Visual"]["properties"]["shape"]["enum"],
+              json({"box", "sphere", "capsule", "cylinder", "cone", "plane", "figure"}));
+    EXPECT_EQ(defs["component.Collider"]["properties"]["shape"]["enum"], json({"box", "sphere", "capsule"}));
+    EXPECT_EQ(defs["component.UiText"]["properties"]["anchor"]["enum"].size(), 7u);
+    EXPECT_EQ(defs["component.CharacterMover"]["properties"]["blocking_layers"]["type"], "array");
+    EXPECT_EQ(defs["component.TouchControls"]["properties"]["controls"]["items"]["properties"]["kind"]["enum"],
+              json({"thumbstick", "button"}));
+    EXPECT_FALSE(defs["component.ProjectileEffect"]["properties"].contains("age"));
+    EXPECT_FALSE(defs["component.enemy1"]["properties"].contains("tiempopoder"));
 }
 
 TEST(GameRuns, SchemaFileThatCannotBeWrittenIsAnError) {

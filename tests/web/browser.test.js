@@ -182,8 +182,9 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     });
     assert.ok(held.scene === 2);
     await waitForState(page, 'a shot of the soldier\'s', (x) => x.count > 0, { objectName: 'LightningBall(Clone)' });
-    await sleep(1500);
-    const moved = await readState(page, 'Soldado');
+    // Only a few steps: level 1's first pit lies a dozen units ahead, and later steps need him alive.
+    const moved = await waitForState(page, 'the soldier walking right', (x) => x.object.position[0] > x0 + 2,
+                                     { objectName: 'Soldado' });
     const stats = await screenshotStats(page, 'level1-playing.png');
     await touch(cdp, 'touchEnd', []);
     assert.ok(moved.object.position[0] > x0 + 2, `the soldier went from x ${x0} to ${moved.object.position[0]}`);
@@ -232,15 +233,6 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
   });
 
   await step('an upright phone shows the landscape hint; the screen follows the window', async () => {
-    // At full speed the soldier may have lost level 1 during the steps before (he walked on
-    // while the stick was held): back into it from the level menu, as a player would.
-    const inLevel = (x) => x.scene === 2 && x.controls.some((k) => k.name === 'LeftThumbStick');
-    const where = await waitForState(page, 'level 1, or the level menu after losing it', (x) =>
-      inLevel(x) || (x.scene === 1 && x.buttons.some((b) => b.caption === 'Jugar')));
-    if (!inLevel(where)) {
-      await tap(cdp, guiButton(where, 'Jugar'), 29);
-      await waitForState(page, 'level 1 again', inLevel);
-    }
     const hint = () => page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display);
     assert.equal(await hint(), 'none');
     await page.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });

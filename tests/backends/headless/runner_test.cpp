@@ -94,6 +94,7 @@ TEST(HeadlessProgram, CommandLineErrorsExitNonZeroWithAMessage) {
         {{"--headless", "--input", "/nonexistent/input.jsonl"}, "/nonexistent/input.jsonl"},
         {{"--headless", "--scene", "/nonexistent/scene.json", "--frames", "1"}, "/nonexistent/scene.json: cannot open the file"},
         {{"--headless", "--scene", "42", "--frames", "1"}, "no scene file for build index 42"},
+        {{"--headless", "--frames", "1", "--trace-fields"}, "--trace-fields adds to a trace: give --trace FILE"},
     };
     for (const auto& c : cases) {
         const auto r = run_program(c.args);
@@ -134,4 +135,36 @@ TEST(HeadlessProgram, TheTraceIsIdenticalOnEveryRun) {
     EXPECT_EQ(line["objects"][0]["name"], "Camera");
     EXPECT_EQ(line["state"]["nivel.level"], 1);
     EXPECT_EQ(line["state"]["cañon.activa"], false);
+}
+
+TEST(HeadlessProgram, TraceFieldsShowEveryComponentsFieldsAndLeaveTheRestAlone) {
+    // A shot that stands still: only its age tells one frame from the next.
+    TempFile scene(R"({"objects":[{"name":"Shot","components":[
+      {"type":"ProjectileEffect","speed":0,"lifetime":10,"stopped_by":["ground"]},
+      {"type":"Visual","shape":"sphere"}]}]})");
+    TempFile plain("", ".jsonl"), detailed("", ".jsonl");
+    for (const auto& [out, extra] : {std::pair{&plain, std::string()}, std::pair{&detailed, std::string("--trace-fields")}}) {
+        std::vector<std::string> args{"--headless", "--scene", scene.path(), "--frames", "3", "--trace", out->path()};
+        if (!extra.empty()) args.push_back(extra);
+        const auto r = run_program(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    const auto a = read_lines(plain.path()), b = read_lines(detailed.path());
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(b.size(), 3u);
+    float age = 0.0f;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        age += 1.0f / 60.0f;
+        auto with_fields = nlohmann::json::parse(b[i]);
+        const auto components = with_fields["objects"][0]["components"];
+        ASSERT_EQ(components.size(), 2u);
+        EXPECT_EQ(components[0]["type"], "ProjectileEffect");
+        EXPECT_EQ(components[0]["age"].get<float>(), age) << i;
+        EXPECT_EQ(components[0]["stopped_by"], nlohmann::json({"ground"}));
+        EXPECT_EQ(components[1]["shape"], "sphere");
+        // The same frame, the same hash: the option only adds to each line.
+        with_fields["objects"][0].erase("components");
+        EXPECT_EQ(with_fields, nlohmann::json::parse(a[i])) << i;
+    }
+    EXPECT_NE(nlohmann::json::parse(a[0])["hash"], nlohmann::json::parse(a[1])["hash"]);
 }

@@ -20,7 +20,7 @@ TEST(CombatRegistration, EveryClassLoadsUnderItsOwnNameWithItsSceneFields) {
         {"colisionenemy4", typeid(game::colisionenemy4), sexplo},
         {"colisionenemy5", typeid(game::colisionenemy5), sexplo},
         {"colisionenemy6", typeid(game::colisionenemy6), sexplo},
-        {"ColisionEnemyM", typeid(game::ColisionEnemyM), sexplo},
+        {"ColisionEnemyM", typeid(game::ColisionEnemyM), {"sexplo"}},
         {"colisio", typeid(game::colisio), {}},
         {"colisionplayer", typeid(game::colisionplayer), {"sexplo2"}},
         {"Armadestruir", typeid(game::Armadestruir), sexplo},

@@ -1,5 +1,6 @@
 #pragma once
-// Checks that a script class is registered under its own name with its scene fields.
+// Checks that a script class is registered under its own name with its scene fields (the
+// fields it keeps as it runs are listed after them, and no scene sets those).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +22,8 @@ inline void expect_registered(const Registered& c) {
     ASSERT_NE(t, nullptr) << c.name;
     EXPECT_EQ(*t->cpp_type, c.type) << c.name;
     std::vector<std::string> fields;
-    for (const auto& f : t->fields) fields.push_back(f.name);
+    for (const auto& f : t->fields)
+        if (!f.runtime) fields.push_back(f.name);
     EXPECT_EQ(fields, c.fields) << c.name;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/ui_text.hpp"
 #include "tests/support/fixture.hpp"
 #include "tests/support/probes.hpp"
 
@@ -101,12 +102,71 @@ TEST(SceneFile, BrokenFilesStopTheLoadWithOneClearMessage) {
          "template \"T\" is defined twice"},
         {"error inside a child", R"({"objects":[{"name":"P","children":[{"name":"C","components":[{"type":"FieldProbe"}]}]}]})",
          "object 0 \"P\" child 0 \"C\", component FieldProbe, field \"needed\": required field is missing"},
+        // A field that takes one of a few names takes nothing else, at load.
+        {"misspelt visual shape", R"({"objects":[{"name":"Crate","components":[{"type":"Visual","shape":"bx"}]}]})",
+         "test scene: object 0 \"Crate\", component Visual, field \"shape\": expected one of box, sphere, "
+         "capsule, cylinder, cone, plane, figure, got \"bx\""},
+        {"unknown text anchor", R"({"objects":[{"name":"L","components":[{"type":"UiText","anchor":"middle"}]}]})",
+         "component UiText, field \"anchor\": expected one of top_left, top, top_right, center, "
+         "bottom_left, bottom, bottom_right, got \"middle\""},
+        {"unknown collider shape", R"({"objects":[{"name":"W","components":[{"type":"Collider","shape":"cube"}]}]})",
+         "component Collider, field \"shape\": expected one of box, sphere, capsule, got \"cube\""},
+        {"a shape given as a number", R"({"objects":[{"name":"W","components":[{"type":"Visual","shape":1}]}]})",
+         "component Visual, field \"shape\": expected one of its names, got 1"},
+        // What a component keeps as it runs is listed, but no scene sets it.
+        {"a runtime field set", R"({"objects":[{"name":"Shot","components":[{"type":"ProjectileEffect","age":2}]}]})",
+         "object 0 \"Shot\", component ProjectileEffect: field \"age\" is kept by the component as it "
+         "runs; a scene cannot set it"},
     };
     for (const auto& c : cases) {
         const std::string message = load_error(c.json);
         EXPECT_NE(message.find(c.message), std::string::npos)
             << c.name << ": got \"" << message << "\", expected it to contain \"" << c.message << "\"";
     }
+}
+
+TEST(SceneFile, AChoiceLoadsAsItsValueAndReadsBackAsItsName) {
+    auto e = make_engine();
+    open_scene_text(*e, R"({"objects":[
+      {"name":"A","components":[{"type":"Visual","shape":"figure"}]},
+      {"name":"B","components":[{"type":"Visual"}]}]})");
+    const auto* a = e->find_object("A")->get_component<platform::Visual>();
+    const auto* b = e->find_object("B")->get_component<platform::Visual>();
+    EXPECT_EQ(a->shape, platform::VisualShape::figure);
+    EXPECT_EQ(b->shape, platform::VisualShape::box);
+    // The field list reads it as its name, as the state hash, the trace and the schema see it.
+    const platform::FieldDesc* field = a->type().find_field("shape");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->kind, platform::FieldKind::choice);
+    EXPECT_EQ(std::get<std::string>(field->read(*a)), "figure");
+    EXPECT_EQ(std::get<std::string>(field->read(*b)), "box");
+}
+
+TEST(SceneFile, CustomFieldsReadBackAsTheyWereSet) {
+    auto e = make_engine();
+    const nlohmann::json controls = nlohmann::json::parse(
+        R"([{"kind":"thumbstick","name":"Stick"},{"kind":"button","name":"Jump","hidden":true}])");
+    open_scene_text(*e, R"({"objects":[{"name":"A","components":[
+      {"type":"Collider","layer":"pickup"},
+      {"type":"CharacterMover","layer":"enemy","blocking_layers":["ground","barrier"]},
+      {"type":"ProjectileEffect","stopped_by":["barrier","ground"]},
+      {"type":"AnimationPlayer","clips":["run","idle"],"fade":0.5},
+      {"type":"Animator","parameters":["corre"]},
+      {"type":"TouchControls","controls":)" + controls.dump() + "}]}]}");
+    const auto read = [&](const char* type, const char* field) {
+        for (const auto& c : e->find_object("A")->components())
+            if (c->type().name == type) return std::get<nlohmann::json>(c->type().find_field(field)->read(*c));
+        return nlohmann::json();
+    };
+    EXPECT_EQ(read("Collider", "layer"), "pickup");
+    EXPECT_EQ(read("CharacterMover", "layer"), "enemy");
+    EXPECT_EQ(read("CharacterMover", "blocking_layers"), nlohmann::json({"ground", "barrier"}));
+    // A shot keeps only the set of layers: they read back in the layer table's order.
+    EXPECT_EQ(read("ProjectileEffect", "stopped_by"), nlohmann::json({"ground", "barrier"}));
+    EXPECT_EQ(read("AnimationPlayer", "clips"), nlohmann::json({"run", "idle"}));
+    EXPECT_EQ(read("AnimationPlayer", "fade"), 0.5);
+    EXPECT_EQ(read("Animator", "parameters"), nlohmann::json({"corre"}));
+    EXPECT_EQ(read("TouchControls", "controls"), controls);
 }
 
 TEST(SceneFile, AFailedLoadKeepsTheRunningSceneWhole) {

@@ -200,7 +200,7 @@ TEST(CollisionWorld, ColliderFieldsAreCheckedWhenTheSceneLoads) {
         {R"({"type":"ProjectileEffect","stopped_by":["enemies"]})",
          "component ProjectileEffect, field \"stopped_by\": unknown layer \"enemies\""},
         {R"({"type":"Collider","shape":"cube"})",
-         "field \"shape\": expected \"box\", \"sphere\" or \"capsule\", got \"cube\""},
+         "field \"shape\": expected one of box, sphere, capsule, got \"cube\""},
         {R"({"type":"Collider","shape":"sphere","radius":0})",
          "component Collider, field \"radius\": the radius must be more than 0"},
         {R"({"type":"Collider","size":[1,-1,1]})",
