@@ -1,7 +1,11 @@
 #include "app/options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+
+#include "backends/headless/input_script.hpp"
 
 #include "backends/headless/key_map.hpp"
 
@@ -22,8 +26,18 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     cli.add_flag("--headless", o.headless, "Run without a window: scripted input, trace output");
     cli.add_option("--scene", o.scene, "Scene to start in: a build index or a scene file path")
         ->capture_default_str();
+    // Checks of their own: CLI11's range checks print the whole range of a double.
     cli.add_option("--frames", o.frames, "Logic frames to run (default: until the game quits)")
-        ->check(CLI::PositiveNumber);
+        ->check(
+            [](const std::string& text) -> std::string {
+                char* end = nullptr;
+                errno = 0;
+                const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+                if (text.empty() || text[0] == '-' || *end || errno || n == 0)
+                    return text + " is not a number of frames: expected a whole number from 1 on";
+                return {};
+            },
+            "FRAMES");
     cli.add_option("--input", o.input, "Input script (JSON Lines) for the headless runner")
         ->check(CLI::ExistingFile);
     cli.add_option("--trace", o.trace, "Write a per-frame trace (JSON Lines) to FILE, or - for standard output");
@@ -32,8 +46,16 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     cli.add_option("--log", o.log, "Write the game log to FILE, or - for standard output");
     std::string screen;
     cli.add_option("--screen", screen, "Screen size in pixels, WxH (default 1280x720)");
-    cli.add_option("--dt", o.dt, "Length of a logic frame in seconds (default 1/60)")
-        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--dt", o.dt, "Length of a logic frame in seconds, 0 to 1 (default 1/60)")
+        ->check(
+            [](const std::string& text) -> std::string {
+                char* end = nullptr;
+                const double v = std::strtod(text.c_str(), &end);
+                if (text.empty() || *end || !(v >= 0.0) || v > headless::InputScript::max_frame_seconds)
+                    return text + " is not a frame length: expected 0 to 1 seconds";
+                return {};
+            },
+            "SECONDS");
     cli.add_option("--assets", o.assets, "Assets folder (default: the game's own)")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--level", o.level, "Level the level menu's \"Jugar\" starts at first (1 to 6; others start nothing); its buttons and keys 1 to 5 change it");

@@ -1,5 +1,7 @@
 #include "app/windowed.hpp"
 
+#include "platform/core/log_file.hpp"
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -85,7 +87,7 @@ struct SdlSession {
 // Detaches the log from a file that is about to close.
 struct LogSink {
     platform::Engine& engine;
-    std::unique_ptr<std::ofstream> file;
+    std::unique_ptr<platform::RotatingLogFile> file;
     ~LogSink() {
         if (file) {
             engine.log().flush();
@@ -104,9 +106,10 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
         if (!file.empty()) {
             std::error_code ec;
             fs::create_directories(file.parent_path(), ec);
-            log.file = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
-            if (ec || !*log.file) throw std::runtime_error("cannot write the log file " + file.string());
-            engine.log().set_sink(log.file.get());
+            log.file = std::make_unique<platform::RotatingLogFile>(file);
+            if (!log.file->is_open())
+                throw std::runtime_error("cannot write the log file " + platform::escaped(file.string(), 300));
+            engine.log().set_sink(&log.file->stream());
         }
     }
 

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Fuzzes the scene-file loader and the input-script parser with libFuzzer.
+# Fuzzes the scene and template loader (scenes that load are played) and the input-script
+# parser (scripts that parse are played on a small level) with libFuzzer.
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
-# SECONDS per target (default 60); TARGET is scene_file or input_script (default both).
-# The corpus grows in build/fuzz/corpus/ from run to run; an input that crashes, hangs, leaks
-# or allocates without bound is saved under build/fuzz/artifacts/ and the script fails.
+# SECONDS per target (default 60); TARGET is scene_file or input_script (default both). The
+# targets run side by side, each in FUZZ_JOBS processes (libFuzzer's -fork; default: the
+# machine's cores shared between the targets). The corpus grows in build/fuzz/corpus/ from run
+# to run; an input that crashes, hangs, leaks or allocates without bound is saved under
+# build/fuzz/artifacts/ and the script fails. FUZZ_KEEP=1 afterwards merges what the run found
+# into tests/fixtures/fuzz/corpus/<target>/, the smallest set of inputs that covers as much.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(scene_file input_script)
+cores=$(nproc)
+jobs="${FUZZ_JOBS:-$(((cores / ${#targets[@]}) > 0 ? cores / ${#targets[@]} : 1))}"
 
 bash scripts/setup.sh
 bash scripts/build.sh fuzz
@@ -49,22 +55,28 @@ seed_dirs() {
             ;;
     esac
     [[ -d $fixtures/regressions/$1 ]] && echo "$fixtures/regressions/$1"
+    [[ -d $fixtures/corpus/$1 ]] && echo "$fixtures/corpus/$1"
     return 0
 }
 
-# The targets run side by side, one process each.
+# The targets run side by side, each in $jobs processes that share one corpus.
 fuzz_one() {
     local target="$1" corpus="$build/corpus/$1" artifacts="$build/artifacts/$1" seeds
     mkdir -p "$corpus" "$artifacts"
     mapfile -t seeds < <(seed_dirs "$target")
     # Each input gets 10 s and 1 GiB; any single allocation above 512 MiB is a finding too.
     ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" \
-        "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
+        "$build/fuzz_$target" -fork="$jobs" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
         -malloc_limit_mb=512 -dict="$dict_dir/$target.dict" -artifact_prefix="$artifacts/" \
         -print_final_stats=1 "$corpus" "${seeds[@]}" >"$build/$target.log" 2>&1
 }
 
-echo "== fuzz ${targets[*]} for ${seconds} s each"
+# The last progress line of a run: executions, edges ("cov"), corpus, speed, findings.
+figures() {
+    grep -E '^#[0-9]+' "$build/$1.log" | tail -n 1 || true
+}
+
+echo "== fuzz ${targets[*]} for ${seconds} s each, $jobs processes each"
 pids=()
 for target in "${targets[@]}"; do
     fuzz_one "$target" &
@@ -74,8 +86,7 @@ failed=()
 for i in "${!targets[@]}"; do
     target="${targets[$i]}"
     if wait "${pids[$i]}"; then
-        echo "-- $target"
-        grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' "$build/$target.log" || true
+        echo "-- $target: $(figures "$target")"
     else
         tail -n 40 "$build/$target.log"
         echo "fuzz: $target found a problem; the input is in $build/artifacts/$target/."
@@ -89,3 +100,18 @@ if ((${#failed[@]})); then
     exit 1
 fi
 echo "fuzz: no problem found in ${targets[*]}"
+
+if [[ ${FUZZ_KEEP:-0} == 1 ]]; then
+    for target in "${targets[@]}"; do
+        kept="$fixtures/corpus/$target"
+        mkdir -p "$kept"
+        # Inputs above 384 bytes stay out: the kept corpus is small, and the shipped files seed the
+        # runs anyway.
+        small="$build/small/$target"
+        rm -rf "$small"
+        mkdir -p "$small"
+        find "$build/corpus/$target" -type f -size -385c -exec cp {} "$small/" \;
+        "$build/fuzz_$target" -merge=1 "$kept" "$small" >"$build/$target.merge.log" 2>&1
+        echo "-- $target: kept $(find "$kept" -type f | wc -l) inputs, $(du -sh "$kept" | cut -f1)"
+    done
+fi

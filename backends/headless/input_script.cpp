@@ -56,9 +56,12 @@ struct LineParser {
     int integer(const char* key) const {
         auto it = j.find(key);
         if (it == j.end() || !it->is_number_integer()) fail(std::string("\"") + key + "\" must be an integer");
-        const auto v = it->get<std::int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) fail(std::string("\"") + key + "\" is out of range");
-        return static_cast<int>(v);
+        // Unsigned values above INT64_MAX would wrap around if read as signed.
+        if (it->is_number_unsigned() ? it->get<std::uint64_t>() > std::uint64_t{INT32_MAX}
+                                     : (it->get<std::int64_t>() < INT32_MIN || it->get<std::int64_t>() > INT32_MAX))
+            fail(std::string("\"") + key + "\": " + it->dump() + " is out of range (" +
+                 std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")");
+        return static_cast<int>(it->get<std::int64_t>());
     }
 };
 
@@ -68,6 +71,9 @@ Action parse_action(const LineParser& p) {
         p.only({"frame", "dt"});
         const float dt = p.number("dt");
         if (dt < 0.0f) p.fail("\"dt\" must not be negative");
+        if (dt > InputScript::max_frame_seconds)
+            p.fail("\"dt\": " + j["dt"].dump() + " is longer than a frame may be (at most " +
+                   std::to_string(static_cast<int>(InputScript::max_frame_seconds)) + " s)");
         return SetFrameLength{dt};
     }
     if (j.contains("key")) {
@@ -141,7 +147,10 @@ InputScript InputScript::parse(std::string_view text, const std::string& source)
         if (!j.is_object()) throw InputScriptError(where + ": not a JSON object: " + shown(line));
         LineParser p{j, where};
         auto frame = j.find("frame");
-        if (frame == j.end() || !frame->is_number_integer() || frame->get<std::int64_t>() < 1)
+        // The frame counter is 64 bits unsigned: any integer from 1 on fits.
+        if (frame == j.end() || !frame->is_number_integer() ||
+            (!frame->is_number_unsigned() && frame->get<std::int64_t>() < 1) ||
+            (frame->is_number_unsigned() && frame->get<std::uint64_t>() < 1))
             p.fail("\"frame\" must be an integer from 1 on");
         script.add(ScriptLine{frame->get<std::uint64_t>(), number, parse_action(p)});
     }

@@ -41,6 +41,8 @@ public:
     // hours of play stays far below them.
     static constexpr std::size_t max_bytes = 64u << 20;
     static constexpr std::size_t max_line_bytes = 4096;
+    // The longest logic frame a script (or --dt) may ask for: longer steps are no game.
+    static constexpr float max_frame_seconds = 1.0f;
 
     static InputScript parse(std::string_view text, const std::string& source);
     static InputScript load(const std::string& path);

@@ -108,15 +108,16 @@ void girasoldier::check_shot_templates() const {
             return *c.type->cpp_type == typeid(platform::ProjectileEffect);
         });
         if (!flies)
-            throw platform::SceneError(
-                "object \"" + object().name() + "\" (id " + std::to_string(object().id()) +
-                "), component girasoldier, field \"" + w.shot_field + "\": shot template \"" +
-                t.name() + "\" has no ProjectileEffect, so its shots could not fly");
+            throw platform::FieldFault("girasoldier", w.shot_field,
+                                       "shot template " + platform::quote(t.name()) + " (" +
+                                           platform::escaped(t.source(), 300) +
+                                           ") has no ProjectileEffect, so its shots could not fly");
     }
 }
 
+void girasoldier::check() const { check_shot_templates(); }
+
 void girasoldier::on_create() {
-    check_shot_templates();
     bluebeam->set_active(true);
     firebeam->set_active(false);
     verde->set_active(false);

@@ -36,6 +36,7 @@ class girasoldier : public TouchControlled {
     static void describe(platform::FieldList<girasoldier>& f);
 
     // Shows weapon 0's model, finds the character mover and the controls.
+    void check() const override;
     void on_create() override;
     // Follows touches on the left stick (they only choose the idle clip).
     void on_enable() override;

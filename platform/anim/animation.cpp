@@ -9,7 +9,10 @@ namespace {
 
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
-    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    for (const auto& n : names) {
+        if (out.size() > 400) return out + ", ... (" + std::to_string(names.size()) + " names)";
+        out += (out.empty() ? "" : ", ") + escaped(n, 80);
+    }
     return out;
 }
 
@@ -33,12 +36,12 @@ std::string validate_name_list(const json& value, std::string_view what) {
     const std::string noun(what);
     if (!value.is_array() || value.empty())
         return "expected a non-empty list of " + noun +
-               " names (leave the field out to accept any name), got " + value.dump();
+               " names (leave the field out to accept any name), got " + shown(value);
     std::set<std::string> seen;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const json& v = value[i];
         if (!v.is_string() || v.get<std::string>().empty())
-            return "entry " + std::to_string(i) + " must be a non-empty text, got " + v.dump();
+            return "entry " + std::to_string(i) + " must be a non-empty text, got " + shown(v);
         if (!seen.insert(v.get<std::string>()).second)
             return noun + " \"" + v.get<std::string>() + "\" is listed twice";
     }
@@ -48,21 +51,10 @@ std::string validate_name_list(const json& value, std::string_view what) {
 // --- AnimationPlayer --------------------------------------------------------------------
 
 void AnimationPlayer::describe(FieldList<AnimationPlayer>& f) {
-    // "initial" comes before "clips": the list's check below reads the initial clip, and
-    // every field is set before any component of the scene is created, so a bad name stops
-    // the load before anything runs.
     f.add("initial", &AnimationPlayer::initial)
         .add_custom(
             "clips", name_list_schema(), [](const json& v) { return validate_name_list(v, "clip"); },
-            [](AnimationPlayer& p, const json& v) {
-                p.clips = name_list(v);
-                if (!p.initial.empty() && !p.knows(p.initial))
-                    throw SceneError("object \"" + p.object().name() + "\" (id " +
-                                     std::to_string(p.object().id()) +
-                                     "), component AnimationPlayer, field \"initial\": clip \"" +
-                                     p.initial + "\" is not one of its clips (" + joined(p.clips) +
-                                     ")");
-            },
+            [](AnimationPlayer& p, const json& v) { p.clips = name_list(v); },
             [](const AnimationPlayer& p) { return json(p.clips); })
         .add_custom(
             "fade", json{{"type", "number"}, {"minimum", 0}, {"maximum", 1e6}},
@@ -70,10 +62,17 @@ void AnimationPlayer::describe(FieldList<AnimationPlayer>& f) {
                 if (v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0.0 &&
                     v.get<double>() <= 1e6)
                     return {};
-                return "expected a fade time in seconds, 0 or more, got " + v.dump();
+                return "expected a fade time in seconds, 0 or more, got " + shown(v);
             },
             [](AnimationPlayer& p, const json& v) { p.fade = v.get<float>(); },
             [](const AnimationPlayer& p) { return json(p.fade); });
+}
+
+void AnimationPlayer::check() const {
+    if (!initial.empty() && !knows(initial))
+        throw FieldFault(
+            "AnimationPlayer", "initial",
+            "clip " + quote(initial) + " is not one of its clips (" + joined(clips) + ")");
 }
 
 bool AnimationPlayer::knows(std::string_view clip) const {

@@ -26,6 +26,7 @@ public:
     static constexpr float kDefaultFade = 0.2f;
 
     static void describe(FieldList<AnimationPlayer>& f);
+    void check() const override;
     void on_create() override;
     // Advances the clips and the cross-fade by the frame's elapsed time.
     void on_update() override;

@@ -34,6 +34,11 @@ class Component {
         ::operator delete(p, align);
     }
 
+    // Refuses what the fields cannot mean (a negative radius, an unknown layer...) by throwing
+    // FieldFault (platform/core/load_error.hpp). Runs right after the fields are set, before
+    // on_create, and when a scene loads on a trial copy of every object and template it can
+    // build, so a fault stops the load before anything runs. Reads the fields only.
+    virtual void check() const {}
     // Once, right after every object of the scene (or the spawned template) has its fields set.
     virtual void on_create() {}
     // Each time the component becomes active, the first time right after on_create.

@@ -68,13 +68,25 @@ void Engine::open_scene_file(const fs::path& file) {
 }
 
 void Engine::open_scene_blueprint(std::unique_ptr<SceneBlueprint> blueprint, int build_index) {
+    // Everything the scene builds, now or later (its objects, its own templates and the shared
+    // ones), is checked before the running scene is left: a fault stops the load here.
+    if (!shared_templates_checked_) {
+        templates_.for_each([&](const Template& t) { check_template(t); });
+        shared_templates_checked_ = true;
+    }
+    for (const auto& t : blueprint->local_templates) check_template(*t);
+    {
+        std::vector<const ObjectBlueprint*> roots;
+        for (const auto& o : blueprint->objects) roots.push_back(&o);
+        check_trees(roots, blueprint->source);
+    }
     clear_scene();
     scene_blueprint_ = std::move(blueprint);
     scene_index_ = build_index;
     ++scene_generation_;
     std::vector<const ObjectBlueprint*> roots;
     for (const auto& o : scene_blueprint_->objects) roots.push_back(&o);
-    instantiate(roots, nullptr, "", std::nullopt);
+    instantiate(roots, nullptr, "", std::nullopt, scene_blueprint_->source);
 }
 
 const std::string& Engine::scene_title() const {
@@ -115,11 +127,93 @@ Object& Engine::new_object(std::string name) {
     return *objects_.back();
 }
 
+namespace {
+
+// A fault of one component, as the file counts the object: a FieldFault keeps the component
+// and field it names; any other SceneError is taken as the component's and field's at hand.
+SceneError component_fault(const std::string& file, const ObjectBlueprint& object,
+                           const std::string& component, const std::string& field,
+                           const SceneError& error) {
+    if (const auto* f = dynamic_cast<const FieldFault*>(&error))
+        return SceneError(SceneFault{file, object.place,
+                                     f->component().empty() ? component : f->component(),
+                                     f->component().empty() ? field : f->field()}
+                              .message(f->reason()));
+    return SceneError(SceneFault{file, object.place, component, field}.message(error.what()));
+}
+
+}  // namespace
+
+void Engine::set_fields_and_check(const BuildOrder& order, const BuiltObjects& built,
+                                  const std::string& file) {
+    for (const auto& [blueprint, object] : order) {
+        for (std::size_t i = 0; i < blueprint->components.size(); ++i) {
+            Component& c = *object->components()[i];
+            const ComponentBlueprint& component = blueprint->components[i];
+            for (const FieldBlueprint& f : component.fields) {
+                try {
+                    if (f.target) {
+                        Object* target = built.at(f.target);
+                        if (f.desc->kind == FieldKind::object_ref)
+                            f.desc->assign(c, FieldValue{target});
+                        else
+                            f.desc->assign(
+                                c, FieldValue{target->get_component(*f.desc->component_type)});
+                    } else {
+                        f.desc->assign(c, f.value);
+                    }
+                } catch (const SceneError& e) {
+                    throw component_fault(file, *blueprint, component.type->name, f.desc->name, e);
+                }
+            }
+        }
+    }
+    for (const auto& [blueprint, object] : order) {
+        for (std::size_t i = 0; i < blueprint->components.size(); ++i) {
+            try {
+                object->components()[i]->check();
+            } catch (const SceneError& e) {
+                throw component_fault(file, *blueprint, blueprint->components[i].type->name, "", e);
+            }
+        }
+    }
+}
+
+void Engine::check_trees(const std::vector<const ObjectBlueprint*>& roots,
+                         const std::string& file) {
+    // A trial build on objects the engine does not know: fields set and checked, nothing
+    // created, enabled or registered anywhere.
+    std::vector<std::unique_ptr<Object>> scratch;
+    BuiltObjects built;
+    BuildOrder order;
+    std::function<void(const ObjectBlueprint&)> build = [&](const ObjectBlueprint& blueprint) {
+        scratch.push_back(std::make_unique<Object>(*this, 0, blueprint.name));
+        Object& o = *scratch.back();
+        std::vector<std::unique_ptr<Component>> components;
+        components.reserve(blueprint.components.size());
+        for (const auto& cs : blueprint.components) {
+            auto c = cs.type->create();
+            c->object_ = &o;
+            c->type_ = cs.type;
+            components.push_back(std::move(c));
+        }
+        o.adopt_components(components);
+        built[&blueprint] = &o;
+        order.emplace_back(&blueprint, &o);
+        for (const auto& child : blueprint.children) build(child);
+    };
+    for (const ObjectBlueprint* r : roots) build(*r);
+    set_fields_and_check(order, built, file);
+}
+
+void Engine::check_template(const Template& t) { check_trees({&t.root()}, t.source()); }
+
 std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint*>& roots,
                                          Object* parent, const std::string& root_suffix,
-                                         std::optional<std::pair<Vec3, Quat>> root_placement) {
-    std::map<const ObjectBlueprint*, Object*> built;
-    std::vector<std::pair<const ObjectBlueprint*, Object*>> order;
+                                         std::optional<std::pair<Vec3, Quat>> root_placement,
+                                         const std::string& file) {
+    BuiltObjects built;
+    BuildOrder order;
     std::function<void(const ObjectBlueprint&, Object*, bool)> build =
         [&](const ObjectBlueprint& blueprint, Object* into, bool root) {
             Object& o = new_object(root ? blueprint.name + root_suffix : blueprint.name);
@@ -167,24 +261,9 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
                     JsonLine().field("type", "spawn").field("id", o.id()).field("name", o.name()));
         }
 
-    // Every field of every new object is set before any of them hears of its creation.
-    for (auto& [blueprint, object] : order) {
-        for (std::size_t i = 0; i < blueprint->components.size(); ++i) {
-            Component& c = *object->components()[i];
-            for (const FieldBlueprint& f : blueprint->components[i].fields) {
-                if (f.target) {
-                    Object* target = built.at(f.target);
-                    if (f.desc->kind == FieldKind::object_ref)
-                        f.desc->assign(c, FieldValue{target});
-                    else
-                        f.desc->assign(c,
-                                       FieldValue{target->get_component(*f.desc->component_type)});
-                } else {
-                    f.desc->assign(c, f.value);
-                }
-            }
-        }
-    }
+    // Every field of every new object is set, and checked, before any of them hears of its
+    // creation.
+    set_fields_and_check(order, built, file);
     for (auto& [blueprint, o] : order) {
         for (std::size_t i = 0; i < o->components().size() && !o->removed_; ++i) {
             Component& c = *o->components()[i];
@@ -202,7 +281,8 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
 }
 
 Object& Engine::spawn(const Template& t, Vec3 position, Quat rotation) {
-    return *instantiate({&t.root()}, nullptr, "(Clone)", std::make_pair(position, rotation))
+    return *instantiate({&t.root()}, nullptr, "(Clone)", std::make_pair(position, rotation),
+                        t.source())
                 .front();
 }
 
@@ -327,7 +407,7 @@ static bool is_web_address(const std::string& url) {
 
 void Engine::diagnose(const Object* object, std::string_view what) {
     std::string message = scene_blueprint_ ? scene_blueprint_->source : std::string("no scene");
-    if (object) message += ": \"" + object->name() + "\"";
+    if (object) message += ": " + quote(object->name());
     message += ": ";
     message += what;
     diagnostics_.report(message);
@@ -335,7 +415,7 @@ void Engine::diagnose(const Object* object, std::string_view what) {
 
 bool Engine::open_url(const std::string& url, const Object* from) {
     if (!is_web_address(url)) {
-        diagnose(from, "refused to open \"" + url + "\": only http and https addresses are opened");
+        diagnose(from, "refused to open " + quote(url) + ": only http and https addresses are opened");
         return false;
     }
     events_.add(JsonLine().field("type", "open_url").field("url", url));

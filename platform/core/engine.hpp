@@ -87,6 +87,11 @@ class Engine {
     const TemplateLibrary& templates() const { return templates_; }
     const Template* find_template(std::string_view name) const;
     LoadContext load_context() const;
+    // Builds the template on objects of its own, sets and checks every field of every
+    // component (Component::check) and throws it all away: a SceneError naming the template's
+    // file, object, component and field when something is wrong. Scene loads do this for
+    // every template they can spawn.
+    void check_template(const Template& t);
 
     // --- the frame --------------------------------------------------------------------
     void step_frame();
@@ -162,9 +167,15 @@ class Engine {
     const std::string& shared_name(std::string name);
     void clear_scene();
     Object& new_object(std::string name);
+    using BuiltObjects = std::map<const ObjectBlueprint*, Object*>;
+    using BuildOrder = std::vector<std::pair<const ObjectBlueprint*, Object*>>;
     std::vector<Object*> instantiate(const std::vector<const ObjectBlueprint*>& roots,
                                      Object* parent, const std::string& root_suffix,
-                                     std::optional<std::pair<Vec3, Quat>> root_placement);
+                                     std::optional<std::pair<Vec3, Quat>> root_placement,
+                                     const std::string& file);
+    void set_fields_and_check(const BuildOrder& order, const BuiltObjects& built,
+                              const std::string& file);
+    void check_trees(const std::vector<const ObjectBlueprint*>& roots, const std::string& file);
     void set_active(Object& object, bool active);
     void enable_tree(Object& object);
     void disable_tree(Object& object);
@@ -198,6 +209,7 @@ class Engine {
     std::vector<ObjectId> follower_ids_;
     std::vector<Component*> gui_components_;
     std::unique_ptr<SceneBlueprint> scene_blueprint_;  // the scene's own templates live here
+    bool shared_templates_checked_ = false;
     std::optional<int> pending_load_;
     int scene_index_ = -1;
     std::uint64_t scene_generation_ = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -14,7 +15,9 @@ class Log {
   public:
     explicit Log(EventLog& events) : events_(events) {}
     void set_sink(std::ostream* sink) { sink_ = sink; }
+    // Control characters are escaped and the line is cut after kMaxLineBytes (escaped()).
     void write(std::string_view line);
+    static constexpr std::size_t kMaxLineBytes = 1000;
     void flush();
 
   private:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -56,37 +58,55 @@ std::optional<std::size_t> too_deep(std::string_view text) {
     return std::nullopt;
 }
 
+// The offset of the first number (outside strings) that a double cannot hold, if any.
+std::optional<std::size_t> huge_number(std::string_view text) {
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t end = i;
+            while (end < text.size() && std::strchr("+-0123456789.eE", text[end]) && text[end])
+                ++end;
+            const std::string token(text.substr(i, end - i));
+            if (std::isinf(std::strtod(token.c_str(), nullptr))) return i;
+            i = end - 1;
+        }
+    }
+    return std::nullopt;
+}
+
 // A number that a 32-bit float holds without turning into infinity.
 bool is_float(const json& v) {
     return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
 }
 
-// A JSON value as shown in a message: long values are cut, so a message stays readable.
-std::string shown(const json& v) {
-    std::string text = v.dump();
-    std::size_t cut = 80;
-    if (text.size() <= cut) return text;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
-        --cut;  // whole characters
-    return text.substr(0, cut) + "...";
-}
-
 }  // namespace
 
 std::string read_text_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneError(file.string() + ": cannot open the file");
+    const std::string name = escaped(file.string(), 300);
     std::error_code ec;
+    if (fs::is_directory(file, ec)) throw SceneError(name + ": is a folder, not a file");
+    if (!fs::exists(file, ec)) throw SceneError(name + ": no such file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SceneError(name + ": cannot open the file");
     const std::uintmax_t bytes = fs::file_size(file, ec);
     if (!ec && bytes > SceneLimits::max_file_bytes)
-        throw SceneError(file.string() + ": " + too_large(bytes));
+        throw SceneError(name + ": " + too_large(bytes));
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad()) throw SceneError(file.string() + ": cannot read the file");
+    if (in.bad()) throw SceneError(name + ": cannot read the file");
     return ss.str();
 }
 
-json parse_json_text(std::string_view text, const std::string& source) {
+json parse_json_text(std::string_view text, const std::string& file) {
+    const std::string source = escaped(file, 300);
     if (text.size() > SceneLimits::max_file_bytes)
         throw SceneError(source + ": " + too_large(text.size()));
     if (const auto at = too_deep(text))
@@ -103,7 +123,10 @@ json parse_json_text(std::string_view text, const std::string& source) {
             what = what.substr(p + 2);
         throw SceneError(source + ":" + line_and_column(text, offset) + ": invalid JSON: " + what);
     } catch (const json::exception& e) {
-        // A number too large for a double ("1e999") is reported as out of range, with no offset.
+        // A number too large for a double ("1e999") comes without an offset: find it.
+        if (const auto at = huge_number(text))
+            throw SceneError(source + ":" + line_and_column(text, *at) +
+                             ": invalid JSON: a number too large for a double");
         std::string what = e.what();
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
         throw SceneError(source + ": invalid JSON: " + what);
@@ -126,7 +149,7 @@ class FileParser {
         : source_(std::move(source)), context_(context), local_templates_(local_templates) {}
 
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
-        throw SceneError(source_ + ": " + where + ": " + what);
+        throw SceneError(SceneFault{source_, where, {}, {}}.message(what));
     }
 
     ObjectBlueprint parse_object(const json& j, const std::string& where,
@@ -136,33 +159,37 @@ class FileParser {
             fail(where,
                  "more than " + std::to_string(SceneLimits::max_objects) + " objects in one file");
         ObjectBlueprint blueprint;
+        // The name first, so that every later fault of the object names it.
+        if (auto it = j.find("name"); it != j.end()) {
+            if (!it->is_string() || it->get<std::string>().empty())
+                fail(where, "\"name\" must be a non-empty text, got " + shown(*it));
+            blueprint.name = it->get<std::string>();
+        }
+        if (blueprint.name.empty()) fail(where, "the object has no \"name\"");
+        const std::string here = where + " " + quote(blueprint.name);
+        blueprint.place = here;
         for (const auto& [key, value] : j.items()) {
             if (key == "id") {
                 if (!value.is_string() || value.get<std::string>().empty())
-                    fail(where, "\"id\" must be a non-empty text");
+                    fail(here, "\"id\" must be a non-empty text, got " + shown(value));
                 blueprint.id = value.get<std::string>();
-            } else if (key == "name") {
-                if (!value.is_string() || value.get<std::string>().empty())
-                    fail(where, "\"name\" must be a non-empty text");
-                blueprint.name = value.get<std::string>();
             } else if (key == "active") {
-                if (!value.is_boolean()) fail(where, "\"active\" must be true or false");
+                if (!value.is_boolean())
+                    fail(here, "\"active\" must be true or false, got " + shown(value));
                 blueprint.active = value.get<bool>();
             } else if (key == "position") {
-                blueprint.position = vector_value(value, where, "position");
+                blueprint.position = vector_value(value, here, "position");
             } else if (key == "rotation") {
                 blueprint.rotation =
-                    rotation_from_euler_degrees(vector_value(value, where, "rotation"));
+                    rotation_from_euler_degrees(vector_value(value, here, "rotation"));
             } else if (key == "scale") {
-                blueprint.scale = vector_value(value, where, "scale");
-            } else if (key != "components" && key != "children") {
-                fail(where, "unknown key \"" + key +
-                                "\" (expected id, name, active, position, rotation, scale, "
-                                "components, children)");
+                blueprint.scale = vector_value(value, here, "scale");
+            } else if (key != "components" && key != "children" && key != "name") {
+                fail(here, "unknown key " + quote(key) +
+                               " (expected id, name, active, position, rotation, scale, "
+                               "components, children)");
             }
         }
-        if (blueprint.name.empty()) fail(where, "the object has no \"name\"");
-        const std::string here = where + " \"" + blueprint.name + "\"";
         if (blueprint.id.empty()) blueprint.id = blueprint.name;
         if (auto it = j.find("components"); it != j.end()) {
             if (!it->is_array()) fail(here, "\"components\" must be a list");
@@ -188,17 +215,18 @@ class FileParser {
         if (type_it == j.end() || !type_it->is_string()) fail(where, "a component has no \"type\"");
         const std::string type_name = type_it->get<std::string>();
         const ComponentType* type = context_.registry.find(type_name);
-        if (!type) fail(where, "unknown component type \"" + type_name + "\"");
+        if (!type) fail(where, "unknown component type " + quote(type_name));
         ComponentBlueprint blueprint;
         blueprint.type = type;
-        const std::string here = where + ", component " + type_name;
+        const std::string here = where + ", component " + type->name;
         std::set<std::string> seen;
         for (const auto& [key, value] : j.items()) {
             if (key == "type") continue;
             const FieldDesc* desc = type->find_field(key);
-            if (!desc) fail(here, "unknown field \"" + key + "\"");
+            if (!desc) fail(here, "unknown field " + quote(key));
             if (desc->runtime)
-                fail(here, "field \"" + key + "\" is kept by the component as it runs; a scene cannot set it");
+                fail(here, "field " + quote(key) +
+                               " is kept by the component as it runs; a scene cannot set it");
             seen.insert(key);
             blueprint.fields.push_back(FieldBlueprint{desc, {}, nullptr});
         }
@@ -207,10 +235,10 @@ class FileParser {
             blueprint.fields.begin(), blueprint.fields.end(),
             [&](const FieldBlueprint& a, const FieldBlueprint& b) { return a.desc < b.desc; });
         for (auto& f : blueprint.fields)
-            parse_field(f, j.at(f.desc->name), here + ", field \"" + f.desc->name + "\"", scope);
+            parse_field(f, j.at(f.desc->name), here + ", field " + quote(f.desc->name), scope);
         for (const auto& f : type->fields)
             if (f.need == Need::required && !seen.count(f.name))
-                fail(here + ", field \"" + f.name + "\"", "required field is missing");
+                fail(here + ", field " + quote(f.name), "required field is missing");
         return blueprint;
     }
 
@@ -280,7 +308,7 @@ class FileParser {
     }
 
     Vec3 vector_value(const json& v, const std::string& where, const std::string& key) {
-        const std::string at = key.empty() ? where : where + ", \"" + key + "\"";
+        const std::string at = key.empty() ? where : where + ", " + quote(key);
         if (!v.is_array() || v.size() != 3)
             fail(at, "expected a vector [x, y, z], got " + shown(v));
         Vec3 out;
@@ -294,19 +322,21 @@ class FileParser {
     std::string checked_asset_path(const std::string& text, const std::string& where) {
         const fs::path p(text);
         if (text.empty() || p.is_absolute())
-            fail(where, "asset path \"" + text + "\" must be relative to the assets folder");
+            fail(where, "asset path " + quote(text) + " must be relative to the assets folder");
         for (const auto& part : p)
-            if (part == "..") fail(where, "asset path \"" + text + "\" leaves the assets folder");
+            if (part == "..")
+                fail(where, "asset path " + quote(text) + " leaves the assets folder");
         const fs::path full = context_.assets_root / p;
         std::error_code ec;
         if (!fs::is_regular_file(full, ec))
-            fail(where, "asset \"" + text + "\" not found in " + context_.assets_root.string());
+            fail(where, "asset " + quote(text) + " not found in " +
+                            escaped(context_.assets_root.string(), 300));
         // A link inside assets/ may still point outside it.
         const fs::path root = fs::weakly_canonical(context_.assets_root, ec);
         const fs::path resolved = fs::weakly_canonical(full, ec);
         const auto rel = resolved.lexically_relative(root);
         if (rel.empty() || *rel.begin() == "..")
-            fail(where, "asset path \"" + text + "\" leaves the assets folder");
+            fail(where, "asset path " + quote(text) + " leaves the assets folder");
         return text;
     }
 
@@ -328,10 +358,10 @@ class FileParser {
         for (auto& ref : pending_) {
             if (ref.scope != &roots) continue;
             auto it = by_id.find(ref.key);
-            if (it == by_id.end()) fail(ref.where, "unknown object id \"" + ref.key + "\"");
+            if (it == by_id.end()) fail(ref.where, "unknown object id " + quote(ref.key));
             if (it->second.size() > 1)
-                fail(ref.where, "object id \"" + ref.key +
-                                    "\" is ambiguous: " + std::to_string(it->second.size()) +
+                fail(ref.where, "object id " + quote(ref.key) +
+                                    " is ambiguous: " + std::to_string(it->second.size()) +
                                     " objects are named so; give the target an \"id\"");
             const ObjectBlueprint* target = it->second.front();
             if (ref.field->desc->kind == FieldKind::component_ref) {
@@ -341,7 +371,7 @@ class FileParser {
                     [&](const ComponentBlueprint& c) { return *c.type->cpp_type == wanted; });
                 if (!has) {
                     const ComponentType* t = context_.registry.find(wanted);
-                    fail(ref.where, "object \"" + ref.key + "\" has no " +
+                    fail(ref.where, "object " + quote(ref.key) + " has no " +
                                         (t ? t->name : std::string("matching")) + " component");
                 }
             }
@@ -365,7 +395,7 @@ class FileParser {
         for (const auto& r : roots) walk(r);
         std::function<void(const ObjectBlueprint&)> check = [&](const ObjectBlueprint& o) {
             if (count[o.id] > 1 && o.id != o.name)
-                fail(where, "object id \"" + o.id + "\" is used more than once");
+                fail(where, "object id " + quote(o.id) + " is used more than once");
             for (const auto& c : o.children) check(c);
         };
         for (const auto& r : roots) check(r);
@@ -390,7 +420,7 @@ class FileParser {
     void resolve_templates(const std::function<const Template*(const std::string&)>& find) {
         for (const auto& p : pending_templates_) {
             const Template* t = find(p.name);
-            if (!t) fail(p.where, "unknown template \"" + p.name + "\"");
+            if (!t) fail(p.where, "unknown template " + quote(p.name));
             p.field->value = t;
         }
         pending_templates_.clear();
@@ -420,28 +450,29 @@ std::unique_ptr<Template> parse_template(FileParser& parser, const json& j,
 
 }  // namespace
 
-std::unique_ptr<SceneBlueprint> parse_scene_text(std::string_view text, const std::string& source,
+std::unique_ptr<SceneBlueprint> parse_scene_text(std::string_view text, const std::string& file,
                                                  const LoadContext& context) {
-    const json root = parse_json_text(text, source);
+    const json root = parse_json_text(text, file);
+    const std::string source = escaped(file, 300);
     auto scene = std::make_unique<SceneBlueprint>();
-    scene->source = source;
+    scene->source = file;
     if (!root.is_object()) throw SceneError(source + ": a scene file must be a JSON object");
     for (const auto& [key, value] : root.items())
         if (key != "objects" && key != "templates" && key != "title" && key != "$schema")
-            throw SceneError(source + ": unknown top-level key \"" + key +
-                             "\" (expected title, templates, objects)");
+            throw SceneError(escaped(source, 300) + ": unknown top-level key " + quote(key) +
+                             " (expected title, templates, objects)");
     if (auto it = root.find("title"); it != root.end()) {
         if (!it->is_string()) throw SceneError(source + ": \"title\" must be a text");
         scene->title = it->get<std::string>();
     }
-    FileParser parser(source, context, &scene->local_templates);
+    FileParser parser(file, context, &scene->local_templates);
     if (auto it = root.find("templates"); it != root.end()) {
         if (!it->is_array()) throw SceneError(source + ": \"templates\" must be a list");
         for (std::size_t i = 0; i < it->size(); ++i) {
             const std::string where = "template " + std::to_string(i);
-            auto t = parse_template(parser, (*it)[i], source, where);
+            auto t = parse_template(parser, (*it)[i], file, where);
             if (parser.find_template(t->name()))
-                parser.fail(where, "template \"" + t->name() + "\" is defined twice");
+                parser.fail(where, "template " + quote(t->name()) + " is defined twice");
             scene->local_templates.push_back(std::move(t));
         }
     }
@@ -466,8 +497,8 @@ std::unique_ptr<SceneBlueprint> parse_scene_file(const fs::path& file, const Loa
 void TemplateLibrary::add(std::unique_ptr<Template> t) {
     const std::string name = t->name();
     if (auto it = templates_.find(name); it != templates_.end())
-        throw SceneError(t->source() + ": template \"" + name + "\" is already defined in " +
-                         it->second->source());
+        throw SceneError(escaped(t->source(), 300) + ": template " + quote(name) +
+                         " is already defined in " + escaped(it->second->source(), 300));
     templates_.emplace(name, std::move(t));
 }
 
@@ -484,21 +515,28 @@ void TemplateLibrary::load_folder(const fs::path& folder, const ComponentRegistr
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& file : files) texts.emplace_back(file.string(), read_text_file(file));
+    load_texts(texts, registry, assets_root);
+}
+
+void TemplateLibrary::load_texts(const std::vector<std::pair<std::string, std::string>>& files,
+                                 const ComponentRegistry& registry, const fs::path& assets_root) {
     // Templates may name templates of other files: parse names first, then everything.
     const LoadContext context{registry, *this, assets_root};
     std::vector<std::unique_ptr<FileParser>> parsers;
-    for (const auto& file : files) {
-        const std::string source = file.string();
-        const json root = parse_json_text(read_text_file(file), source);
+    for (const auto& [path, text] : files) {
+        const std::string source = escaped(path, 300);
+        const json root = parse_json_text(text, path);
         if (!root.is_object() || !root.contains("templates") || !root["templates"].is_array())
             throw SceneError(source + ": a template file must be {\"templates\": [ ... ]}");
         for (const auto& [key, value] : root.items())
             if (key != "templates" && key != "$schema")
-                throw SceneError(source + ": unknown top-level key \"" + key + "\"");
-        parsers.push_back(std::make_unique<FileParser>(source, context, nullptr));
+                throw SceneError(source + ": unknown top-level key " + quote(key));
+        parsers.push_back(std::make_unique<FileParser>(path, context, nullptr));
         const auto& list = root["templates"];
         for (std::size_t i = 0; i < list.size(); ++i)
-            add(parse_template(*parsers.back(), list[i], source, "template " + std::to_string(i)));
+            add(parse_template(*parsers.back(), list[i], path, "template " + std::to_string(i)));
     }
     for (auto& parser : parsers)
         parser->resolve_templates([&](const std::string& name) { return find(name); });

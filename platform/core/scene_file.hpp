@@ -8,8 +8,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/core/load_error.hpp"
 #include "platform/core/registry.hpp"
 
 namespace platform {
@@ -21,12 +23,6 @@ struct SceneLimits {
     static constexpr int max_nesting = 64;  // JSON arrays and objects inside one another
     static constexpr std::size_t max_objects = 100000;  // objects, children and templates
     static constexpr std::size_t max_components = 200000;
-};
-
-// A user-visible error in a file: the message names the file, the object and the field.
-class SceneError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
 };
 
 struct ObjectBlueprint;
@@ -45,6 +41,8 @@ struct ComponentBlueprint {
 struct ObjectBlueprint {
     std::string id;  // key for references; the name when the file gives no id
     std::string name;
+    // The object the way its file counts it, for messages: object 3 "soldado" child 0 "arma".
+    std::string place;
     bool active = true;
     Vec3 position{0.0f};
     Quat rotation = identity_rotation();
@@ -74,8 +72,16 @@ class TemplateLibrary {
     // Loads every *.json under `folder` (sorted by file name); missing folder: nothing.
     void load_folder(const std::filesystem::path& folder, const ComponentRegistry& registry,
                      const std::filesystem::path& assets_root);
+    // The same for template files already read: (file name, text) pairs.
+    void load_texts(const std::vector<std::pair<std::string, std::string>>& files,
+                    const ComponentRegistry& registry, const std::filesystem::path& assets_root);
     const Template* find(std::string_view name) const;
     void add(std::unique_ptr<Template> t);
+    // In name order.
+    template <class F>
+    void for_each(F&& f) const {
+        for (const auto& [name, t] : templates_) f(*t);
+    }
 
   private:
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;

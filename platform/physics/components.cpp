@@ -14,16 +14,10 @@ using nlohmann::json;
 
 namespace {
 
-std::string where(const Component& c, const char* type, const char* field) {
-    return "object \"" + c.object().name() + "\" (id " + std::to_string(c.object().id()) +
-           "), component " + type + ", field \"" + field + "\"";
-}
-
 CollisionWorld& world_of(const Component& c, const char* type) {
     auto* world = c.engine().system<CollisionWorld>();
     if (!world)
-        throw SceneError("object \"" + c.object().name() + "\", component " + type +
-                         ": this engine has no collision world (install_physics_system)");
+        throw FieldFault(type, "", "this engine has no collision world (install_physics_system)");
     return *world;
 }
 
@@ -32,8 +26,8 @@ int resolve_layer(const Component& c, const char* type, const char* field,
     const LayerTable& table = world_of(c, type).layers();
     const int index = table.index(name);
     if (index < 0)
-        throw SceneError(where(c, type, field) + ": unknown layer \"" + name +
-                         "\" (layers: " + table.names_text() + ")");
+        throw FieldFault(type, field,
+                         "unknown layer " + quote(name) + " (layers: " + table.names_text() + ")");
     return index;
 }
 
@@ -46,17 +40,17 @@ std::uint32_t resolve_layers(const Component& c, const char* type, const char* f
 
 std::string check_layer_name(const json& v) {
     if (v.is_string() && !v.get<std::string>().empty()) return {};
-    return "expected a layer name, got " + v.dump();
+    return "expected a layer name, got " + shown(v);
 }
 
 std::string check_layer_list(const json& v) {
-    if (!v.is_array()) return "expected a list of layer names, got " + v.dump();
+    if (!v.is_array()) return "expected a list of layer names, got " + shown(v);
     std::set<std::string> seen;
     for (const auto& item : v) {
         if (!item.is_string() || item.get<std::string>().empty())
-            return "expected a list of layer names, got " + item.dump() + " in it";
+            return "expected a list of layer names, got " + shown(item) + " in it";
         if (!seen.insert(item.get<std::string>()).second)
-            return "layer \"" + item.get<std::string>() + "\" is listed twice";
+            return "layer " + quote(item.get<std::string>()) + " is listed twice";
     }
     return {};
 }
@@ -100,14 +94,19 @@ void Collider::describe(FieldList<Collider>& f) {
         .add("trigger", &Collider::trigger);
 }
 
+void Collider::check() const {
+    world_of(*this, "Collider");
+    if (shape == Shape::box && (size.x < 0.0f || size.y < 0.0f || size.z < 0.0f))
+        throw FieldFault("Collider", "size", "a box size cannot be negative");
+    if (shape != Shape::box && !(radius > 0.0f))
+        throw FieldFault("Collider", "radius", "the radius must be more than 0");
+    if (shape == Shape::capsule && height < 0.0f)
+        throw FieldFault("Collider", "height", "the height cannot be negative");
+    if (layer_index_ < 0) resolve_layer(*this, "Collider", "layer", "default");
+}
+
 void Collider::on_create() {
     world_ = &world_of(*this, "Collider");
-    if (shape == Shape::box && (size.x < 0.0f || size.y < 0.0f || size.z < 0.0f))
-        throw SceneError(where(*this, "Collider", "size") + ": a box size cannot be negative");
-    if (shape != Shape::box && !(radius > 0.0f))
-        throw SceneError(where(*this, "Collider", "radius") + ": the radius must be more than 0");
-    if (shape == Shape::capsule && height < 0.0f)
-        throw SceneError(where(*this, "Collider", "height") + ": the height cannot be negative");
     if (layer_index_ < 0) layer_index_ = resolve_layer(*this, "Collider", "layer", "default");
 }
 
@@ -150,17 +149,21 @@ void CharacterMover::describe(FieldList<CharacterMover>& f) {
         .runtime("touched_ground", &CharacterMover::touched_ground_);
 }
 
+void CharacterMover::check() const {
+    world_of(*this, "CharacterMover");
+    if (!(radius > 0.0f))
+        throw FieldFault("CharacterMover", "radius", "the radius must be more than 0");
+    if (height < 0.0f)
+        throw FieldFault("CharacterMover", "height", "the height cannot be negative");
+    if (!(skin_width > 0.0f) || !(skin_width < radius))
+        throw FieldFault("CharacterMover", "skin_width",
+                         "the skin width must be more than 0 and less than the radius");
+    resolve_layer(*this, "CharacterMover", "layer", layer);
+    resolve_layers(*this, "CharacterMover", "blocking_layers", blocking_layers);
+}
+
 void CharacterMover::on_create() {
     world_ = &world_of(*this, "CharacterMover");
-    if (!(radius > 0.0f))
-        throw SceneError(where(*this, "CharacterMover", "radius") +
-                         ": the radius must be more than 0");
-    if (height < 0.0f)
-        throw SceneError(where(*this, "CharacterMover", "height") +
-                         ": the height cannot be negative");
-    if (!(skin_width > 0.0f) || !(skin_width < radius))
-        throw SceneError(where(*this, "CharacterMover", "skin_width") +
-                         ": the skin width must be more than 0 and less than the radius");
     layer_index_ = resolve_layer(*this, "CharacterMover", "layer", layer);
     blocking_mask_ = resolve_layers(*this, "CharacterMover", "blocking_layers", blocking_layers);
 }
@@ -201,13 +204,11 @@ void ProjectileEffect::describe(FieldList<ProjectileEffect>& f) {
         .runtime("move_vector", &ProjectileEffect::move_vector_);
 }
 
-void ProjectileEffect::on_create() {
-    if (speed < 0.0f)
-        throw SceneError(where(*this, "ProjectileEffect", "speed") +
-                         ": the speed cannot be negative");
+void ProjectileEffect::check() const {
+    if (speed < 0.0f) throw FieldFault("ProjectileEffect", "speed", "the speed cannot be negative");
     if (!(lifetime > 0.0f))
-        throw SceneError(where(*this, "ProjectileEffect", "lifetime") +
-                         ": the lifetime must be more than 0 seconds");
+        throw FieldFault("ProjectileEffect", "lifetime",
+                         "the lifetime must be more than 0 seconds");
 }
 
 std::vector<std::string> ProjectileEffect::stopped_by() const {
@@ -256,7 +257,7 @@ void install_physics_system(Engine& engine) {
         return;
     }
     if (!fs::is_regular_file(file, ec))
-        throw SceneError(file.string() +
+        throw SceneError(escaped(file.string(), 300) +
                          ": the layer table is missing; the settings folder needs physics.json "
                          "({\"layers\": [...], \"touch\": {...}})");
     const std::string source = file.string();

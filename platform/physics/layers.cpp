@@ -28,12 +28,14 @@ LayerTable LayerTable::all_touching() {
 }
 
 LayerTable LayerTable::parse(const json& table, const std::string& source) {
-    auto fail = [&](const std::string& what) -> void { throw SceneError(source + ": " + what); };
+    auto fail = [&](const std::string& what) -> void {
+        throw SceneError(escaped(source, 300) + ": " + what);
+    };
     if (!table.is_object())
         fail("the layer table must be a JSON object with \"layers\" and \"touch\"");
     for (const auto& [key, value] : table.items())
         if (key != "layers" && key != "touch" && key != "$schema")
-            fail("unknown key \"" + key + "\" (expected layers, touch)");
+            fail("unknown key " + quote(key) + " (expected layers, touch)");
 
     LayerTable t;
     const auto layers = table.find("layers");
@@ -44,9 +46,9 @@ LayerTable LayerTable::parse(const json& table, const std::string& source) {
              std::to_string(kMaxLayers) + " are possible");
     for (const auto& name : *layers) {
         if (!name.is_string() || name.get<std::string>().empty())
-            fail("\"layers\": every layer name must be a non-empty text, got " + name.dump());
+            fail("\"layers\": every layer name must be a non-empty text, got " + shown(name));
         if (t.index(name.get<std::string>()) >= 0)
-            fail("\"layers\": layer \"" + name.get<std::string>() + "\" is listed twice");
+            fail("\"layers\": layer " + quote(name.get<std::string>()) + " is listed twice");
         t.names_.push_back(name.get<std::string>());
     }
     t.masks_.assign(t.names_.size(), 0u);
@@ -56,18 +58,21 @@ LayerTable LayerTable::parse(const json& table, const std::string& source) {
     if (!touch->is_object())
         fail("\"touch\" must map layer names to lists of the layers they touch");
     for (const auto& [key, list] : touch->items()) {
-        const std::string where = "\"touch\": \"" + key + "\"";
+        const std::string where = "\"touch\": " + quote(key);
         const int a = t.index(key);
-        if (a < 0) fail(where + ": unknown layer \"" + key + "\" (layers: " + t.names_text() + ")");
-        if (!list.is_array()) fail(where + " must be a list of layer names, got " + list.dump());
+        if (a < 0)
+            fail(where + ": unknown layer " + quote(key) + " (layers: " + t.names_text() + ")");
+        if (!list.is_array()) fail(where + " must be a list of layer names, got " + shown(list));
         std::set<std::string> seen;
         for (const auto& other : list) {
-            if (!other.is_string()) fail(where + ": expected a layer name, got " + other.dump());
+            if (!other.is_string()) fail(where + ": expected a layer name, got " + shown(other));
             const std::string name = other.get<std::string>();
             const int b = t.index(name);
             if (b < 0)
-                fail(where + ": unknown layer \"" + name + "\" (layers: " + t.names_text() + ")");
-            if (!seen.insert(name).second) fail(where + ": layer \"" + name + "\" is listed twice");
+                fail(where + ": unknown layer " + quote(name) + " (layers: " + t.names_text() +
+                     ")");
+            if (!seen.insert(name).second)
+                fail(where + ": layer " + quote(name) + " is listed twice");
             t.masks_[a] |= 1u << b;
             t.masks_[b] |= 1u << a;
         }

@@ -66,6 +66,7 @@ class Collider : public Component {
     enum class Shape : std::uint8_t { box, sphere, capsule };
 
     static void describe(FieldList<Collider>& f);
+    void check() const override;
     void on_create() override;
     void on_enable() override;
     void on_disable() override;
@@ -107,6 +108,7 @@ static_assert(sizeof(void*) != 8 || sizeof(Collider) == 80);
 class CharacterMover : public Component {
   public:
     static void describe(FieldList<CharacterMover>& f);
+    void check() const override;
     void on_create() override;
     void on_enable() override;
     void on_disable() override;
@@ -154,7 +156,7 @@ class CharacterMover : public Component {
 class ProjectileEffect : public Component {
   public:
     static void describe(FieldList<ProjectileEffect>& f);
-    void on_create() override;
+    void check() const override;
     void on_update() override;
 
     void set_move_vector(Vec3 v) { move_vector_ = v; }

@@ -176,7 +176,8 @@ std::string describe_entry(std::size_t index, const json& entry) {
     std::string text = "control " + std::to_string(index);
     if (entry.is_object()) {
         auto it = entry.find("name");
-        if (it != entry.end() && it->is_string()) text += " (\"" + it->get<std::string>() + "\")";
+        if (it != entry.end() && it->is_string())
+            text += " (" + quote(it->get<std::string>()) + ")";
     }
     return text;
 }
@@ -188,7 +189,7 @@ bool is_float(const json& v) {
 // A pair [a, b] of numbers; empty text when fine.
 std::string read_pair(const json& v, const char* key, Vec2& out) {
     if (!v.is_array() || v.size() != 2 || !is_float(v[0]) || !is_float(v[1]))
-        return std::string("\"") + key + "\" must be a pair of numbers [x, y], got " + v.dump();
+        return quote(key) + " must be a pair of numbers [x, y], got " + shown(v);
     out = Vec2(v[0].get<float>(), v[1].get<float>());
     return {};
 }
@@ -208,7 +209,7 @@ std::string read_color(const json& v, Color& out) {
         }
     }
     return "\"color\" must be [r, g, b] or [r, g, b, a] with each part from 0 to 1, got " +
-           v.dump();
+           shown(v);
 }
 
 }  // namespace
@@ -216,29 +217,29 @@ std::string read_color(const json& v, Color& out) {
 std::string TouchControls::parse_controls(const json& value,
                                           std::vector<std::unique_ptr<TouchControl>>& out) {
     if (!value.is_array())
-        return "expected a list of controls ({\"kind\": ..., \"name\": ...}), got " + value.dump();
+        return "expected a list of controls ({\"kind\": ..., \"name\": ...}), got " + shown(value);
     std::set<std::pair<ControlKind, std::string>> seen;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const json& entry = value[i];
         const std::string where = describe_entry(i, entry);
         if (!entry.is_object())
-            return where + ": a control must be a JSON object, got " + entry.dump();
+            return where + ": a control must be a JSON object, got " + shown(entry);
 
         auto kind_it = entry.find("kind");
         if (kind_it == entry.end()) return where + ": missing \"kind\" (thumbstick or button)";
         if (!kind_it->is_string() || (*kind_it != "thumbstick" && *kind_it != "button"))
-            return where + ": unknown kind " + kind_it->dump() + " (expected thumbstick or button)";
+            return where + ": unknown kind " + shown(*kind_it) + " (expected thumbstick or button)";
         const bool stick = *kind_it == "thumbstick";
 
         auto name_it = entry.find("name");
         if (name_it == entry.end()) return where + ": missing \"name\"";
         if (!name_it->is_string() || name_it->get<std::string>().empty())
-            return where + ": \"name\" must be a non-empty text, got " + name_it->dump();
+            return where + ": \"name\" must be a non-empty text, got " + shown(*name_it);
         const std::string name = name_it->get<std::string>();
         const ControlKind kind = stick ? ControlKind::thumbstick : ControlKind::button;
         if (!seen.emplace(kind, name).second)
-            return where + ": there is already a " + kind_it->get<std::string>() + " named \"" +
-                   name + "\"";
+            return where + ": there is already a " + kind_it->get<std::string>() + " named " +
+                   quote(name);
 
         std::unique_ptr<TouchControl> control;
         Thumbstick* as_stick = nullptr;
@@ -259,7 +260,7 @@ std::string TouchControls::parse_controls(const json& value,
                 const auto anchor =
                     v.is_string() ? anchor_from_string(v.get<std::string>()) : std::nullopt;
                 if (!anchor)
-                    problem = "unknown anchor " + v.dump() +
+                    problem = "unknown anchor " + shown(v) +
                               " (expected top_left, top_right, bottom_left, bottom_right or "
                               "center)";
                 else
@@ -271,7 +272,7 @@ std::string TouchControls::parse_controls(const json& value,
                 problem = read_pair(v, "size", size);
                 // A zero width would leave a stick without travel.
                 if (problem.empty() && (size.x <= 0.0f || size.y <= 0.0f))
-                    problem = "\"size\" must be positive, got " + v.dump();
+                    problem = "\"size\" must be positive, got " + shown(v);
                 if (problem.empty()) control->layout_.size = size;
             } else if (key == "dead_zone") {
                 if (!as_stick)
@@ -279,12 +280,12 @@ std::string TouchControls::parse_controls(const json& value,
                 else if (!is_float(v) || v.get<double>() < 0.0 || v.get<double>() >= 1.0)
                     problem =
                         "\"dead_zone\" must be a number from 0 up to (not including) 1, got " +
-                        v.dump();
+                        shown(v);
                 else
                     as_stick->dead_zone_ = v.get<float>();
             } else if (key == "hidden" || key == "user_interaction") {
                 if (!v.is_boolean())
-                    problem = "\"" + key + "\" must be true or false, got " + v.dump();
+                    problem = quote(key) + " must be true or false, got " + shown(v);
                 else if (key == "hidden")
                     control->hidden_ = v.get<bool>();
                 else
@@ -292,8 +293,8 @@ std::string TouchControls::parse_controls(const json& value,
             } else if (key == "color") {
                 problem = read_color(v, control->color_);
             } else {
-                problem = "unknown key \"" + key +
-                          "\" (expected kind, name, anchor, offset, size, dead_zone, hidden, "
+                problem = "unknown key " + quote(key) +
+                          " (expected kind, name, anchor, offset, size, dead_zone, hidden, "
                           "user_interaction, color)";
             }
             if (!problem.empty()) return where + ": " + problem;
@@ -311,7 +312,7 @@ std::string validate_touch_controls(const json& value) {
 void TouchControls::set_controls(const json& value) {
     std::vector<std::unique_ptr<TouchControl>> built;
     const std::string problem = parse_controls(value, built);
-    if (!problem.empty()) throw SceneError("TouchControls field \"controls\": " + problem);
+    if (!problem.empty()) throw FieldFault("TouchControls", "controls", problem);
     release_all();
     controls_ = std::move(built);
     controls_value_ = value;

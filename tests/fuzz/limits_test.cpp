@@ -85,9 +85,9 @@ TEST(SceneLimits, FilesBeyondABoundAreRefusedWithWhatAndWhere) {
          "test scene: object 0 \"a\": more than " + std::to_string(SceneLimits::max_components) +
              " components in one file"},
         {"a number no float holds", R"({"objects":[{"name":"A","position":[1e39,0,0]}]})",
-         "object 0, \"position\": expected a vector of three numbers, got [1e+39,0,0]"},
+         "object 0 \"A\", \"position\": expected a vector of three numbers, got [1e+39,0,0]"},
         {"a number no double holds", R"({"objects":[{"name":"A","position":[1e999,0,0]}]})",
-         "test scene: invalid JSON: number overflow parsing '1e999'"},
+         "test scene:1:37: invalid JSON: a number too large for a double"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/fuzz/json_mutator.hpp"
 #include "tests/fuzz/targets.hpp"
 #include "tests/support/fixture.hpp"
 
@@ -35,11 +36,16 @@ std::string contents(const fs::path& file) {
 }
 
 fs::path regressions(const char* target) { return fixtures_dir() / "fuzz" / "regressions" / target; }
+fs::path seeds(const char* target) { return fixtures_dir() / "fuzz" / "seeds" / target; }
+// What a long run of the fuzzers kept: small inputs that reach far, replayed here and given
+// to every run of the fuzzers to start from.
+fs::path corpus(const char* target) { return fixtures_dir() / "fuzz" / "corpus" / target; }
 
 }  // namespace
 
 TEST(FuzzRegressions, SceneFilesEndInALoadedSceneOrAClearError) {
-    std::vector<fs::path> folders{regressions("scene_file"), assets_dir() / "scenes"};
+    std::vector<fs::path> folders{regressions("scene_file"), corpus("scene_file"),
+                                  assets_dir() / "scenes", assets_dir() / "templates"};
     for (const auto& entry : fs::directory_iterator(fixtures_dir()))
         if (fs::is_directory(entry.path() / "scenes")) folders.push_back(entry.path() / "scenes");
     const auto files = files_in(folders);
@@ -49,18 +55,21 @@ TEST(FuzzRegressions, SceneFilesEndInALoadedSceneOrAClearError) {
         fuzz_targets::Outcome outcome;
         ASSERT_NO_THROW(outcome = fuzz_targets::load_scene(contents(file), assets_dir()));
         if (!outcome.accepted) {
-            EXPECT_EQ(outcome.error.rfind("fuzz scene", 0), 0u) << outcome.error;
+            EXPECT_TRUE(outcome.error.rfind("fuzz scene", 0) == 0 ||
+                        outcome.error.rfind("fuzz templates", 0) == 0)
+                << outcome.error;
         }
     }
 }
 
 TEST(FuzzRegressions, InputScriptsEndInAScriptOrAClearError) {
-    const auto files = files_in({regressions("input_script"), fixtures_dir() / "fuzz" / "seeds" / "input_script"});
+    const auto files = files_in({regressions("input_script"), seeds("input_script"), corpus("input_script")});
     ASSERT_FALSE(files.empty());
+    fuzz_targets::EngineHolder level(fixtures_dir() / "player");
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
         fuzz_targets::Outcome outcome;
-        ASSERT_NO_THROW(outcome = fuzz_targets::parse_input_script(contents(file)));
+        ASSERT_NO_THROW(outcome = fuzz_targets::play_input_script(contents(file), level));
         if (!outcome.accepted) {
             EXPECT_EQ(outcome.error.rfind("fuzz input:", 0), 0u) << outcome.error;
         }
@@ -73,4 +82,41 @@ TEST(FuzzRegressions, SeedScriptsParse) {
         SCOPED_TRACE(file.string());
         EXPECT_TRUE(fuzz_targets::parse_input_script(contents(file)).accepted);
     }
+}
+
+TEST(FuzzMutator, ChangesKeepScenesAndScriptsValidJson) {
+    // The structure-aware mutations must leave JSON that parses (else the fuzzer gains
+    // nothing over byte flips) and must change something.
+    const std::string scene = contents(assets_dir() / "scenes" / "3-campo-de-tiro.json");
+    const std::string script = contents(fixtures_dir() / "fuzz" / "seeds" / "input_script" / "every_action.jsonl");
+    auto never = [](std::uint8_t*, std::size_t, std::size_t) -> std::size_t {
+        ADD_FAILURE() << "fell back to byte mutations on valid JSON";
+        return 0;
+    };
+    int changed = 0, valid = 0, tried = 0;
+    for (unsigned seed = 0; seed < 200; ++seed) {
+        for (const std::string* input : {&scene, &script}) {
+            std::vector<std::uint8_t> data(input->begin(), input->end());
+            data.resize(input->size() * 2 + 4096);
+            const bool is_scene = input == &scene;
+            fuzz_targets::JsonMutator probe(seed);
+            if (probe.chance(5)) continue;  // the share that goes to the byte mutator
+            ++tried;
+            const std::size_t n = is_scene ? fuzz_targets::mutate_scene(data.data(), input->size(), data.size(), seed, never)
+                                           : fuzz_targets::mutate_script(data.data(), input->size(), data.size(), seed, never);
+            const std::string out(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+            if (out != *input) ++changed;
+            bool ok = true;
+            std::istringstream lines(out);
+            if (is_scene) {
+                ok = !nlohmann::json::parse(out, nullptr, false).is_discarded();
+            } else {
+                for (std::string line; std::getline(lines, line);)
+                    ok = ok && !nlohmann::json::parse(line, nullptr, false).is_discarded();
+            }
+            valid += ok;
+        }
+    }
+    EXPECT_EQ(valid, tried);
+    EXPECT_GT(changed, tried * 9 / 10);
 }

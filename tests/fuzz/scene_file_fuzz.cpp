@@ -1,11 +1,27 @@
-// libFuzzer target: the scene-file loader, then a few frames of any scene that loads.
+// libFuzzer target: the scene-file and template-file loader, then a loaded scene played for a
+// while. The engine is reused between inputs. With -use_value_profile or not, the custom
+// mutator below keeps most inputs valid JSON so that they reach the component checks.
 #include <cstddef>
 #include <cstdint>
 
+#include "tests/fuzz/json_mutator.hpp"
 #include "tests/fuzz/targets.hpp"
 
+namespace {
+fuzz_targets::EngineHolder& holder() {
+    static fuzz_targets::EngineHolder h(TRINCHERA_ASSETS);
+    return h;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_targets::load_scene(std::string_view(reinterpret_cast<const char*>(data), size),
-                             TRINCHERA_ASSETS);
+    fuzz_targets::load_scene(std::string_view(reinterpret_cast<const char*>(data), size), holder());
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t max_size, unsigned int seed) {
+    return fuzz_targets::mutate_scene(data, size, max_size, seed, LLVMFuzzerMutate);
 }

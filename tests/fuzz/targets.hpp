@@ -3,15 +3,19 @@
 // the inputs they found share this, so a regression input runs exactly as it did when found.
 // An input may end in a clear error or in success; anything else (a crash, a hang, a leak, an
 // exception of another kind escaping) is a finding.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "backends/headless/input_script.hpp"
+#include "backends/headless/runner.hpp"
 #include "game/registry.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/setup/game.hpp"
+#include "platform/touch/touch_controls.hpp"
 
 namespace fuzz_targets {
 
@@ -20,26 +24,92 @@ struct Outcome {
     std::string error;  // the loader's or parser's message when refused
 };
 
-// Frames a scene that loaded runs, so that what its components make of their fields on
-// creation, start and the first updates is fuzzed as well.
-inline constexpr int kFramesAfterLoad = 3;
+// Frames a scene that loaded plays, with the level's stick pushed and its buttons pressed on
+// and off, so that collisions, spawns of shots and removals run as well as creation. The
+// frames are long (a tenth of a second, inside the one-second bound), so that two seconds of
+// play (a shot's whole flight) take only twenty frames.
+inline constexpr int kFramesAfterLoad = 20;
+inline constexpr float kFuzzFrameSeconds = 0.1f;
+// Frames an input script plays on the small level (actions for later frames are never reached).
+inline constexpr std::uint64_t kScriptFrames = 240;
+// The engine is reused between inputs (making one reads the shared templates); a fresh one
+// every so many inputs keeps what an engine keeps for its lifetime (names) bounded.
+inline constexpr int kInputsPerEngine = 2000;
+
+// One engine over an assets folder, kept between inputs.
+class EngineHolder {
+  public:
+    explicit EngineHolder(std::filesystem::path assets) : assets_(std::move(assets)) {}
+    platform::Engine& engine() {
+        if (!engine_ || ++uses_ > kInputsPerEngine) {
+            engine_.reset();
+            platform::EngineConfig config;
+            config.assets_dir = assets_;
+            engine_ = platform::start_game(game::trinchera(), game::every_component_type(), config);
+            uses_ = 1;
+        }
+        game::trinchera().restore_class_wide_state();
+        return *engine_;
+    }
+    // After an error the engine may hold a half-built scene: the next input gets a new one.
+    void discard() { engine_.reset(); }
+
+  private:
+    std::filesystem::path assets_;
+    std::unique_ptr<platform::Engine> engine_;
+    int uses_ = 0;
+};
+
+// The level's controls, as a player might work them over the frames: run right then left,
+// jump once, fire on and off.
+inline void press_controls(platform::Engine& engine, headless::ControlDriver& controls, int frame) {
+    const float x = frame < kFramesAfterLoad / 2 ? 1.0f : -0.6f;
+    controls.drive_level_controls(engine, platform::Vec2(x, frame == 12 ? 0.8f : 0.0f), frame == 5,
+                                  frame % 4 < 2);
+}
+
+// A template file: {"templates": [...]} without "objects". Its templates are read into a
+// library of their own beside the engine's, then checked as a scene load checks them.
+inline bool is_template_file(const nlohmann::json& root) {
+    return root.is_object() && root.contains("templates") && !root.contains("objects");
+}
 
 // The scene loader with every platform and game component, over the shipped assets (their
-// templates resolve, asset paths are checked against them). A scene that loads is opened in a
-// fresh engine and run for a few frames.
-inline Outcome load_scene(std::string_view text, const std::filesystem::path& assets) {
-    platform::EngineConfig config;
-    config.assets_dir = assets;
-    auto engine = platform::start_game(game::trinchera(), game::every_component_type(), config);
+// templates resolve, asset paths are checked against them). A scene that loads is played.
+inline Outcome load_scene(std::string_view text, EngineHolder& holder) {
+    platform::Engine& engine = holder.engine();
+    bool playing = false;
     try {
-        auto blueprint = platform::parse_scene_text(text, "fuzz scene", engine->load_context());
-        engine->open_scene_blueprint(std::move(blueprint), -1);
-        for (int i = 0; i < kFramesAfterLoad; ++i)
-            if (!platform::run_logic_frame(*engine)) break;
+        const auto root = nlohmann::json::parse(text, nullptr, false);
+        if (!root.is_discarded() && is_template_file(root)) {
+            platform::TemplateLibrary library;
+            library.load_texts({{"fuzz templates", std::string(text)}}, engine.registry(),
+                               engine.config().assets_dir);
+            library.for_each([&](const platform::Template& t) { engine.check_template(t); });
+            return Outcome{true, {}};
+        }
+        auto blueprint = platform::parse_scene_text(text, "fuzz scene", engine.load_context());
+        engine.open_scene_blueprint(std::move(blueprint), -1);
+        playing = true;
+        engine.set_frame_seconds(kFuzzFrameSeconds);
+        headless::ControlDriver controls;
+        const bool has_controls = !engine.find_components<platform::TouchControls>().empty();
+        for (int i = 0; i < kFramesAfterLoad; ++i) {
+            if (has_controls) press_controls(engine, controls, i);
+            if (!platform::run_logic_frame(engine)) break;
+        }
     } catch (const platform::SceneError& e) {
+        // A refused load leaves the engine as it was; a fault in play may leave half a frame.
+        if (playing) holder.discard();
         return Outcome{false, e.what()};
     }
+    if (engine.quit_requested()) holder.discard();  // a quit engine plays no more frames
     return Outcome{true, {}};
+}
+
+inline Outcome load_scene(std::string_view text, const std::filesystem::path& assets) {
+    EngineHolder holder(assets);
+    return load_scene(text, holder);
 }
 
 inline Outcome parse_input_script(std::string_view text) {
@@ -49,6 +119,24 @@ inline Outcome parse_input_script(std::string_view text) {
         return Outcome{false, e.what()};
     }
     return Outcome{true, {}};
+}
+
+// The input-script parser, then the script played on a small level (the soldier's test level:
+// his controls, shots, the ground) for kScriptFrames frames.
+// A runner stays in its engine for good (as its input system), so each script gets a new one.
+inline Outcome play_input_script(std::string_view text, EngineHolder& level) {
+    Outcome outcome{true, {}};
+    try {
+        auto script = headless::InputScript::parse(text, "fuzz input");
+        platform::Engine& engine = level.engine();
+        engine.open_scene(2);
+        headless::HeadlessRunner runner(engine, std::move(script), nullptr);
+        runner.run(kScriptFrames);
+    } catch (const headless::InputScriptError& e) {
+        outcome = Outcome{false, e.what()};
+    }
+    level.discard();
+    return outcome;
 }
 
 }  // namespace fuzz_targets

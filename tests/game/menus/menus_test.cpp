@@ -380,7 +380,7 @@ TEST(Settings, BrokenSettingsNameTheFileAndTheKey) {
         ("trinchera-settings-" + std::to_string(getpid()));  // builds' tests may run at once
     std::filesystem::create_directories(dir / "settings");
     const std::pair<const char*, const char*> cases[] = {
-        {nullptr, "cannot open"},
+        {nullptr, "no such file"},
         {"{", "invalid JSON"},
         {"[]", "must be a JSON object"},
         {"{}", "\"privacy_url\" is missing"},
@@ -410,7 +410,7 @@ TEST(Settings, StartMenuWithoutSettingsFailsToLoadWithAClearMessage) {
         open_scene_text(*e, R"({"objects":[{"name":"Menu","components":[{"type":"inicio"}]}]})");
         ADD_FAILURE() << "no error";
     } catch (const platform::SceneError& err) {
-        EXPECT_NE(std::string(err.what()).find("game.json: cannot open"), std::string::npos)
+        EXPECT_NE(std::string(err.what()).find("game.json: no such file"), std::string::npos)
             << err.what();
     }
 }

@@ -689,7 +689,7 @@ TEST(SoldierScene, RequiredFieldsAndShotTemplatesAreChecked) {
              s["templates"] = json::array({{{"name", "Dud"}}});
              soldier(s)["spoder2"] = "Dud";
          },
-         {"Soldier", "girasoldier", "\"spoder2\"", "\"Dud\"", "ProjectileEffect"}},
+         {"test scene: object ", "\"Soldier\", component girasoldier, field \"spoder2\": shot template \"Dud\" (test scene) has no ProjectileEffect"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -234,18 +234,16 @@ TEST(CollisionWorld, AnUnknownLayerStopsTheLoadBeforeAnythingIsCreated) {
         EXPECT_EQ(call.find(":create"), std::string::npos) << call;
 }
 
-TEST(CollisionWorld, ATemplateWithAnUnknownLayerFailsWhenSpawned) {
-    Scene s(R"({"templates":[{"name":"Bad","components":[{"type":"Collider","layer":"grond"}]}],
-               "objects":[]})");
-    const platform::Template* t = s.engine().find_template("Bad");
-    ASSERT_NE(t, nullptr);
+TEST(CollisionWorld, ATemplateWithAnUnknownLayerStopsTheLoadOfItsScene) {
+    // Found when the scene loads, not when the first one is spawned in the middle of play.
     try {
-        s.engine().spawn(*t, Vec3(0.0f));
-        FAIL() << "spawned a collider of an unknown layer";
+        Scene s(R"({"templates":[{"name":"Bad","components":[{"type":"Collider","layer":"grond"}]}],
+                   "objects":[]})");
+        FAIL() << "loaded a template with a collider of an unknown layer";
     } catch (const SceneError& e) {
-        EXPECT_NE(std::string(e.what()).find("object \"Bad(Clone)\""), std::string::npos)
-            << e.what();
-        EXPECT_NE(std::string(e.what()).find("unknown layer \"grond\""), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find(
+                      R"(: template 0 "Bad", component Collider, field "layer": unknown layer "grond")"),
+                  std::string::npos)
             << e.what();
     }
 }
