@@ -287,10 +287,18 @@ void SceneCollector::add_primitive(const Object& o, const Visual& v, const glm::
     const glm::vec3 color = v.color;
     Primitive p = Primitive::box;
     switch (v.shape) {
-        case platform::VisualShape::sphere: p = Primitive::sphere; break;
-        case platform::VisualShape::cylinder: p = Primitive::cylinder; break;
-        case platform::VisualShape::plane: p = Primitive::plane; break;
-        case platform::VisualShape::cone: p = Primitive::cone; break;
+        case platform::VisualShape::sphere:
+            p = Primitive::sphere;
+            break;
+        case platform::VisualShape::cylinder:
+            p = Primitive::cylinder;
+            break;
+        case platform::VisualShape::plane:
+            p = Primitive::plane;
+            break;
+        case platform::VisualShape::cone:
+            p = Primitive::cone;
+            break;
         case platform::VisualShape::capsule: {
             // A cylinder between two half-spheres; size x is the diameter, y the whole height.
             const float d = v.size.x, body = std::max(v.size.y - d, 0.0f);
@@ -304,7 +312,8 @@ void SceneCollector::add_primitive(const Object& o, const Visual& v, const glm::
             p = Primitive::cylinder;  // for bounds below; already added
             break;
         }
-        default: break;
+        default:
+            break;
     }
     if (v.shape != platform::VisualShape::capsule) add_instance(out, p, m, color, v.glow);
 
@@ -342,7 +351,8 @@ void SceneCollector::add_look(const platform::Engine& engine, const Frame& f, Sc
     out.hud.weapon = look_.weapon_field.empty() ? -1 : read_int(engine, look_.weapon_field, -1);
     const float from = f.have_soldier ? f.soldier.x : out.camera.position.x;
     for (const glm::vec3& e : f.enemies)
-        if (std::fabs(e.x - from) <= kThreatRange) out.threats.push_back({e, std::fabs(e.x - from)});
+        if (std::fabs(e.x - from) <= kThreatRange)
+            out.threats.push_back({e, std::fabs(e.x - from)});
 }
 
 void SceneCollector::shake_view(double now, SceneDraw& out) {

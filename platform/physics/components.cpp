@@ -27,7 +27,8 @@ int resolve_layer(const Component& c, const char* type, const char* field,
     const int index = table.index(name);
     if (index < 0 && table.names().empty())
         throw FieldFault(type, field,
-                         "unknown layer " + quote(name) + ": this assets folder has no layer table (" +
+                         "unknown layer " + quote(name) +
+                             ": this assets folder has no layer table (" +
                              escaped(table.source(), 300) + ")");
     if (index < 0)
         throw FieldFault(type, field,

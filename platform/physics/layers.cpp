@@ -86,8 +86,9 @@ void LayerTable::parse_touch(LayerTable& t, const json& touch, const Fail& fail)
 
 void LayerTable::parse_defaults(LayerTable& t, const json& defaults, const Fail& fail) {
     if (!defaults.is_object())
-        fail("\"defaults\" must map component types (Collider, CharacterMover) to their "
-             "default layers");
+        fail(
+            "\"defaults\" must map component types (Collider, CharacterMover) to their "
+            "default layers");
     auto layer = [&](const json& v, const std::string& where) {
         if (!v.is_string()) fail(where + ": expected a layer name, got " + shown(v));
         const std::string name = v.get<std::string>();
@@ -100,8 +101,7 @@ void LayerTable::parse_defaults(LayerTable& t, const json& defaults, const Fail&
         const bool collider = type == "Collider", mover = type == "CharacterMover";
         if (!collider && !mover)
             fail(here + ": unknown component type (expected Collider, CharacterMover)");
-        if (!fields.is_object())
-            fail(here + " must map fields to layers, got " + shown(fields));
+        if (!fields.is_object()) fail(here + " must map fields to layers, got " + shown(fields));
         for (const auto& [field, value] : fields.items()) {
             const std::string where = here + ": " + quote(field);
             if (field == "layer") {

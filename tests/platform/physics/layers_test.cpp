@@ -266,13 +266,13 @@ TEST(LayerDefaults, ASceneNeedingADefaultTheTableLacksIsRefusedAtLoad) {
                         "]}]}");
         });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        EXPECT_NE(message.find("the layer table (" + table + ") has no default"),
-                  std::string::npos)
+        EXPECT_NE(message.find("the layer table (" + table + ") has no default"), std::string::npos)
             << message;
     }
     // With the list given, the table's default layer does.
     testing_support::open_scene_text(
-        *e, R"({"objects":[{"name":"W","components":[{"type":"CharacterMover","blocking_layers":["solid"]}]}]})");
+        *e,
+        R"({"objects":[{"name":"W","components":[{"type":"CharacterMover","blocking_layers":["solid"]}]}]})");
     EXPECT_EQ(e->find_object("W")->get_component<platform::CharacterMover>()->layer_index(), 0);
 }
 
