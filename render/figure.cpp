@@ -126,31 +126,39 @@ FigurePose& FigurePose::add_scaled(const FigurePose& o, float w) {
     return *this;
 }
 
-FigurePose clip_pose(std::string_view clip, float seconds) {
-    if (clip == "infantry_combat_run") return run_pose(seconds);
-    if (clip == "akimbo_combat_roll") return roll_pose(seconds);
-    if (clip == "infantry_death_A") return death_pose(seconds);
+FigurePose pose_at(Pose pose, float seconds) {
+    switch (pose) {
+        case Pose::run:
+            return run_pose(seconds);
+        case Pose::roll:
+            return roll_pose(seconds);
+        case Pose::death:
+            return death_pose(seconds);
+        case Pose::idle:
+            break;
+    }
     return idle_pose(seconds);
 }
 
 FigurePose character_pose(const platform::AnimationPlayer* player,
-                          const platform::Animator* animator, float seconds) {
+                          const platform::Animator* animator, float seconds,
+                          const PoseTable& poses) {
     FigurePose pose;
     float total = 0.0f;
     if (player)
         for (const auto& w : player->weights()) {
             if (w.weight <= 0.0f) continue;
-            pose.add_scaled(clip_pose(w.clip, w.time), w.weight);
+            pose.add_scaled(pose_at(poses.pose_of(w.clip).value_or(Pose::idle), w.time), w.weight);
             total += w.weight;
         }
     if (total <= 0.0f) {
-        const bool running = animator && animator->get_bool("corre");
+        const bool running = animator && animator->get_bool(poses.running());
         pose = running ? run_pose(seconds) : idle_pose(seconds);
     } else if (std::fabs(total - 1.0f) > 1e-4f) {
         FigurePose scaled;
         pose = scaled.add_scaled(pose, 1.0f / total);
     }
-    if (animator && animator->get_bool("dispara")) aim(pose);
+    if (animator && animator->get_bool(poses.aiming())) aim(pose);
     return pose;
 }
 

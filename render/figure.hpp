@@ -1,11 +1,12 @@
 #pragma once
 // Characters drawn as articulated figures of primitives, posed from the animation player's
-// clips and blend and from the animator's "corre" (running) and "dispara" (firing).
+// clips and blend and from the animator's running and aiming flags, as the pose table
+// (render/poses.hpp) names them.
 #include <glm/glm.hpp>
-#include <string_view>
 #include <vector>
 
 #include "render/meshes.hpp"
+#include "render/poses.hpp"
 
 namespace platform {
 class AnimationPlayer;
@@ -30,14 +31,16 @@ struct FigurePose {
     FigurePose& add_scaled(const FigurePose& other, float weight);
 };
 
-// The pose of a clip `seconds` into it. Unknown clips stand idle.
-FigurePose clip_pose(std::string_view clip, float seconds);
+// The pose `pose` shows `seconds` into it.
+FigurePose pose_at(Pose pose, float seconds);
 
-// The pose a character shows: the animation player's blend of clips if it plays any, else
-// running while "corre" is set, else idle; "dispara" raises the arms to aim.
+// The pose a character shows: the animation player's blend of clips (each clip's pose from
+// `poses`; a clip the table lacks stands idle) if it plays any, else running while the
+// animator's running flag is set, else idle; the aiming flag raises the arms to aim.
 // `seconds` is the game time, which paces the animator's running.
 FigurePose character_pose(const platform::AnimationPlayer* player,
-                          const platform::Animator* animator, float seconds);
+                          const platform::Animator* animator, float seconds,
+                          const PoseTable& poses);
 
 struct FigurePart {
     Primitive primitive;

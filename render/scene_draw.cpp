@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/anim/animation.hpp"
+#include "platform/core/load_error.hpp"
 #include "platform/core/ui_text.hpp"
 #include "platform/physics/physics.hpp"
 #include "render/scenery.hpp"
@@ -141,6 +142,7 @@ void SceneCollector::take_scene(const platform::Engine& engine) {
             look_now = l;
             break;
         }
+    if (!poses_read_ || engine.scene_generation() != scene_generation_) take_poses(engine);
     if (engine.scene_generation() == scene_generation_ && look_now == look_source_) return;
     // A new scene (or a new look): nothing seen before belongs to it.
     trails_.clear();
@@ -155,6 +157,27 @@ void SceneCollector::take_scene(const platform::Engine& engine) {
     look_ = read_look(look_now, problems);
     for (auto& w : problems)
         if (reported_.insert(w).second) warnings_.push_back(std::move(w));
+}
+
+void SceneCollector::take_poses(const platform::Engine& engine) {
+    const std::filesystem::path file = engine.config().assets_dir / "settings" / "poses.json";
+    if (!poses_read_ || file != poses_file_) {
+        poses_ = PoseTable::load(file);
+        poses_file_ = file;
+        poses_read_ = true;
+    }
+    poses_.check_scene(engine);
+}
+
+void SceneCollector::note_unknown_clips(const platform::AnimationPlayer* player) {
+    if (!player) return;
+    for (const auto& w : player->weights())
+        if (!poses_.pose_of(w.clip)) {
+            std::string w_text = "AnimationPlayer clip " + platform::quote(w.clip) +
+                                 " has no pose in " + platform::escaped(poses_.source(), 300) +
+                                 "; the figure stands idle for it";
+            if (reported_.insert(w_text).second) warnings_.push_back(std::move(w_text));
+        }
 }
 
 SceneCollector::Frame SceneCollector::begin_frame(const platform::Engine& engine) const {
@@ -268,9 +291,10 @@ void SceneCollector::add_kind(Kind kind, const Object& o, const Visual& v, const
 void SceneCollector::add_figure(const Object& o, const Visual& v, const glm::mat4& placed,
                                 const glm::mat4& m, Frame& f, SceneDraw& out) {
     parts_.clear();
-    const FigurePose pose =
-        character_pose(o.get_component<platform::AnimationPlayer>(),
-                       o.get_component<platform::Animator>(), static_cast<float>(f.now));
+    const auto* player = o.get_component<platform::AnimationPlayer>();
+    note_unknown_clips(player);
+    const FigurePose pose = character_pose(player, o.get_component<platform::Animator>(),
+                                           static_cast<float>(f.now), poses_);
     build_figure(pose, v.color, parts_);
     // Like every shape, the figure fills `size` around `offset`: its feet stand at the bottom
     // of that box, its height is the box's.

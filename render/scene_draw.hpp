@@ -3,6 +3,7 @@
 // each mesh is one instanced call), camera-facing glow sprites (shot halos, trails,
 // explosion particles), blob shadows, the camera and the light. No GL here.
 #include <array>
+#include <filesystem>
 #include <glm/glm.hpp>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include "render/figure.hpp"
 #include "render/look.hpp"
 #include "render/meshes.hpp"
+#include "render/poses.hpp"
 
 namespace render {
 
@@ -100,11 +102,15 @@ struct SceneDraw {
 // game never sees it.
 class SceneCollector {
   public:
+    // Throws SceneError (naming the pose table, the scene or template and the object) when a
+    // scene it meets first can play a clip that the pose table (assets/settings/poses.json)
+    // lacks, or has an animator and the table names no running and aiming flags.
     void collect(const platform::Engine& engine, SceneDraw& out);
     // Trigger volumes (objects with a trigger collider) are never drawn in the game; a debug
     // view may show the visuals an author gave them.
     void set_show_triggers(bool show) { show_triggers_ = show; }
-    // Problems found in the scene's draw data (an unknown shape), each reported once.
+    // Problems found in the scene's draw data (an unknown look value, a clip without a pose
+    // played by an animation player without a clip list), each reported once.
     std::vector<std::string> take_warnings();
 
   private:
@@ -157,6 +163,11 @@ class SceneCollector {
     };
     // The steps of collect, in their order.
     void take_scene(const platform::Engine& engine);
+    // Reads the pose table of the engine's assets (once per folder) and checks the new scene
+    // against it: a clip without a pose stops here, as the scene starts to be drawn.
+    void take_poses(const platform::Engine& engine);
+    // Warns once per clip an animation player without a clip list plays and the table lacks.
+    void note_unknown_clips(const platform::AnimationPlayer* player);
     Frame begin_frame(const platform::Engine& engine) const;
     void add_object(const platform::Object& o, Frame& f, SceneDraw& out);
     static void take_camera(const platform::Object& o, const platform::CameraView& cam,
@@ -183,6 +194,9 @@ class SceneCollector {
     std::map<platform::ObjectId, Seen> seen_;
     std::map<platform::ObjectId, Kind> kinds_;
     Look look_;
+    PoseTable poses_;
+    std::filesystem::path poses_file_;
+    bool poses_read_ = false;
     const platform::SceneLook* look_source_ = nullptr;
     std::vector<glm::vec3> bosses_;  // where bosses stood in the latest frame
     struct Shake {

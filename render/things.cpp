@@ -215,10 +215,11 @@ void SceneCollector::draw_kind(Kind kind, const platform::Object& o, const platf
             parts_.clear();
             const auto* player = o.get_component<platform::AnimationPlayer>();
             const auto* animator = o.get_component<platform::Animator>();
-            FigurePose pose = character_pose(player, animator, t);
+            note_unknown_clips(player);
+            FigurePose pose = character_pose(player, animator, t, poses_);
             // Those without an animator run whenever they move.
             if (!player && !animator && std::fabs(seen(o.id(), mid, now).velocity.x) > 0.3f)
-                pose = clip_pose("infantry_combat_run", t);
+                pose = pose_at(Pose::run, t);
             build_styled_figure(pose, look, parts_);
             const glm::mat4 feet = placed * at({0, -0.5f * size.y, 0});
             const glm::mat4 figure = feet * scale(glm::vec3(size.y));

@@ -89,6 +89,13 @@ class Engine {
     const std::string& scene_title() const;
     const TemplateLibrary& templates() const { return templates_; }
     const Template* find_template(std::string_view name) const;
+    // Calls `f` with every template the open scene can spawn: its own, then the shared ones.
+    template <class F>
+    void for_each_template(F&& f) const {
+        if (scene_blueprint_)
+            for (const auto& t : scene_blueprint_->local_templates) f(*t);
+        templates_.for_each(f);
+    }
     LoadContext load_context() const;
     // Builds the template on objects of its own, sets and checks every field of every
     // component (Component::check) and throws it all away: a SceneError naming the template's

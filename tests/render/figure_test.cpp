@@ -33,62 +33,76 @@ Extent extent(const FigurePose& pose) {
     return e;
 }
 
+// A table of the test's own: the clip names and flags below come from it, not the game's.
+PoseTable test_poses() {
+    return PoseTable::parse(nlohmann::json::parse(R"({
+        "clips": {"stand": "idle", "dash": "run", "tumble": "roll", "fall": "death"},
+        "running": "runs", "aiming": "aims"})"),
+                            "test poses");
+}
+
 TEST(Figure, StandsOnItsFeetOneUnitTallAndLiesDownWhenDead) {
-    const Extent idle = extent(clip_pose("infantry_combat_idle", 0.0f));
+    const Extent idle = extent(pose_at(Pose::idle, 0.0f));
     EXPECT_NEAR(idle.min_y, 0.0f, 0.06f);
     EXPECT_NEAR(idle.max_y, 1.0f, 0.08f);
 
-    const Extent dead = extent(clip_pose("infantry_death_A", 2.0f));
+    const Extent dead = extent(pose_at(Pose::death, 2.0f));
     EXPECT_LT(dead.max_y, 0.35f) << "a dead soldier lies on the ground";
     EXPECT_LT(dead.min_z, -0.6f) << "he falls backward, away from his facing";
 
     // Mid-roll the soldier is tucked, far lower than standing.
-    const Extent rolling = extent(clip_pose("akimbo_combat_roll", 0.45f));
+    const Extent rolling = extent(pose_at(Pose::roll, 0.45f));
     EXPECT_LT(rolling.max_y - rolling.min_y, 0.8f);
 }
 
-TEST(Figure, RunningSwingsTheLegsAndUnknownClipsStandIdle) {
-    const FigurePose a = clip_pose("infantry_combat_run", 0.16f);
-    const FigurePose b = clip_pose("infantry_combat_run", 0.49f);
+TEST(Figure, RunningSwingsTheLegs) {
+    const FigurePose a = pose_at(Pose::run, 0.16f);
+    const FigurePose b = pose_at(Pose::run, 0.49f);
     EXPECT_GT(a.hip[0] * b.hip[0], -1.0f);
     EXPECT_GT(std::fabs(a.hip[0] - b.hip[0]), 0.5f) << "the legs swing over a stride";
     EXPECT_LT(a.hip[0] * a.hip[1], 0.0f) << "one leg forward, the other back";
-
-    const FigurePose idle = clip_pose("infantry_combat_idle", 1.0f);
-    const FigurePose unknown = clip_pose("no_such_clip", 1.0f);
-    EXPECT_EQ(idle.hip[0], unknown.hip[0]);
-    EXPECT_EQ(idle.shoulder[1], unknown.shoulder[1]);
 }
 
-TEST(Figure, PoseFollowsThePlayersBlendAndTheAnimatorsFlags) {
+TEST(Figure, PoseFollowsThePlayersBlendAndTheAnimatorsFlagsByTheTable) {
+    const PoseTable poses = test_poses();
     auto e = testing_support::make_engine();
     testing_support::open_scene_text(*e, R"({"objects":[{"name":"S","components":[
-        {"type":"AnimationPlayer","initial":"infantry_combat_idle","fade":0.5},
+        {"type":"AnimationPlayer","initial":"stand","fade":0.5},
         {"type":"Animator"}]}]})");
     e->step_frame();
     auto* player = e->find_object("S")->get_component<platform::AnimationPlayer>();
     auto* animator = e->find_object("S")->get_component<platform::Animator>();
-    player->cross_fade("infantry_death_A");
+    player->cross_fade("fall");
     for (int i = 0; i < 15; ++i) e->step_frame();  // a quarter of a second into the fade
     ASSERT_EQ(player->weights().size(), 2u);
 
     FigurePose expected;
-    for (const auto& w : player->weights())
-        expected.add_scaled(clip_pose(w.clip, w.time), w.weight);
-    const FigurePose blended = character_pose(player, nullptr, 0.0f);
+    const Pose clip_poses[] = {Pose::idle, Pose::death};
+    for (std::size_t i = 0; i < 2; ++i)
+        expected.add_scaled(pose_at(clip_poses[i], player->weights()[i].time),
+                            player->weights()[i].weight);
+    const FigurePose blended = character_pose(player, nullptr, 0.0f, poses);
     EXPECT_NEAR(blended.body_pitch, expected.body_pitch, 1e-5f);
     EXPECT_NEAR(blended.shoulder[0], expected.shoulder[0], 1e-5f);
     EXPECT_LT(blended.body_pitch, 0.0f);
-    EXPECT_GT(blended.body_pitch, clip_pose("infantry_death_A", 5.0f).body_pitch);
+    EXPECT_GT(blended.body_pitch, pose_at(Pose::death, 5.0f).body_pitch);
 
-    // Without clips the animator decides: "corre" runs, "dispara" aims.
-    const FigurePose standing = character_pose(nullptr, animator, 0.3f);
-    animator->set_bool("corre", true);
-    const FigurePose running = character_pose(nullptr, animator, 0.3f);
-    EXPECT_EQ(running.hip[0], clip_pose("infantry_combat_run", 0.3f).hip[0]);
+    // A clip the table lacks stands idle.
+    player->cross_fade("wave", 0.0f);
+    e->step_frame();
+    EXPECT_EQ(character_pose(player, nullptr, 1.0f, poses).hip[0],
+              pose_at(Pose::idle, 0.0f).hip[0]);
+
+    // Without clips the animator decides, by the table's flags: "runs" runs, "aims" aims.
+    const FigurePose standing = character_pose(nullptr, animator, 0.3f, poses);
+    animator->set_bool("corre", true);  // not this table's flag
+    EXPECT_EQ(character_pose(nullptr, animator, 0.3f, poses).hip[0], standing.hip[0]);
+    animator->set_bool("runs", true);
+    const FigurePose running = character_pose(nullptr, animator, 0.3f, poses);
+    EXPECT_EQ(running.hip[0], pose_at(Pose::run, 0.3f).hip[0]);
     EXPECT_NE(running.hip[0], standing.hip[0]);
-    animator->set_bool("dispara", true);
-    const FigurePose aiming = character_pose(nullptr, animator, 0.3f);
+    animator->set_bool("aims", true);
+    const FigurePose aiming = character_pose(nullptr, animator, 0.3f, poses);
     EXPECT_GT(aiming.shoulder[1], running.shoulder[1]) << "the arms come up to aim";
     EXPECT_EQ(aiming.hip[0], running.hip[0]) << "aiming leaves the legs running";
 }
