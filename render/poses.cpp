@@ -66,7 +66,8 @@ PoseTable PoseTable::parse(const json& table, const std::string& source) {
     for (const auto& [clip, pose] : clips->items()) {
         const std::string where = "\"clips\": " + platform::quote(clip);
         if (clip.empty()) fail("\"clips\": a clip name cannot be empty");
-        const auto known = pose.is_string() ? pose_from_name(pose.get<std::string>()) : std::nullopt;
+        const auto known =
+            pose.is_string() ? pose_from_name(pose.get<std::string>()) : std::nullopt;
         if (!known)
             fail(where + ": unknown pose " + platform::shown(pose) + " (poses: " + pose_names() +
                  ")");
@@ -106,9 +107,8 @@ void PoseTable::check_scene(const platform::Engine& engine) const {
         throw SceneError(file + missing + ": " + what + " (" + where + ")");
     };
     const auto scene_file = engine.scene_file(engine.scene_index());
-    const std::string scene = "scene " + platform::escaped(scene_file ? scene_file->string()
-                                                                       : engine.scene_title(),
-                                                           300);
+    const std::string scene =
+        "scene " + platform::escaped(scene_file ? scene_file->string() : engine.scene_title(), 300);
     auto check_clip = [&](const std::string& where, const std::string& clip) {
         if (!pose_of(clip))
             refuse(where, "no pose for clip " + platform::quote(clip) +
@@ -119,8 +119,7 @@ void PoseTable::check_scene(const platform::Engine& engine) const {
             refuse(where, "an animator needs the table's \"running\" and \"aiming\" flags");
     };
     for (const platform::Object* o : engine.objects()) {
-        const std::string where =
-            scene + ", object " + platform::quote(o->name()) + ", component ";
+        const std::string where = scene + ", object " + platform::quote(o->name()) + ", component ";
         if (const auto* player = o->get_component<platform::AnimationPlayer>()) {
             for (const auto& clip : player->clips) check_clip(where + "AnimationPlayer", clip);
             if (!player->initial.empty()) check_clip(where + "AnimationPlayer", player->initial);

@@ -6,11 +6,10 @@
 // so the renderer spells no clip or parameter name of the game's.
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace platform {
 class Engine;

@@ -66,7 +66,20 @@ void AnimationPlayer::describe(FieldList<AnimationPlayer>& f) {
                 return "expected a fade time in seconds, 0 or more, got " + shown(v);
             },
             [](AnimationPlayer& p, const json& v) { p.fade = v.get<float>(); },
-            [](const AnimationPlayer& p) { return json(p.fade); });
+            [](const AnimationPlayer& p) { return json(p.fade); })
+        .runtime_state("playing", [](const AnimationPlayer& p) {
+            json weights = json::array();
+            for (const auto& w : p.weights_) weights.push_back({w.clip, w.weight, w.time});
+            json start = json::array();
+            for (float w : p.start_weights_) start.push_back(w);
+            return json{{"begun", p.begun_},
+                        {"current", p.current_},
+                        {"weights", weights},
+                        {"fading", p.fading_},
+                        {"fade_length", p.fade_length_},
+                        {"fade_elapsed", p.fade_elapsed_},
+                        {"start_weights", start}};
+        });
 }
 
 void AnimationPlayer::check() const {
@@ -162,16 +175,25 @@ void AnimationPlayer::on_update() {
 
 void Animator::describe(FieldList<Animator>& f) {
     f.add_custom(
-        "parameters", name_list_schema(),
-        [](const json& v) {
-            std::string problem = validate_name_list(v, "parameter");
-            if (problem.empty() && v.size() > kMaxParameters)
-                problem = "at most " + std::to_string(kMaxParameters) + " parameters, got " +
-                          std::to_string(v.size());
-            return problem;
-        },
-        [](Animator& a, const json& v) { a.parameters_ = SharedNames(name_list(v)); },
-        [](const Animator& a) { return json(a.parameters()); });
+         "parameters", name_list_schema(),
+         [](const json& v) {
+             std::string problem = validate_name_list(v, "parameter");
+             if (problem.empty() && v.size() > kMaxParameters)
+                 problem = "at most " + std::to_string(kMaxParameters) + " parameters, got " +
+                           std::to_string(v.size());
+             return problem;
+         },
+         [](Animator& a, const json& v) { a.parameters_ = SharedNames(name_list(v)); },
+         [](const Animator& a) { return json(a.parameters()); })
+        .runtime_state("values", [](const Animator& a) {
+            json values = json::object();
+            const auto& names = a.parameters();
+            for (std::size_t i = 0; i < names.size(); ++i)
+                values[names[i]] = ((a.listed_values_ >> i) & 1u) != 0;
+            if (a.by_name_)
+                for (const auto& [name, value] : a.by_name_->values) values[name] = value;
+            return values;
+        });
 }
 
 int Animator::parameter_index(std::string_view name) const {

@@ -89,6 +89,15 @@ class Engine {
     const std::string& scene_title() const;
     const TemplateLibrary& templates() const { return templates_; }
     const Template* find_template(std::string_view name) const;
+    // A removal after a delay that is not due yet: `id` goes at the end of the first frame
+    // whose clock reaches `due` (the engine's time, seconds); by `order` among those due at once.
+    struct DelayedRemoval {
+        double due;
+        std::uint64_t order;
+        ObjectId id;
+    };
+    // In the order they were asked for.
+    const std::vector<DelayedRemoval>& delayed_removals() const { return delayed_; }
     // Calls `f` with every template the open scene can spawn: its own, then the shared ones.
     template <class F>
     void for_each_template(F&& f) const {
@@ -233,11 +242,6 @@ class Engine {
     float frame_seconds_;
     float delta_time_ = 0.0f;
     double time_ = 0.0;
-    struct DelayedRemoval {
-        double due;
-        std::uint64_t order;
-        ObjectId id;
-    };
     std::vector<DelayedRemoval> delayed_;
     std::uint64_t delayed_order_ = 0;
 

@@ -195,6 +195,21 @@ class FieldList {
         return *this;
     }
 
+    // The same for state that is no single number (the fingers on the controls, the clips
+    // being blended): `read` gives it as JSON, for the hash and the trace only.
+    FieldList& runtime_state(std::string name, std::function<nlohmann::json(const T&)> read) {
+        FieldDesc d;
+        d.name = std::move(name);
+        d.kind = FieldKind::custom;
+        d.runtime = true;
+        d.assign = [](Component&, const FieldValue&) {};
+        d.read = [read = std::move(read)](const Component& c) {
+            return FieldValue{read(static_cast<const T&>(c))};
+        };
+        out_.push_back(std::move(d));
+        return *this;
+    }
+
   private:
     template <class V, class M>
     FieldList& simple(std::string name, FieldKind kind, M m, Need need) {

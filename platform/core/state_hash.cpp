@@ -28,6 +28,12 @@ class Hasher {
         u64(s.size());
         bytes(s.data(), s.size());
     }
+    void f64(double d) {
+        if (d == 0.0) d = 0.0;
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        bytes(&bits, sizeof bits);
+    }
     void vec(Vec3 v) {
         f32(v.x);
         f32(v.y);
@@ -103,6 +109,11 @@ std::uint64_t state_hash(const Engine& engine) {
             for (const auto& f : c->type().fields)
                 if (f.read) hash_value(h, f.read(*c));
         }
+    }
+    // What the engine itself keeps across frames: the removals asked for with a delay.
+    for (const Engine::DelayedRemoval& d : engine.delayed_removals()) {
+        h.u64(d.id);
+        h.f64(d.due);
     }
     return h.value();
 }

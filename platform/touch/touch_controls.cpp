@@ -364,10 +364,31 @@ json controls_schema() {
 }  // namespace
 
 void TouchControls::describe(FieldList<TouchControls>& fields) {
-    fields.add_custom(
-        "controls", controls_schema(), validate_touch_controls,
-        [](TouchControls& c, const json& v) { c.set_controls(v); },
-        [](const TouchControls& c) { return c.controls_value_; });
+    fields
+        .add_custom(
+            "controls", controls_schema(), validate_touch_controls,
+            [](TouchControls& c, const json& v) { c.set_controls(v); },
+            [](const TouchControls& c) { return c.controls_value_; })
+        .runtime_state("live", [](const TouchControls& c) { return c.live_state(); });
+}
+
+json TouchControls::live_state() const {
+    json out = json::array();
+    for (const auto& c : controls_) {
+        json one = {{"name", c->name()},
+                    {"hidden", c->hidden()},
+                    {"user_interaction", c->user_interaction()},
+                    {"pointer", c->pointer()}};
+        if (c->float_center_) one["float_center"] = {c->float_center_->x, c->float_center_->y};
+        if (c->kind() == ControlKind::thumbstick) {
+            const auto& stick = static_cast<const Thumbstick&>(*c);
+            one["direction"] = {stick.direction_.x, stick.direction_.y};
+            one["magnitude"] = stick.magnitude_;
+            one["handlers"] = {stick.down_handlers_.size(), stick.up_handlers_.size()};
+        }
+        out.push_back(std::move(one));
+    }
+    return out;
 }
 
 // --- the layer ------------------------------------------------------------------------

@@ -201,6 +201,9 @@ class TouchControls : public Component {
                                       std::vector<std::unique_ptr<TouchControl>>& out);
 
   private:
+    // What the controls keep from frame to frame (hidden and interactive flags, the finger on
+    // each, the sticks' readings and handlers), for the state hash and the trace.
+    nlohmann::json live_state() const;
     TouchControl* held_by(int pointer) const;
     void end_touch(TouchControl& control);
 

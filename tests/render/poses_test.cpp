@@ -45,7 +45,8 @@ TEST(PoseTable, BrokenTablesNameTheFileAndTheEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        const std::string message = error_of([&] { PoseTable::parse(json::parse(c.table), "p.json"); });
+        const std::string message =
+            error_of([&] { PoseTable::parse(json::parse(c.table), "p.json"); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
 }
@@ -66,7 +67,8 @@ TEST(PoseTable, TheGamesTableCoversEveryClipAndAnimatorOfEveryShippedScene) {
 // A renamed clip, or a scene's animator without the table's flags, stops the drawing of the
 // scene it is in as that scene starts to be drawn, naming the table, the scene and the object.
 TEST(PoseTable, ASceneWithAClipTheTableLacksIsRefusedWhenItIsFirstDrawn) {
-    const std::string table = (testing_support::fixtures_dir() / "inline" / "settings" / "poses.json").string();
+    const std::string table =
+        (testing_support::fixtures_dir() / "inline" / "settings" / "poses.json").string();
     const struct {
         const char* objects;
         const char* message;
@@ -94,25 +96,29 @@ TEST(PoseTable, ASceneWithAClipTheTableLacksIsRefusedWhenItIsFirstDrawn) {
     SceneCollector collector;
     SceneDraw draw;
     const std::string message = error_of([&] { collector.collect(*e, draw); });
-    EXPECT_NE(message.find("no pose for clip \"salute\": add it to \"clips\" with one of idle, run, "
-                           "roll, death (template \"Grunt\" in test scene, object \"Grunt\""),
-              std::string::npos)
+    EXPECT_NE(
+        message.find("no pose for clip \"salute\": add it to \"clips\" with one of idle, run, "
+                     "roll, death (template \"Grunt\" in test scene, object \"Grunt\""),
+        std::string::npos)
         << message;
 }
 
 TEST(PoseTable, AFolderWithoutTheTableDrawsFiguresOnlyWithoutClipsOrAnimators) {
-    const fs::path folder = fs::temp_directory_path() / ("trinchera-poses-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("trinchera-poses-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     auto e = make_engine(folder);
     SceneCollector collector;
     SceneDraw draw;
-    open_scene_text(*e, R"({"objects":[{"name":"Crate","components":[{"type":"Visual","shape":"box"}]}]})");
+    open_scene_text(
+        *e, R"({"objects":[{"name":"Crate","components":[{"type":"Visual","shape":"box"}]}]})");
     EXPECT_NO_THROW(collector.collect(*e, draw));
     open_scene_text(*e, R"({"objects":[{"name":"Grunt","components":[{"type":"Animator"}]}]})");
     const std::string message = error_of([&] { collector.collect(*e, draw); });
-    EXPECT_NE(message.find((folder / "settings" / "poses.json").string() + " (the file is missing): an "
-                                                                        "animator needs the table's"),
-              std::string::npos)
+    EXPECT_NE(
+        message.find((folder / "settings" / "poses.json").string() + " (the file is missing): an "
+                                                                     "animator needs the table's"),
+        std::string::npos)
         << message;
     fs::remove_all(folder);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/player/girasoldier.hpp"
+#include "platform/anim/animation.hpp"
 #include "platform/setup/game.hpp"
+#include "platform/touch/touch_controls.hpp"
 #include "tests/support/fixture.hpp"
 #include "tests/support/probes.hpp"
 
@@ -69,5 +71,69 @@ TEST(StateHash, FollowsFieldsThatReadBackAsTheirSceneValue) {
         std::string changed = base;
         changed.replace(changed.find(from), from.size(), to);
         EXPECT_NE(hash_of(changed), reference) << to;
+    }
+}
+
+TEST(StateHash, FollowsWhatControlsAnimationAndTheEngineKeepAsTheyRun) {
+    // Two games alike but for one thing kept from frame to frame: the hashes tell them apart,
+    // right away and a frame later.
+    const std::string scene = R"({"objects":[
+        {"name":"HUD","components":[{"type":"TouchControls","controls":[
+            {"kind":"thumbstick","name":"Stick","anchor":"bottom_left","size":[200,200]},
+            {"kind":"button","name":"Fire","anchor":"bottom_right","size":[100,100]}]}]},
+        {"name":"Soldier","components":[
+            {"type":"AnimationPlayer","clips":["idle","run"],"initial":"idle"},
+            {"type":"Animator","parameters":["corre"]}]},
+        {"name":"Crate"}]})";
+    using platform::Engine;
+    using platform::PointerPhase;
+    auto controls = [](Engine& e) -> platform::TouchControls& {
+        return *e.find_object("HUD")->get_component<platform::TouchControls>();
+    };
+    auto finger = [&](Engine& e, int id, PointerPhase phase, float x, float y) {
+        controls(e).handle_pointer({id, phase, x, y}, 1280, 720, 1.0f);
+    };
+    const struct {
+        const char* what;
+        std::function<void(Engine&)> apply;
+    } changes[] = {
+        {"a finger holds the fire button",
+         [&](Engine& e) { finger(e, 1, PointerPhase::down, 1230, 670); }},
+        {"the stick pushed right",
+         [&](Engine& e) {
+             finger(e, 2, PointerPhase::down, 100, 620);
+             finger(e, 2, PointerPhase::move, 180, 620);
+         }},
+        {"a control hidden", [&](Engine& e) { controls(e).find_button("Fire")->set_hidden(true); }},
+        {"a handler on the stick",
+         [&](Engine& e) {
+             controls(e).find_thumbstick("Stick")->add_stick_down(&e, [](const auto&) {});
+         }},
+        {"another clip fading in",
+         [](Engine& e) {
+             e.find_object("Soldier")->get_component<platform::AnimationPlayer>()->cross_fade(
+                 "run");
+         }},
+        {"an animator flag up",
+         [](Engine& e) {
+             e.find_object("Soldier")->get_component<platform::Animator>()->set_bool("corre", true);
+         }},
+        {"a removal after a delay",
+         [](Engine& e) { e.remove_after(*e.find_object("Crate"), 5.0f); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        auto a = make_engine();
+        auto b = make_engine();
+        for (Engine* e : {&*a, &*b}) {
+            open_scene_text(*e, scene);
+            platform::run_logic_frame(*e);
+        }
+        ASSERT_EQ(platform::state_hash(*a), platform::state_hash(*b));
+        change.apply(*b);
+        EXPECT_NE(platform::state_hash(*a), platform::state_hash(*b));
+        platform::run_logic_frame(*a);
+        platform::run_logic_frame(*b);
+        EXPECT_NE(platform::state_hash(*a), platform::state_hash(*b));
     }
 }
