@@ -123,6 +123,14 @@ TEST(LayerTable, BrokenTablesAreErrorsNamingTheFileAndTheKey) {
               std::string::npos);
 }
 
+// What opening a scene of one object with `component` on it says.
+std::string load_fault(platform::Engine& e, const std::string& component) {
+    return error_of([&] {
+        testing_support::open_scene_text(
+            e, R"({"objects":[{"name":"Thing","components":[)" + component + "]}]}");
+    });
+}
+
 // A temporary assets folder, removed again at the end.
 class TempAssets {
   public:
@@ -199,11 +207,7 @@ TEST(InstallPhysics, AnAssetsFolderWithoutALayerTableRefusesEveryLayerAndSaysWhe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.component);
-        const std::string message = error_of([&] {
-            testing_support::open_scene_text(
-                *e, std::string(R"({"objects":[{"name":"Crate","components":[)") + c.component +
-                        "]}]}");
-        });
+        const std::string message = load_fault(*e, c.component);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_NE(message.find(table), std::string::npos) << message;
     }
@@ -260,11 +264,7 @@ TEST(LayerDefaults, ASceneNeedingADefaultTheTableLacksIsRefusedAtLoad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.component);
-        const std::string message = error_of([&] {
-            testing_support::open_scene_text(
-                *e, std::string(R"({"objects":[{"name":"Thing","components":[)") + c.component +
-                        "]}]}");
-        });
+        const std::string message = load_fault(*e, c.component);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_NE(message.find("the layer table (" + table + ") has no default"), std::string::npos)
             << message;
