@@ -1,6 +1,7 @@
 #include "render/poses.hpp"
 
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "platform/anim/animation.hpp"

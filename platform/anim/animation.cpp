@@ -185,14 +185,11 @@ void Animator::describe(FieldList<Animator>& f) {
          },
          [](Animator& a, const json& v) { a.parameters_ = SharedNames(name_list(v)); },
          [](const Animator& a) { return json(a.parameters()); })
+        // With a parameter list, the values as a mask (bit i for parameter i): every enemy
+        // has an animator, and the hash reads them all each frame; else by name.
         .runtime_state("values", [](const Animator& a) {
-            json values = json::object();
-            const auto& names = a.parameters();
-            for (std::size_t i = 0; i < names.size(); ++i)
-                values[names[i]] = ((a.listed_values_ >> i) & 1u) != 0;
-            if (a.by_name_)
-                for (const auto& [name, value] : a.by_name_->values) values[name] = value;
-            return values;
+            if (!a.parameters().empty() || !a.by_name_) return json(a.listed_values_);
+            return json(a.by_name_->values);
         });
 }
 
