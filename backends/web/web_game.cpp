@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backends/web/menu_keys.hpp"
 #include "platform/shell/device_settings.hpp"
 #include "platform/core/state_hash.hpp"
 #include "platform/touch/touch_controls.hpp"
@@ -304,17 +303,7 @@ void WebGame::on_mouse(int type, double css_x, double css_y) {
 }
 
 bool WebGame::on_key(const std::string& code, const std::string& key, bool down, bool repeat, bool shift) {
-    if (down && !repeat) {
-        if (const auto nav = nav_of_code(code, shift)) {
-            const auto pauses = shell_.pauses();
-            const bool taken = shell_.nav(*engine_, *nav);
-            if (shell_.pauses() != pauses) input_.release_all(*engine_);
-            if (taken) return true;
-        }
-    }
-    // The paused game hears no key; the overlay took what it answers to.
-    if (shell_.paused()) return true;
-    return input_.key(code, key, down, repeat, *engine_);
+    return input_.key(code, key, down, repeat, shift, *engine_);
 }
 
 void WebGame::on_resize() {
@@ -396,6 +385,7 @@ std::string WebGame::state_json(const std::string& object_name) const {
     for (const auto& b : e.gui().draw_list())
         buttons.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
     out["buttons"] = std::move(buttons);
+    out["keys_held"] = e.input().held_keys();
     out["sound"] = {{"device", speaker_ != nullptr},
                     {"muted", sound_ && sound_->muted()},
                     {"button", css_rect(audio::AudioDirector::mute_rect(e.screen_width(), e.screen_height(),
