@@ -195,9 +195,10 @@ void AudioDirector::read_fields(Engine& engine) {
 }
 
 void AudioDirector::update_button(Engine& engine) {
-    GuiButton b;
+    platform::DeviceButton b;
     b.rect = mute_rect(engine.screen_width(), engine.screen_height(), engine.pixels_per_unit());
     b.caption = muted_ ? "Sin sonido" : "Sonido";
+    b.icon = muted_ ? platform::DeviceIcon::sound_off : platform::DeviceIcon::sound_on;
     b.content_color = muted_ ? Color{1.0f, 0.55f, 0.45f, 1.0f} : Color{1.0f, 1.0f, 1.0f, 1.0f};
     buttons_->buttons = {b};
 }
