@@ -193,7 +193,8 @@ void gui_button(const platform::GuiButton& b, float sx, float sy, UiBatch& batch
 void stroke(glm::vec2 a, glm::vec2 b, float thickness, glm::vec4 color, UiBatch& batch) {
     const float r = thickness * 0.5f;
     const int steps = std::max(1, static_cast<int>(std::ceil(glm::length(b - a) / (r * 0.5f))));
-    for (int i = 0; i <= steps; ++i) batch.disc(a + (b - a) * (static_cast<float>(i) / steps), r, color);
+    for (int i = 0; i <= steps; ++i)
+        batch.disc(a + (b - a) * (static_cast<float>(i) / steps), r, color);
 }
 
 // A stretch of a circle about `c`, from angle `from` to `to` (radians, 0 to the right, y down).
@@ -337,7 +338,8 @@ void heads_up(const SceneDraw& scene, const View& view, int width, int height, U
 
 }  // namespace
 
-void build_text(const platform::UiText& t, float sx, float sy, int width, int height, UiBatch& batch) {
+void build_text(const platform::UiText& t, float sx, float sy, int width, int height,
+                UiBatch& batch) {
     text_element(t, sx, sy, width, height, false, batch);
 }
 
@@ -350,7 +352,8 @@ std::vector<EdgeMarker> edge_markers(const SceneDraw& scene, const View& view) {
         if (front && p.x >= 0.0f && p.x <= static_cast<float>(view.width)) continue;  // on screen
         const int side = (front ? p.x < 0.0f : t.position.x < scene.camera.position.x) ? -1 : 1;
         // Kept above the touch controls in the bottom corners.
-        const float y = std::clamp(front ? p.y : view.height * 0.5f, margin * 2.0f, view.height * 0.6f);
+        const float y =
+            std::clamp(front ? p.y : view.height * 0.5f, margin * 2.0f, view.height * 0.6f);
         out.push_back({{side < 0 ? margin : view.width - margin, y}, side, t.distance});
     }
     return out;

@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <fstream>
-#include <sstream>
-
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/touch/player_layout.hpp"
 
@@ -27,7 +26,9 @@ struct LineParser {
     const json& j;
     std::string where;
 
-    [[noreturn]] void fail(const std::string& what) const { throw InputScriptError(where + ": " + what); }
+    [[noreturn]] void fail(const std::string& what) const {
+        throw InputScriptError(where + ": " + what);
+    }
 
     void only(std::initializer_list<const char*> keys) const {
         for (const auto& [k, v] : j.items()) {
@@ -46,7 +47,8 @@ struct LineParser {
     }
     bool boolean(const char* key) const {
         auto it = j.find(key);
-        if (it == j.end() || !it->is_boolean()) fail(std::string("\"") + key + "\" must be true or false");
+        if (it == j.end() || !it->is_boolean())
+            fail(std::string("\"") + key + "\" must be true or false");
         return it->get<bool>();
     }
     std::string text(const char* key) const {
@@ -57,10 +59,12 @@ struct LineParser {
     }
     int integer(const char* key) const {
         auto it = j.find(key);
-        if (it == j.end() || !it->is_number_integer()) fail(std::string("\"") + key + "\" must be an integer");
+        if (it == j.end() || !it->is_number_integer())
+            fail(std::string("\"") + key + "\" must be an integer");
         // Unsigned values above INT64_MAX would wrap around if read as signed.
-        if (it->is_number_unsigned() ? it->get<std::uint64_t>() > std::uint64_t{INT32_MAX}
-                                     : (it->get<std::int64_t>() < INT32_MIN || it->get<std::int64_t>() > INT32_MAX))
+        if (it->is_number_unsigned()
+                ? it->get<std::uint64_t>() > std::uint64_t{INT32_MAX}
+                : (it->get<std::int64_t>() < INT32_MIN || it->get<std::int64_t>() > INT32_MAX))
             fail(std::string("\"") + key + "\": " + it->dump() + " is out of range (" +
                  std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")");
         return static_cast<int>(it->get<std::int64_t>());
@@ -87,11 +91,16 @@ Action parse_action(const LineParser& p) {
         platform::PointerEvent e;
         e.pointer = p.integer("pointer");
         const std::string phase = p.text("phase");
-        if (phase == "down") e.phase = platform::PointerPhase::down;
-        else if (phase == "move") e.phase = platform::PointerPhase::move;
-        else if (phase == "up") e.phase = platform::PointerPhase::up;
-        else if (phase == "cancel") e.phase = platform::PointerPhase::cancel;
-        else p.fail("\"phase\" must be \"down\", \"move\", \"up\" or \"cancel\"");
+        if (phase == "down")
+            e.phase = platform::PointerPhase::down;
+        else if (phase == "move")
+            e.phase = platform::PointerPhase::move;
+        else if (phase == "up")
+            e.phase = platform::PointerPhase::up;
+        else if (phase == "cancel")
+            e.phase = platform::PointerPhase::cancel;
+        else
+            p.fail("\"phase\" must be \"down\", \"move\", \"up\" or \"cancel\"");
         e.x = p.number("x");
         e.y = p.number("y");
         return PointerAction{e};
@@ -121,8 +130,9 @@ Action parse_action(const LineParser& p) {
         const std::string name = p.text("nav");
         const auto nav = platform::shell::nav_from_string(name);
         if (!nav)
-            p.fail("\"nav\" must be \"up\", \"down\", \"next\", \"previous\", \"press\", \"back\" or "
-                   "\"pause\"");
+            p.fail(
+                "\"nav\" must be \"up\", \"down\", \"next\", \"previous\", \"press\", \"back\" or "
+                "\"pause\"");
         return NavAction{*nav};
     }
     if (j.contains("focus")) {
@@ -138,15 +148,17 @@ Action parse_action(const LineParser& p) {
     if (j.contains("layout")) {
         p.only({"frame", "layout"});
         std::string problem;
-        if (!platform::PlayerLayout::from_json(j["layout"], problem)) p.fail("\"layout\": " + problem);
+        if (!platform::PlayerLayout::from_json(j["layout"], problem))
+            p.fail("\"layout\": " + problem);
         return LayoutAction{j["layout"].dump()};
     }
     if (j.contains("command")) {
         p.only({"frame", "command"});
         return CommandAction{p.text("command")};
     }
-    p.fail("expected one of \"dt\", \"key\", \"pointer\", \"stick\", \"button\", \"click\", \"nav\", "
-           "\"focus\", \"cancel\", \"command\", \"layout\"");
+    p.fail(
+        "expected one of \"dt\", \"key\", \"pointer\", \"stick\", \"button\", \"click\", \"nav\", "
+        "\"focus\", \"cancel\", \"command\", \"layout\"");
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ using HeldKeys = std::bitset<kKeyCount>;
 
 struct KeyName {
     Key key;
-    std::string_view code;  // the browser's KeyboardEvent.code
-    std::uint16_t usage;    // the USB keyboard usage: SDL's scancode
-    std::string_view label; // as the player reads it
+    std::string_view code;   // the browser's KeyboardEvent.code
+    std::uint16_t usage;     // the USB keyboard usage: SDL's scancode
+    std::string_view label;  // as the player reads it
 };
 
 inline constexpr KeyName kKeyNames[] = {

@@ -27,7 +27,7 @@ struct KeyControls {
 int engine_key(const std::string& key);
 
 class WebInput {
-public:
+  public:
     static constexpr int kMousePointer = 0;
 
     // A browser touch point, by its identifier, at (x, y) in screen pixels.
@@ -54,7 +54,7 @@ public:
         keyboard_.set_shell(shell);
     }
 
-private:
+  private:
     headless::Keyboard keyboard_;
     std::map<long, int> touches_;
     int next_touch_pointer_ = 1;

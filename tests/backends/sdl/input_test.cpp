@@ -141,8 +141,9 @@ TEST_F(DesktopInputTest, TheLevelsKeysGoByWhereTheySitOnTheKeyboard) {
         SDL_Scancode where;
         bool jumps;
     };
-    for (const Case c : {Case{SDLK_z, SDL_SCANCODE_W, true}, Case{SDLK_w, SDL_SCANCODE_Z, false},
-                         Case{SDLK_a, SDL_SCANCODE_Q, false}, Case{SDLK_q, SDL_SCANCODE_A, false}}) {
+    for (const Case c :
+         {Case{SDLK_z, SDL_SCANCODE_W, true}, Case{SDLK_w, SDL_SCANCODE_Z, false},
+          Case{SDLK_a, SDL_SCANCODE_Q, false}, Case{SDLK_q, SDL_SCANCODE_A, false}}) {
         SCOPED_TRACE(SDL_GetScancodeName(c.where));
         desktop_testing::push_key(c.types, true, c.where);
         step();
@@ -153,15 +154,24 @@ TEST_F(DesktopInputTest, TheLevelsKeysGoByWhereTheySitOnTheKeyboard) {
     }
     // The key map's numbers are SDL's own scancodes.
     const std::pair<SDL_Scancode, headless::Key> named[] = {
-        {SDL_SCANCODE_LEFT, headless::Key::arrow_left},   {SDL_SCANCODE_RIGHT, headless::Key::arrow_right},
-        {SDL_SCANCODE_UP, headless::Key::arrow_up},       {SDL_SCANCODE_DOWN, headless::Key::arrow_down},
-        {SDL_SCANCODE_A, headless::Key::a},               {SDL_SCANCODE_D, headless::Key::d},
-        {SDL_SCANCODE_W, headless::Key::w},               {SDL_SCANCODE_S, headless::Key::s},
-        {SDL_SCANCODE_I, headless::Key::i},               {SDL_SCANCODE_K, headless::Key::k},
-        {SDL_SCANCODE_J, headless::Key::j},               {SDL_SCANCODE_SPACE, headless::Key::space},
-        {SDL_SCANCODE_LCTRL, headless::Key::control_left}, {SDL_SCANCODE_RETURN, headless::Key::enter},
-        {SDL_SCANCODE_KP_ENTER, headless::Key::numpad_enter}, {SDL_SCANCODE_TAB, headless::Key::tab},
-        {SDL_SCANCODE_ESCAPE, headless::Key::escape},     {SDL_SCANCODE_P, headless::Key::p},
+        {SDL_SCANCODE_LEFT, headless::Key::arrow_left},
+        {SDL_SCANCODE_RIGHT, headless::Key::arrow_right},
+        {SDL_SCANCODE_UP, headless::Key::arrow_up},
+        {SDL_SCANCODE_DOWN, headless::Key::arrow_down},
+        {SDL_SCANCODE_A, headless::Key::a},
+        {SDL_SCANCODE_D, headless::Key::d},
+        {SDL_SCANCODE_W, headless::Key::w},
+        {SDL_SCANCODE_S, headless::Key::s},
+        {SDL_SCANCODE_I, headless::Key::i},
+        {SDL_SCANCODE_K, headless::Key::k},
+        {SDL_SCANCODE_J, headless::Key::j},
+        {SDL_SCANCODE_SPACE, headless::Key::space},
+        {SDL_SCANCODE_LCTRL, headless::Key::control_left},
+        {SDL_SCANCODE_RETURN, headless::Key::enter},
+        {SDL_SCANCODE_KP_ENTER, headless::Key::numpad_enter},
+        {SDL_SCANCODE_TAB, headless::Key::tab},
+        {SDL_SCANCODE_ESCAPE, headless::Key::escape},
+        {SDL_SCANCODE_P, headless::Key::p},
     };
     EXPECT_EQ(std::size(named), headless::kKeyCount);
     for (const auto& [scancode, key] : named)

@@ -1,8 +1,7 @@
 // The desktop loop in a real window under Xvfb: losing the focus or being minimised pauses a
 // level (no logic frame runs, the overlay is drawn), and the keyboard resumes it.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -18,7 +17,9 @@ namespace {
 
 class PauseWindowTest : public desktop_testing::WindowSuite<PauseWindowTest> {
   public:
-    static sdl::WindowOptions window_options() { return {1280, 720, false, "Trinchera pause test"}; }
+    static sdl::WindowOptions window_options() {
+        return {1280, 720, false, "Trinchera pause test"};
+    }
 
   protected:
     void SetUp() override {
@@ -46,7 +47,8 @@ class PauseWindowTest : public desktop_testing::WindowSuite<PauseWindowTest> {
 };
 
 TEST_F(PauseWindowTest, LosingTheFocusOrBeingMinimisedPausesALevelUntilTheKeyboardResumesIt) {
-    for (SDL_WindowEventID id : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+    for (SDL_WindowEventID id :
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
         SCOPED_TRACE(static_cast<int>(id));
         auto engine = testing_support::make_engine(testing_support::assets_dir());
         engine->open_scene(2);
@@ -65,7 +67,8 @@ TEST_F(PauseWindowTest, LosingTheFocusOrBeingMinimisedPausesALevelUntilTheKeyboa
         const auto buttons = loop.shell().overlay(*engine);
         ASSERT_EQ(buttons.size(), 3u);
         const render::Image picture = renderer->read_pixels();
-        EXPECT_GT(desktop_testing::count_pixels(picture, buttons[0].rect, desktop_testing::cyan), 100);
+        EXPECT_GT(desktop_testing::count_pixels(picture, buttons[0].rect, desktop_testing::cyan),
+                  100);
 
         // Coming back does not resume it; Escape does.
         push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -99,7 +102,9 @@ TEST_F(PauseWindowTest, AMenuDoesNotPauseAndShowsTheKeyboardFocus) {
     const render::Image picture = renderer->read_pixels();
     const platform::Rect edge{ring->left - 8, ring->top - 8, ring->width + 16, 8};
     EXPECT_GT(desktop_testing::count_pixels(picture, edge,
-                                            [](const render::Image::Pixel& p) { return p.r > 200 && p.g > 160 && p.b < 120; }),
+                                            [](const render::Image::Pixel& p) {
+                                                return p.r > 200 && p.g > 160 && p.b < 120;
+                                            }),
               50);
 }
 
