@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/core/screen_units.hpp"
 #include "platform/core/state_hash.hpp"
 #include "platform/shell/device_settings.hpp"
 #include "platform/touch/touch_controls.hpp"
@@ -182,7 +183,7 @@ void WebGame::new_game() {
     config.frame_seconds = static_cast<float>(kFrameSeconds);
     config.screen_width = pixel_width_;
     config.screen_height = pixel_height_;
-    config.pixels_per_unit = pixel_ratio_;
+    config.pixels_per_unit = pixels_per_unit();
     engine_.reset();
     input_.forget();
     haptics_ = game_.haptic_cues();
@@ -230,6 +231,11 @@ void WebGame::start() {
     emscripten_request_animation_frame_loop(on_animation_frame, this);
 }
 
+float WebGame::pixels_per_unit() const {
+    // The controls sized for a thumb on the phone the page is on (see screen_units.hpp).
+    return platform::pixels_per_unit_for(pixel_width_, pixel_height_, pixel_ratio_);
+}
+
 float WebGame::css_to_pixels() const {
     return css_width_ > 0.0 ? static_cast<float>(pixel_width_ / css_width_) : 1.0f;
 }
@@ -245,7 +251,7 @@ void WebGame::sync_screen() {
     pixel_width_ = std::max(1, static_cast<int>(std::lround(css_width_ * pixel_ratio_)));
     pixel_height_ = std::max(1, static_cast<int>(std::lround(css_height_ * pixel_ratio_)));
     emscripten_set_canvas_element_size(options_.canvas.c_str(), pixel_width_, pixel_height_);
-    if (engine_) engine_->set_screen(pixel_width_, pixel_height_, pixel_ratio_);
+    if (engine_) engine_->set_screen(pixel_width_, pixel_height_, pixels_per_unit());
 }
 
 bool WebGame::animation_frame(double now_ms) {
@@ -391,6 +397,7 @@ std::string WebGame::state_json(const std::string& object_name) const {
               {{"width", pixel_width_},
                {"height", pixel_height_},
                {"pixel_ratio", pixel_ratio_},
+               {"pixels_per_unit", e.pixels_per_unit()},
                {"css_width", css_width_},
                {"css_height", css_height_}}}};
     json buttons = json::array();

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "backends/sdl/window.hpp"
+#include "platform/core/screen_units.hpp"
 #include "render/gl.hpp"
 #include "render/renderer.hpp"
 #include "tests/backends/sdl/window_suite.hpp"
@@ -135,8 +136,10 @@ TEST_F(References, EveryShippedSceneLooksAsItsPicture) {
         if (!file) break;
         ++scenes;
         for (const Size s : kSizes) {
-            // The game sees the screen it is drawn on; every frame depends on logic frames only.
-            e->set_screen(s.width, s.height, 1.0f);
+            // The game sees the screen it is drawn on, its controls sized as a window of that
+            // size sizes them; every frame depends on logic frames only.
+            e->set_screen(s.width, s.height,
+                          platform::pixels_per_unit_for(s.width, s.height, 1.0f));
             e->open_scene(index);
             for (int f = 0; f < kFrame; ++f) e->step_frame();
             const Image picture = shrink(draw(*e, s), s.shrink);
