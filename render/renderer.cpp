@@ -282,16 +282,22 @@ struct Renderer::Impl {
     GLuint atlas = 0;
     std::vector<SpriteVertex> sprite_vertices;
 
-    explicit Impl(const std::filesystem::path& font_file) : font(font_file) {
+    Impl(const std::filesystem::path& font_file, const StepObserver& after_step) : font(font_file) {
+        const auto done = [&](const char* step) {
+            if (after_step) after_step(step);
+        };
+        done("font");
         mesh_program = link(kMeshVertex, kMeshFragment, "scene");
         sky_program = link(kSkyVertex, kSkyFragment, "sky");
         sprite_program = link(kSpriteVertex, kSpriteFragment, "sprite");
         ui_program = link(kUiVertex, kUiFragment, "screen");
+        done("shaders");
         for (int i = 0; i < kPrimitiveCount; ++i)
             make_mesh(meshes[i], build_mesh(static_cast<Primitive>(i)));
         glGenVertexArrays(1, &empty_vao);
         make_sprite_buffers();
         make_ui_buffers();
+        done("meshes");
         glGenTextures(1, &atlas);
         glBindTexture(GL_TEXTURE_2D, atlas);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -302,6 +308,7 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindVertexArray(0);
+        done("atlas");
     }
 
     ~Impl() {
@@ -555,8 +562,8 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(const std::filesystem::path& font_file)
-    : impl_(std::make_unique<Impl>(font_file)) {}
+Renderer::Renderer(const std::filesystem::path& font_file, const StepObserver& after_step)
+    : impl_(std::make_unique<Impl>(font_file, after_step)) {}
 Renderer::~Renderer() = default;
 void Renderer::render(platform::Engine& engine, int width, int height) {
     impl_->render(engine, width, height);

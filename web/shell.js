@@ -6,6 +6,9 @@
 // menus, keeps the site for offline play (service worker), and gives tests a way to read the
 // game's state.
 (function () {
+  // Points of the start-up on the performance timeline, for the page's tests.
+  const mark = (name) => performance.mark('trinchera:' + name);
+  mark('shell');
   const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const statusText = document.getElementById('status-text');
@@ -25,7 +28,9 @@
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m && Number(m[2]) > 0) show('Cargando… ' + Math.floor((100 * Number(m[1])) / Number(m[2])) + ' %');
     },
+    preRun: [() => mark('script')],
     onRuntimeInitialized: () => {
+      mark('runtime');
       window.trincheraRuntimeMs = performance.now();
       const read = Module.cwrap('trinchera_state', 'string', ['string']);
       // The game's state as JSON: frames, scene, buttons and controls in CSS pixels, and where
@@ -33,6 +38,7 @@
       window.trinchera = { state: (objectName) => JSON.parse(read(objectName || '')) };
     },
     onFirstFrame: () => {
+      mark('frame:drawn');
       window.trincheraFirstFrameMs = performance.now();
       status.hidden = true;
       console.log('trinchera: first frame ' + Math.round(window.trincheraFirstFrameMs) +
@@ -65,11 +71,19 @@
     const length = Number(response.headers.get('Content-Length'));
     const entry = { loaded: 0, total: response.headers.get('Content-Encoding') ? 0 : length > 0 ? length : 0 };
     loads.set(name, entry);
-    if (!response.body) return response.arrayBuffer().then((b) => { entry.loaded = b.byteLength; showProgress(); return b; });
+    if (!response.body) {
+      return response.arrayBuffer().then((b) => {
+        entry.loaded = b.byteLength;
+        showProgress();
+        mark(name + ':in');
+        return b;
+      });
+    }
     const reader = response.body.getReader();
     const chunks = [];
     const pump = () => reader.read().then(({ done, value }) => {
       if (done) {
+        mark(name + ':in');
         const out = new Uint8Array(entry.loaded);
         let at = 0;
         for (const c of chunks) { out.set(c, at); at += c.length; }
@@ -95,16 +109,18 @@
       const compiled = forCompile && WebAssembly.compileStreaming
         ? WebAssembly.compileStreaming(new Response(forCompile, { headers: { 'Content-Type': 'application/wasm' } }))
         : counting.then((bytes) => WebAssembly.compile(bytes));
-      return Promise.all([compiled, counting]).then(([module]) => module);
+      return Promise.all([compiled.then((m) => { mark('wasm:compiled'); return m; }), counting])
+        .then(([module]) => module);
     });
     const data = get('trinchera.data').then((r) => counted('trinchera.data', r));
     const script = get('trinchera.js').then((r) => counted('trinchera.js', r));
     Promise.all([wasm, data, script]).then(([module, dataBytes, scriptBytes]) => {
       show('Iniciando…');
+      mark('files');
       window.trincheraFilesInMs = performance.now();
       Module.getPreloadedPackage = () => dataBytes;
       Module.instantiateWasm = (imports, done) => {
-        WebAssembly.instantiate(module, imports).then((instance) => done(instance, module),
+        WebAssembly.instantiate(module, imports).then((instance) => { mark('instantiated'); done(instance, module); },
           (e) => show('Trinchera no puede seguir: ' + e, true));
         return {};
       };

@@ -67,6 +67,12 @@ void vibrate(int ms) {
         ms);
 }
 
+// A named point of the start-up on the page's performance timeline ("trinchera:NAME"), read
+// by the page's tests to say where the time before the first frame went.
+void mark(const char* name) {
+    EM_ASM({ performance.mark('trinchera:' + UTF8ToString($0)); }, name);
+}
+
 WebGame& game_of(void* user_data) { return *static_cast<WebGame*>(user_data); }
 
 EM_BOOL on_touch_event(int type, const EmscriptenTouchEvent* e, void* user_data) {
@@ -136,6 +142,7 @@ WebGame::WebGame(const platform::Game& game, WebOptions options)
       options_(std::move(options)),
       registry_(platform::component_types(game)),
       clock_(kFrameSeconds) {
+    mark("main");
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
@@ -153,9 +160,13 @@ WebGame::WebGame(const platform::Game& game, WebOptions options)
                                  std::to_string(context_) + ")");
     emscripten_webgl_make_context_current(context_);
     sync_screen();
-    renderer_ = std::make_unique<render::Renderer>(options_.font_file);
+    mark("context");
+    renderer_ = std::make_unique<render::Renderer>(options_.font_file, [](const char* step) {
+        mark((std::string("renderer:") + step).c_str());
+    });
     renderer_->set_shell(&shell_);
     new_game();
+    mark("scene");
 }
 
 void WebGame::start_sound() {
@@ -190,6 +201,7 @@ void WebGame::new_game() {
     shell_ = platform::shell::Shell();
     input_.set_shell(&shell_);
     engine_ = platform::start_game(game_, registry_, config);
+    if (games_ == 0) mark("engine");
     engine_->log().set_sink(&std::cout);
     engine_->set_url_opener(open_in_new_tab);
     engine_->add_system(std::make_unique<Feeder>(input_));
@@ -256,6 +268,7 @@ bool WebGame::animation_frame(double now_ms) {
         return true;
     }
     try {
+        if (first_frame_) mark("frame:begin");
         const double elapsed = last_ms_ ? (now_ms - *last_ms_) / 1000.0 : 0.0;
         last_ms_ = now_ms;
         // The first frame runs at once, so the start screen shows without waiting for the clock.
@@ -281,6 +294,7 @@ bool WebGame::animation_frame(double now_ms) {
             }
         }
         engine_->log().flush();
+        if (first_frame_) mark("frame:logic");
         if (renderer_ && !context_lost_) {
             renderer_->render(*engine_, pixel_width_, pixel_height_);
             for (const auto& w : renderer_->take_warnings())
