@@ -33,7 +33,8 @@ class Renderer {
     using StepObserver = std::function<void(const char* step)>;
 
     // Needs a current OpenGL ES 3.0 (or WebGL2) context. Throws std::runtime_error when the
-    // font cannot be read or a shader does not build.
+    // font cannot be read. The shaders build meanwhile, until the first render, which throws
+    // std::runtime_error when one does not build.
     explicit Renderer(const std::filesystem::path& font_file = kDefaultFontFile,
                       const StepObserver& after_step = {});
     ~Renderer();

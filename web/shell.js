@@ -24,11 +24,6 @@
     // The game log goes to the console, a line per call.
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
-    setStatus: (text) => {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m && Number(m[2]) > 0) show('Cargando… ' + Math.floor((100 * Number(m[1])) / Number(m[2])) + ' %');
-    },
-    preRun: [() => mark('script')],
     onRuntimeInitialized: () => {
       mark('runtime');
       window.trincheraRuntimeMs = performance.now();
@@ -40,7 +35,14 @@
     onFirstFrame: () => {
       mark('frame:drawn');
       window.trincheraFirstFrameMs = performance.now();
+      // The browser shows the picture once this frame's work is done: the next animation frame
+      // begins after that.
+      requestAnimationFrame(() => {
+        mark('frame:shown');
+        window.trincheraFirstFrameShownMs = performance.now();
+      });
       status.hidden = true;
+      keepOffline();
       console.log('trinchera: first frame ' + Math.round(window.trincheraFirstFrameMs) +
                   ' ms after the page began loading');
     },
@@ -50,7 +52,9 @@
 
   // --- loading ---------------------------------------------------------------------------
   const loads = new Map();  // file -> {loaded, total (0: unknown)}
-  const megabytes = (n) => (n / 1048576).toLocaleString('es-ES', { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+  // One formatter for every update: making one per call cost more than the downloads.
+  const oneDecimal = new Intl.NumberFormat('es-ES', { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+  const megabytes = (n) => oneDecimal.format(n / 1048576);
   function showProgress() {
     let loaded = 0, total = 0, known = true;
     for (const l of loads.values()) {
@@ -59,9 +63,10 @@
       known = known && l.total > 0;
     }
     window.trincheraLoadedBytes = loaded;
-    show(known && total > 0
+    const text = known && total > 0
       ? `Cargando… ${megabytes(loaded)} de ${megabytes(total)} MB (${Math.min(100, Math.floor((100 * loaded) / total))} %)`
-      : `Cargando… ${megabytes(loaded)} MB`);
+      : `Cargando… ${megabytes(loaded)} MB`;
+    if (text !== statusText.textContent) show(text);
   }
 
   // The body of `response`, counted as it arrives. A compressed response's length is not the
@@ -114,28 +119,58 @@
     });
     const data = get('trinchera.data').then((r) => counted('trinchera.data', r));
     const script = get('trinchera.js').then((r) => counted('trinchera.js', r));
-    Promise.all([wasm, data, script]).then(([module, dataBytes, scriptBytes]) => {
+    const failed = (e) => show('No se pudo cargar Trinchera: ' + (e && e.message ? e.message : e), true);
+    Promise.all([wasm, data, script]).then(() => {
       show('Iniciando…');
       mark('files');
       window.trincheraFilesInMs = performance.now();
+    }, failed);
+    // The script runs as soon as it and the data are in (it reads the data as it starts), while
+    // the wasm may still be coming: the wasm is instantiated the moment it is compiled.
+    Promise.all([data, script]).then(([dataBytes, scriptBytes]) => {
       Module.getPreloadedPackage = () => dataBytes;
       Module.instantiateWasm = (imports, done) => {
-        WebAssembly.instantiate(module, imports).then((instance) => { mark('instantiated'); done(instance, module); },
-          (e) => show('Trinchera no puede seguir: ' + e, true));
+        mark('instantiate');
+        wasm.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+          mark('instantiated');
+          done(instance, module);
+        }, (e) => show('Trinchera no puede seguir: ' + e, true)), () => {});
         return {};
       };
       Module.locateFile = (file) => new URL(file, document.baseURI).href;
       const tag = document.createElement('script');
       tag.src = URL.createObjectURL(new Blob([scriptBytes], { type: 'text/javascript' }));
       document.body.appendChild(tag);
-    }).catch((e) => show('No se pudo cargar Trinchera: ' + (e && e.message ? e.message : e), true));
+    }, () => {});
   }
 
   if (typeof WebAssembly !== 'object') show('Este navegador no puede ejecutar Trinchera (sin WebAssembly).', true);
-  else load();
+  else {
+    load();
+    // The game's WebGL2 context is made now, while the files come in, rather than when the game
+    // starts: the browser takes a while to set one up. The game's own request then gets this
+    // one, so these are the game's attributes, and the canvas has the game's size (at most 2
+    // pixels per CSS pixel), which the game then need not change (backends/web/web_game.cpp).
+    try {
+      const box = canvas.getBoundingClientRect();
+      const ratio = Math.min(Math.max(window.devicePixelRatio || 1, 0.25), 2);
+      canvas.width = Math.max(1, Math.round(box.width * ratio));
+      canvas.height = Math.max(1, Math.round(box.height * ratio));
+      canvas.getContext('webgl2', {
+        alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: false,
+        preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: false,
+      });
+      mark('context:early');
+    } catch (e) {
+      // The game asks again and says what went wrong.
+    }
+  }
 
   // The site's own files are kept for offline play; a page opened from a file has no worker.
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  // Registered once the game shows, so that its first download of every file does not share
+  // the line and the processor with the game's own.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('sw.js').then(
       (r) => { window.trincheraServiceWorker = r; },
       (e) => console.error('trinchera: no offline copy: ' + e));

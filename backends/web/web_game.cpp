@@ -154,11 +154,15 @@ WebGame::WebGame(const platform::Game& game, WebOptions options)
     attributes.premultipliedAlpha = EM_FALSE;
     attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.failIfMajorPerformanceCaveat = EM_FALSE;
+    // The renderer needs WebGL2 alone: no time spent turning every extension on.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &attributes);
     if (context_ <= 0)
         throw std::runtime_error("this browser gives the page no WebGL2 context (error " +
                                  std::to_string(context_) + ")");
     emscripten_webgl_make_context_current(context_);
+    // Lets the browser build the shaders on threads of its own while the scene loads.
+    emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile");
     sync_screen();
     mark("context");
     renderer_ = std::make_unique<render::Renderer>(options_.font_file, [](const char* step) {
@@ -257,7 +261,12 @@ void WebGame::sync_screen() {
                                                  static_cast<double>(options_.max_pixel_ratio)));
     pixel_width_ = std::max(1, static_cast<int>(std::lround(css_width_ * pixel_ratio_)));
     pixel_height_ = std::max(1, static_cast<int>(std::lround(css_height_ * pixel_ratio_)));
-    emscripten_set_canvas_element_size(options_.canvas.c_str(), pixel_width_, pixel_height_);
+    // A canvas given its size again throws its picture away and the browser makes its buffers
+    // anew: only a change is made.
+    int canvas_width = 0, canvas_height = 0;
+    emscripten_get_canvas_element_size(options_.canvas.c_str(), &canvas_width, &canvas_height);
+    if (canvas_width != pixel_width_ || canvas_height != pixel_height_)
+        emscripten_set_canvas_element_size(options_.canvas.c_str(), pixel_width_, pixel_height_);
     if (engine_) engine_->set_screen(pixel_width_, pixel_height_, pixel_ratio_);
 }
 
@@ -303,7 +312,8 @@ bool WebGame::animation_frame(double now_ms) {
             if (first_frame_) tell_page("onFirstFrame", std::to_string(logic_frames_));
             first_frame_ = false;
         }
-        if (!sound_ && !first_frame_) start_sound();
+        // From the second picture on: the first is shown only once this callback returns.
+        if (!sound_ && rendered_ >= 2) start_sound();
         return true;
     } catch (const std::exception& e) {
         stopped_ = true;

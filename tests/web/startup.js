@@ -4,25 +4,27 @@
 // the steps between them in the order they happen.
 const STEPS = [
   ['shell', 'the page\'s script runs'],
+  ['context:early', 'the page makes the WebGL context'],
   ['trinchera.js:in', 'trinchera.js in'],
+  ['trinchera.data:in', 'trinchera.data in'],
   ['trinchera.wasm:in', 'trinchera.wasm in'],
   ['wasm:compiled', 'wasm compiled'],
-  ['trinchera.data:in', 'trinchera.data in'],
   ['files', 'every file in'],
-  ['script', 'trinchera.js run'],
+  ['instantiate', 'trinchera.js run: it asks for the wasm'],
   ['instantiated', 'wasm instantiated'],
   ['runtime', 'runtime ready (data file unpacked)'],
-  ['main', 'main()'],
-  ['context', 'WebGL context'],
+  ['main', 'main() (the component types)'],
+  ['context', 'the game\'s WebGL context and screen'],
   ['renderer:font', 'font atlas'],
-  ['renderer:shaders', 'shaders'],
+  ['renderer:shaders', 'shaders (asked for)'],
   ['renderer:meshes', 'meshes and buffers'],
   ['renderer:atlas', 'atlas texture'],
   ['engine', 'engine'],
   ['scene', 'start scene'],
   ['frame:begin', 'first animation frame'],
   ['frame:logic', 'first logic frame'],
-  ['frame:drawn', 'first frame drawn'],
+  ['frame:drawn', 'first frame drawn (its GL calls made)'],
+  ['frame:shown', 'first frame shown (the next animation frame begins)'],
 ];
 
 // Resolves with {marks: {name: ms}, steps: [{name, what, at, took}]}: `at` after navigation
@@ -47,9 +49,9 @@ async function readStartup(page) {
   return { marks, steps };
 }
 
-// One line per step: "  123 ms  +45  font atlas".
+// On one line: "font atlas 123 (+45); shaders ...".
 function formatSteps(steps) {
-  return steps.map((s) => `${String(Math.round(s.at)).padStart(6)} ms ${('+' + Math.round(s.took)).padStart(6)}  ${s.what}`).join('\n');
+  return steps.map((s) => `${s.what} ${Math.round(s.at)} (+${Math.round(s.took)})`).join('; ');
 }
 
 module.exports = { STEPS, readStartup, formatSteps };
