@@ -1,9 +1,12 @@
 #pragma once
 // A signed-distance-field font atlas baked from a TrueType file with stb_truetype, so one
-// atlas draws crisp text at every size.
+// atlas draws crisp text at every size. The bake can be saved and read back as one file (the
+// atlas, the glyphs and the kerning), which takes no TrueType work to read: the web build packs
+// that instead of the font, so the page's start never waits for a bake.
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +25,13 @@ class Font {
     static constexpr int kAtlasSize = 512;
     static constexpr float kBakePixels = 40.0f;  // line height the atlas is baked at
 
-    // Throws std::runtime_error naming the file when it cannot be read or is no font.
+    // A TrueType file, baked here, or a bake saved by save_baked. Throws std::runtime_error
+    // naming the file when it cannot be read or is neither.
     explicit Font(const std::filesystem::path& file);
+
+    // Writes the bake to `file`, for the constructor to read back exactly. Throws
+    // std::runtime_error naming the file when it cannot be written.
+    void save_baked(const std::filesystem::path& file) const;
 
     // One byte per texel: 0.5 is the glyph's edge, more is inside.
     const std::vector<std::uint8_t>& atlas() const { return atlas_; }
@@ -37,7 +45,9 @@ class Font {
     float line_width(std::u32string_view line, float pixels) const;
 
   private:
-    std::vector<unsigned char> file_data_;
+    void bake(const std::vector<unsigned char>& font_data, const std::string& name);
+    void read_baked(const std::vector<unsigned char>& data, const std::string& name);
+
     std::vector<std::uint8_t> atlas_;
     std::map<char32_t, Glyph> glyphs_;
     std::map<std::pair<char32_t, char32_t>, float> kerning_;

@@ -206,39 +206,61 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source, const char* name) {
+GLuint compile(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("the ") + name + " shader does not build: " + log);
-    }
     return shader;
 }
 
-GLuint link(const char* vertex, const char* fragment, const char* name) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, name);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, name);
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
+// A program being built. Its build is asked for at once and its result read only when it is
+// first needed: reading it waits for the GL to finish, which meanwhile builds every program
+// (in parallel where the browser can) while the game loads its scene.
+struct ProgramBuild {
+    GLuint program = 0, vertex = 0, fragment = 0;
+    const char* name = "";
+};
+
+ProgramBuild start_program(const char* vertex, const char* fragment, const char* name) {
+    ProgramBuild b;
+    b.name = name;
+    b.vertex = compile(GL_VERTEX_SHADER, vertex);
+    b.fragment = compile(GL_FRAGMENT_SHADER, fragment);
+    b.program = glCreateProgram();
+    glAttachShader(b.program, b.vertex);
+    glAttachShader(b.program, b.fragment);
+    glLinkProgram(b.program);
+    return b;
+}
+
+// Throws std::runtime_error with the GL's log when the program did not build; the shaders go
+// either way (the program keeps what it needs).
+void finish_program(ProgramBuild& b) {
+    GLint linked = 0;
+    glGetProgramiv(b.program, GL_LINK_STATUS, &linked);
+    std::string error;
+    if (!linked) {
         char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
-        throw std::runtime_error(std::string("the ") + name + " shaders do not link: " + log);
+        for (const auto& [shader, kind] :
+             {std::pair{b.vertex, "vertex"}, {b.fragment, "fragment"}}) {
+            GLint ok = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+            if (ok) continue;
+            glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+            error = std::string("the ") + b.name + " " + kind + " shader does not build: " + log;
+            break;
+        }
+        if (error.empty()) {
+            glGetProgramInfoLog(b.program, sizeof log, nullptr, log);
+            error = std::string("the ") + b.name + " shaders do not link: " + log;
+        }
     }
-    return program;
+    glDetachShader(b.program, b.vertex);
+    glDetachShader(b.program, b.fragment);
+    glDeleteShader(b.vertex);
+    glDeleteShader(b.fragment);
+    b.vertex = b.fragment = 0;
+    if (!error.empty()) throw std::runtime_error(error);
 }
 
 struct SpriteVertex {
@@ -275,6 +297,8 @@ struct Renderer::Impl {
     int width = 0, height = 0;
 
     GLuint mesh_program = 0, sky_program = 0, sprite_program = 0, ui_program = 0;
+    std::vector<ProgramBuild> builds;  // until the first frame reads their results
+    std::string build_error;
     MeshBuffers meshes[kPrimitiveCount];
     GLuint empty_vao = 0;
     GLuint sprite_vao = 0, sprite_buffer = 0;
@@ -282,16 +306,26 @@ struct Renderer::Impl {
     GLuint atlas = 0;
     std::vector<SpriteVertex> sprite_vertices;
 
-    explicit Impl(const std::filesystem::path& font_file) : font(font_file) {
-        mesh_program = link(kMeshVertex, kMeshFragment, "scene");
-        sky_program = link(kSkyVertex, kSkyFragment, "sky");
-        sprite_program = link(kSpriteVertex, kSpriteFragment, "sprite");
-        ui_program = link(kUiVertex, kUiFragment, "screen");
+    Impl(const std::filesystem::path& font_file, const StepObserver& after_step) : font(font_file) {
+        const auto done = [&](const char* step) {
+            if (after_step) after_step(step);
+        };
+        done("font");
+        builds = {start_program(kMeshVertex, kMeshFragment, "scene"),
+                  start_program(kSkyVertex, kSkyFragment, "sky"),
+                  start_program(kSpriteVertex, kSpriteFragment, "sprite"),
+                  start_program(kUiVertex, kUiFragment, "screen")};
+        mesh_program = builds[0].program;
+        sky_program = builds[1].program;
+        sprite_program = builds[2].program;
+        ui_program = builds[3].program;
+        done("shaders");
         for (int i = 0; i < kPrimitiveCount; ++i)
             make_mesh(meshes[i], build_mesh(static_cast<Primitive>(i)));
         glGenVertexArrays(1, &empty_vao);
         make_sprite_buffers();
         make_ui_buffers();
+        done("meshes");
         glGenTextures(1, &atlas);
         glBindTexture(GL_TEXTURE_2D, atlas);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -302,6 +336,7 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindVertexArray(0);
+        done("atlas");
     }
 
     ~Impl() {
@@ -318,6 +353,8 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &ui_vao);
         glDeleteVertexArrays(1, &empty_vao);
         glDeleteTextures(1, &atlas);
+        for (const ProgramBuild& b : builds)
+            for (GLuint shader : {b.vertex, b.fragment}) glDeleteShader(shader);
         for (GLuint p : {mesh_program, sky_program, sprite_program, ui_program}) glDeleteProgram(p);
     }
 
@@ -514,7 +551,24 @@ struct Renderer::Impl {
         ++stats.draw_calls;
     }
 
+    // The programs' results, read once: by the first frame the GL has had the scene's load
+    // to build them in.
+    void finish_programs() {
+        if (!build_error.empty()) throw std::runtime_error(build_error);
+        while (!builds.empty()) {
+            ProgramBuild b = builds.back();
+            builds.pop_back();
+            try {
+                finish_program(b);
+            } catch (const std::runtime_error& e) {
+                build_error = e.what();  // every later frame fails the same way
+                throw;
+            }
+        }
+    }
+
     void render(platform::Engine& engine, int w, int h) {
+        finish_programs();
         width = std::max(w, 1);
         height = std::max(h, 1);
         stats = {};
@@ -555,8 +609,8 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(const std::filesystem::path& font_file)
-    : impl_(std::make_unique<Impl>(font_file)) {}
+Renderer::Renderer(const std::filesystem::path& font_file, const StepObserver& after_step)
+    : impl_(std::make_unique<Impl>(font_file, after_step)) {}
 Renderer::~Renderer() = default;
 void Renderer::render(platform::Engine& engine, int width, int height) {
     impl_->render(engine, width, height);

@@ -2,6 +2,7 @@
 // The OpenGL ES 3.0 renderer shared by the desktop and the web builds. It reads the engine's
 // objects, GUI and touch controls and draws one frame; no GL type shows outside render/.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +28,15 @@ struct FrameStats {
 
 class Renderer {
   public:
+    // Told the name of each step of the construction as it ends ("font", "shaders", ...), so
+    // a start-up can be timed step by step.
+    using StepObserver = std::function<void(const char* step)>;
+
     // Needs a current OpenGL ES 3.0 (or WebGL2) context. Throws std::runtime_error when the
-    // font cannot be read or a shader does not build.
-    explicit Renderer(const std::filesystem::path& font_file = kDefaultFontFile);
+    // font cannot be read. The shaders build meanwhile, until the first render, which throws
+    // std::runtime_error when one does not build.
+    explicit Renderer(const std::filesystem::path& font_file = kDefaultFontFile,
+                      const StepObserver& after_step = {});
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

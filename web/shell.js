@@ -6,6 +6,9 @@
 // menus, keeps the site for offline play (service worker), and gives tests a way to read the
 // game's state.
 (function () {
+  // Points of the start-up on the performance timeline, for the page's tests.
+  const mark = (name) => performance.mark('trinchera:' + name);
+  mark('shell');
   const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const statusText = document.getElementById('status-text');
@@ -21,11 +24,8 @@
     // The game log goes to the console, a line per call.
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
-    setStatus: (text) => {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m && Number(m[2]) > 0) show('Cargando… ' + Math.floor((100 * Number(m[1])) / Number(m[2])) + ' %');
-    },
     onRuntimeInitialized: () => {
+      mark('runtime');
       window.trincheraRuntimeMs = performance.now();
       const read = Module.cwrap('trinchera_state', 'string', ['string']);
       // The game's state as JSON: frames, scene, buttons and controls in CSS pixels, and where
@@ -33,8 +33,16 @@
       window.trinchera = { state: (objectName) => JSON.parse(read(objectName || '')) };
     },
     onFirstFrame: () => {
+      mark('frame:drawn');
       window.trincheraFirstFrameMs = performance.now();
+      // The browser shows the picture once this frame's work is done: the next animation frame
+      // begins after that.
+      requestAnimationFrame(() => {
+        mark('frame:shown');
+        window.trincheraFirstFrameShownMs = performance.now();
+      });
       status.hidden = true;
+      keepOffline();
       console.log('trinchera: first frame ' + Math.round(window.trincheraFirstFrameMs) +
                   ' ms after the page began loading');
     },
@@ -44,7 +52,9 @@
 
   // --- loading ---------------------------------------------------------------------------
   const loads = new Map();  // file -> {loaded, total (0: unknown)}
-  const megabytes = (n) => (n / 1048576).toLocaleString('es-ES', { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+  // One formatter for every update: making one per call cost more than the downloads.
+  const oneDecimal = new Intl.NumberFormat('es-ES', { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+  const megabytes = (n) => oneDecimal.format(n / 1048576);
   function showProgress() {
     let loaded = 0, total = 0, known = true;
     for (const l of loads.values()) {
@@ -53,9 +63,10 @@
       known = known && l.total > 0;
     }
     window.trincheraLoadedBytes = loaded;
-    show(known && total > 0
+    const text = known && total > 0
       ? `Cargando… ${megabytes(loaded)} de ${megabytes(total)} MB (${Math.min(100, Math.floor((100 * loaded) / total))} %)`
-      : `Cargando… ${megabytes(loaded)} MB`);
+      : `Cargando… ${megabytes(loaded)} MB`;
+    if (text !== statusText.textContent) show(text);
   }
 
   // The body of `response`, counted as it arrives. A compressed response's length is not the
@@ -65,11 +76,19 @@
     const length = Number(response.headers.get('Content-Length'));
     const entry = { loaded: 0, total: response.headers.get('Content-Encoding') ? 0 : length > 0 ? length : 0 };
     loads.set(name, entry);
-    if (!response.body) return response.arrayBuffer().then((b) => { entry.loaded = b.byteLength; showProgress(); return b; });
+    if (!response.body) {
+      return response.arrayBuffer().then((b) => {
+        entry.loaded = b.byteLength;
+        showProgress();
+        mark(name + ':in');
+        return b;
+      });
+    }
     const reader = response.body.getReader();
     const chunks = [];
     const pump = () => reader.read().then(({ done, value }) => {
       if (done) {
+        mark(name + ':in');
         const out = new Uint8Array(entry.loaded);
         let at = 0;
         for (const c of chunks) { out.set(c, at); at += c.length; }
@@ -95,31 +114,63 @@
       const compiled = forCompile && WebAssembly.compileStreaming
         ? WebAssembly.compileStreaming(new Response(forCompile, { headers: { 'Content-Type': 'application/wasm' } }))
         : counting.then((bytes) => WebAssembly.compile(bytes));
-      return Promise.all([compiled, counting]).then(([module]) => module);
+      return Promise.all([compiled.then((m) => { mark('wasm:compiled'); return m; }), counting])
+        .then(([module]) => module);
     });
     const data = get('trinchera.data').then((r) => counted('trinchera.data', r));
     const script = get('trinchera.js').then((r) => counted('trinchera.js', r));
-    Promise.all([wasm, data, script]).then(([module, dataBytes, scriptBytes]) => {
+    const failed = (e) => show('No se pudo cargar Trinchera: ' + (e && e.message ? e.message : e), true);
+    Promise.all([wasm, data, script]).then(() => {
       show('Iniciando…');
+      mark('files');
       window.trincheraFilesInMs = performance.now();
+    }, failed);
+    // The script runs as soon as it and the data are in (it reads the data as it starts), while
+    // the wasm may still be coming: the wasm is instantiated the moment it is compiled.
+    Promise.all([data, script]).then(([dataBytes, scriptBytes]) => {
       Module.getPreloadedPackage = () => dataBytes;
       Module.instantiateWasm = (imports, done) => {
-        WebAssembly.instantiate(module, imports).then((instance) => done(instance, module),
-          (e) => show('Trinchera no puede seguir: ' + e, true));
+        mark('instantiate');
+        wasm.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+          mark('instantiated');
+          done(instance, module);
+        }, (e) => show('Trinchera no puede seguir: ' + e, true)), () => {});
         return {};
       };
       Module.locateFile = (file) => new URL(file, document.baseURI).href;
       const tag = document.createElement('script');
       tag.src = URL.createObjectURL(new Blob([scriptBytes], { type: 'text/javascript' }));
       document.body.appendChild(tag);
-    }).catch((e) => show('No se pudo cargar Trinchera: ' + (e && e.message ? e.message : e), true));
+    }, () => {});
   }
 
   if (typeof WebAssembly !== 'object') show('Este navegador no puede ejecutar Trinchera (sin WebAssembly).', true);
-  else load();
+  else {
+    load();
+    // The game's WebGL2 context is made now, while the files come in, rather than when the game
+    // starts: the browser takes a while to set one up. The game's own request then gets this
+    // one, so these are the game's attributes, and the canvas has the game's size (at most 2
+    // pixels per CSS pixel), which the game then need not change (backends/web/web_game.cpp).
+    try {
+      const box = canvas.getBoundingClientRect();
+      const ratio = Math.min(Math.max(window.devicePixelRatio || 1, 0.25), 2);
+      canvas.width = Math.max(1, Math.round(box.width * ratio));
+      canvas.height = Math.max(1, Math.round(box.height * ratio));
+      canvas.getContext('webgl2', {
+        alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: false,
+        preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: false,
+      });
+      mark('context:early');
+    } catch (e) {
+      // The game asks again and says what went wrong.
+    }
+  }
 
   // The site's own files are kept for offline play; a page opened from a file has no worker.
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  // Registered once the game shows, so that its first download of every file does not share
+  // the line and the processor with the game's own.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('sw.js').then(
       (r) => { window.trincheraServiceWorker = r; },
       (e) => console.error('trinchera: no offline copy: ' + e));

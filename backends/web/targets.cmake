@@ -13,6 +13,22 @@ if(NOT EXISTS "${TRINCHERA_WEB_FONT}")
 endif()
 set(TRINCHERA_WEB_SITE "${CMAKE_BINARY_DIR}/site")
 
+# The font's atlas is baked here, under Node.js, and the bake is packed instead of the font:
+# the page's start reads it without any TrueType work.
+find_program(TRINCHERA_NODE node REQUIRED)
+add_executable(trinchera_bake_font ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/bake_font.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/render/font.cpp)
+target_include_directories(trinchera_bake_font PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${STB_INCLUDE_DIR})
+set_target_properties(trinchera_bake_font PROPERTIES SUFFIX ".js")
+target_link_options(trinchera_bake_font PRIVATE
+  -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+set(TRINCHERA_WEB_BAKED_FONT "${CMAKE_BINARY_DIR}/game.font")
+add_custom_command(OUTPUT ${TRINCHERA_WEB_BAKED_FONT}
+  COMMAND ${TRINCHERA_NODE} $<TARGET_FILE:trinchera_bake_font> ${TRINCHERA_WEB_FONT} ${TRINCHERA_WEB_BAKED_FONT}
+  DEPENDS trinchera_bake_font ${TRINCHERA_WEB_FONT}
+  COMMENT "Baking the font's atlas")
+add_custom_target(web_font DEPENDS ${TRINCHERA_WEB_BAKED_FONT})
+
 if(NOT TARGET render)
   trinchera_library(render render platform_setup platform_shell)
   target_include_directories(render PRIVATE ${STB_INCLUDE_DIR})
@@ -35,7 +51,8 @@ set_target_properties(trinchera_web PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${TRINCHERA_WEB_SITE}
   # The scenes and the font are packed at link time: a changed scene file relinks.
-  LINK_DEPENDS "${web_assets};${TRINCHERA_WEB_FONT}")
+  LINK_DEPENDS "${web_assets};${TRINCHERA_WEB_BAKED_FONT}")
+add_dependencies(trinchera_web web_font)
 target_link_options(trinchera_web PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -43,7 +60,7 @@ target_link_options(trinchera_web PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_trinchera_state
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${TRINCHERA_WEB_FONT}@/fonts/game.ttf"
+  "SHELL:--preload-file ${TRINCHERA_WEB_BAKED_FONT}@/fonts/game.font"
   "SHELL:--exclude-file *.md")
 
 set(web_shell_files index.html shell.js style.css manifest.webmanifest icon.svg)
@@ -57,7 +74,6 @@ foreach(f ${web_shell_files})
 endforeach()
 # The PNG icons and the service worker, whose cache version is a digest of every file of the
 # site: made last, after the game and the page are in place.
-find_program(TRINCHERA_NODE node REQUIRED)
 add_custom_command(OUTPUT ${TRINCHERA_WEB_SITE}/sw.js
   COMMAND ${TRINCHERA_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/make_site.js ${TRINCHERA_WEB_SITE}
           ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js

@@ -67,6 +67,12 @@ void vibrate(int ms) {
         ms);
 }
 
+// A named point of the start-up on the page's performance timeline ("trinchera:NAME"), read
+// by the page's tests to say where the time before the first frame went.
+void mark(const char* name) {
+    EM_ASM({ performance.mark('trinchera:' + UTF8ToString($0)); }, name);
+}
+
 WebGame& game_of(void* user_data) { return *static_cast<WebGame*>(user_data); }
 
 EM_BOOL on_touch_event(int type, const EmscriptenTouchEvent* e, void* user_data) {
@@ -136,6 +142,7 @@ WebGame::WebGame(const platform::Game& game, WebOptions options)
       options_(std::move(options)),
       registry_(platform::component_types(game)),
       clock_(kFrameSeconds) {
+    mark("main");
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
@@ -147,15 +154,23 @@ WebGame::WebGame(const platform::Game& game, WebOptions options)
     attributes.premultipliedAlpha = EM_FALSE;
     attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.failIfMajorPerformanceCaveat = EM_FALSE;
+    // The renderer needs WebGL2 alone: no time spent turning every extension on.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &attributes);
     if (context_ <= 0)
         throw std::runtime_error("this browser gives the page no WebGL2 context (error " +
                                  std::to_string(context_) + ")");
     emscripten_webgl_make_context_current(context_);
+    // Lets the browser build the shaders on threads of its own while the scene loads.
+    emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile");
     sync_screen();
-    renderer_ = std::make_unique<render::Renderer>(options_.font_file);
+    mark("context");
+    renderer_ = std::make_unique<render::Renderer>(options_.font_file, [](const char* step) {
+        mark((std::string("renderer:") + step).c_str());
+    });
     renderer_->set_shell(&shell_);
     new_game();
+    mark("scene");
 }
 
 void WebGame::start_sound() {
@@ -190,6 +205,7 @@ void WebGame::new_game() {
     shell_ = platform::shell::Shell();
     input_.set_shell(&shell_);
     engine_ = platform::start_game(game_, registry_, config);
+    if (games_ == 0) mark("engine");
     engine_->log().set_sink(&std::cout);
     engine_->set_url_opener(open_in_new_tab);
     engine_->add_system(std::make_unique<Feeder>(input_));
@@ -250,7 +266,12 @@ void WebGame::sync_screen() {
                                                  static_cast<double>(options_.max_pixel_ratio)));
     pixel_width_ = std::max(1, static_cast<int>(std::lround(css_width_ * pixel_ratio_)));
     pixel_height_ = std::max(1, static_cast<int>(std::lround(css_height_ * pixel_ratio_)));
-    emscripten_set_canvas_element_size(options_.canvas.c_str(), pixel_width_, pixel_height_);
+    // A canvas given its size again throws its picture away and the browser makes its buffers
+    // anew: only a change is made.
+    int canvas_width = 0, canvas_height = 0;
+    emscripten_get_canvas_element_size(options_.canvas.c_str(), &canvas_width, &canvas_height);
+    if (canvas_width != pixel_width_ || canvas_height != pixel_height_)
+        emscripten_set_canvas_element_size(options_.canvas.c_str(), pixel_width_, pixel_height_);
     if (engine_) engine_->set_screen(pixel_width_, pixel_height_, pixels_per_unit());
 }
 
@@ -261,6 +282,7 @@ bool WebGame::animation_frame(double now_ms) {
         return true;
     }
     try {
+        if (first_frame_) mark("frame:begin");
         const double elapsed = last_ms_ ? (now_ms - *last_ms_) / 1000.0 : 0.0;
         last_ms_ = now_ms;
         // The first frame runs at once, so the start screen shows without waiting for the clock.
@@ -286,6 +308,7 @@ bool WebGame::animation_frame(double now_ms) {
             }
         }
         engine_->log().flush();
+        if (first_frame_) mark("frame:logic");
         if (renderer_ && !context_lost_) {
             renderer_->render(*engine_, pixel_width_, pixel_height_);
             for (const auto& w : renderer_->take_warnings())
@@ -294,7 +317,8 @@ bool WebGame::animation_frame(double now_ms) {
             if (first_frame_) tell_page("onFirstFrame", std::to_string(logic_frames_));
             first_frame_ = false;
         }
-        if (!sound_ && !first_frame_) start_sound();
+        // From the second picture on: the first is shown only once this callback returns.
+        if (!sound_ && rendered_ >= 2) start_sound();
         return true;
     } catch (const std::exception& e) {
         stopped_ = true;

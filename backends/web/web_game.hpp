@@ -27,10 +27,10 @@
 namespace web {
 
 struct WebOptions {
-    std::filesystem::path assets_dir = "/assets";  // packed into the build
-    std::filesystem::path font_file = "/fonts/game.ttf";
-    std::string canvas = "#canvas";  // CSS selector of the page's canvas
-    float max_pixel_ratio = 2.0f;    // framebuffer pixels per CSS pixel, at most
+    std::filesystem::path assets_dir = "/assets";          // packed into the build
+    std::filesystem::path font_file = "/fonts/game.font";  // the font's atlas, baked
+    std::string canvas = "#canvas";                        // CSS selector of the page's canvas
+    float max_pixel_ratio = 2.0f;  // framebuffer pixels per CSS pixel, at most
 };
 
 class WebGame {

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "backends/headless/control_driver.hpp"
 #include "platform/core/screen_units.hpp"
@@ -47,6 +54,99 @@ TEST(Text, TheFontBakesTheLatinLettersAndAMissingFontIsAClearError) {
     }
     testing_support::TempFile junk("not a font", ".ttf");
     EXPECT_THROW(Font bad(junk.path()), std::runtime_error);
+}
+
+std::vector<char32_t> latin_codepoints() {
+    std::vector<char32_t> out;
+    for (char32_t c = 32; c < 127; ++c) out.push_back(c);
+    for (char32_t c = 160; c < 256; ++c) out.push_back(c);
+    return out;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void put_word(std::string& bytes, std::size_t at, std::uint32_t w) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(w >> (8 * i));
+}
+
+TEST(Text, ABakedFontReadsBackAsTheSameAtlasGlyphsAndKerning) {
+    testing_support::TempFile baked("", ".font");
+    font().save_baked(baked.path());
+    const Font back(baked.path());
+    EXPECT_TRUE(back.atlas() == font().atlas());
+    EXPECT_EQ(back.ascent(), font().ascent());
+    EXPECT_EQ(back.line_height(), font().line_height());
+    int kerned = 0;
+    for (char32_t a : latin_codepoints()) {
+        const Glyph &x = back.glyph(a), &y = font().glyph(a);
+        EXPECT_EQ(
+            std::tie(x.atlas_x, x.atlas_y, x.width, x.height, x.offset_x, x.offset_y, x.advance),
+            std::tie(y.atlas_x, y.atlas_y, y.width, y.height, y.offset_x, y.offset_y, y.advance))
+            << "U+" << std::hex << static_cast<unsigned>(a);
+        for (char32_t b : latin_codepoints()) {
+            EXPECT_EQ(back.kerning(a, b), font().kerning(a, b));
+            kerned += font().kerning(a, b) != 0.0f;
+        }
+    }
+    EXPECT_GT(kerned, 100) << "the font's kerning pairs are in the bake";
+    EXPECT_EQ(back.glyph(U'\u4e2d').advance, back.glyph(U'?').advance);
+
+    try {
+        font().save_baked("/nonexistent/dir/game.font");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/dir/game.font"), std::string::npos);
+    }
+}
+
+TEST(Text, ABrokenBakeIsAClearErrorNamingTheFile) {
+    testing_support::TempFile baked("", ".font");
+    font().save_baked(baked.path());
+    const std::string good = file_bytes(baked.path());
+    // The layout: 8 bytes of magic, atlas size, bake pixels, ascent, line height, the glyph
+    // count at 24, then 32 bytes a glyph in codepoint order from 28 (the first is the space).
+    constexpr std::size_t kGlyphs = 28, kGlyph = 32;
+    const std::size_t question = kGlyphs + kGlyph * (U'?' - U' ');
+    const std::size_t atlas_bytes = static_cast<std::size_t>(Font::kAtlasSize) * Font::kAtlasSize;
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> spoil;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"cut in the header", [](std::string& b) { b.resize(18); }, "is cut short"},
+        {"cut in the glyphs", [](std::string& b) { b.resize(kGlyphs + 100); }, "is cut short"},
+        {"cut in the atlas", [&](std::string& b) { b.resize(b.size() - atlas_bytes / 2); },
+         "is cut short"},
+        {"bytes past the atlas", [](std::string& b) { b += "xyz"; }, "3 bytes past its atlas"},
+        {"another atlas size", [](std::string& b) { put_word(b, 8, 256); },
+         "atlas of 256 texels a side, not 512"},
+        {"a glyph outside the atlas",
+         [&](std::string& b) { put_word(b, question + 4, Font::kAtlasSize - 2); },
+         "glyph U+003F outside its atlas"},
+        {"a huge glyph count", [](std::string& b) { put_word(b, 24, 0xFFFFFFFFu); },
+         "is cut short"},
+        {"no '?' to draw what is missing", [&](std::string& b) { put_word(b, question, 0x4E2D); },
+         "has no '?' glyph"},
+        {"a number that is not a number", [](std::string& b) { put_word(b, 16, 0x7FC00000u); },
+         "not finite"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        c.spoil(bytes);
+        testing_support::TempFile spoilt(bytes, ".font");
+        try {
+            Font f(spoilt.path());
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(spoilt.path()), std::string::npos) << c.name << ": " << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << c.name << ": " << what;
+        }
+    }
 }
 
 TEST(Text, BlocksAlignOnTheirAnchorPoint) {

@@ -12,6 +12,7 @@ const { test } = require('node:test');
 const { PHONE } = require('./chromium');
 const { decodePng, pictureStats } = require('./png');
 const { ROOT, OUT, sleep, readState, waitForState, firstFrame, openPhonePage } = require('./phone_page');
+const { readStartup, formatSteps } = require('./startup');
 
 const SOLDIER_LINE = /^maquina1(True|False)maquina2(True|False)$/;
 const PRIVACY_URL = JSON.parse(fs.readFileSync(path.join(ROOT, 'assets', 'settings', 'game.json'), 'utf8')).privacy_url;
@@ -61,8 +62,19 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     await page.goto(`${server.url}/index.html`);
     await firstFrame(page, 30000);
     metrics.first_frame_ms = await page.evaluate(() => window.trincheraFirstFrameMs);
+    await page.waitForFunction(() => window.trincheraFirstFrameShownMs !== undefined, null, { timeout: 30000 });
+    metrics.first_frame_shown_ms = await page.evaluate(() => window.trincheraFirstFrameShownMs);
     metrics.load_event_ms = await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
     metrics.runtime_ready_ms = await page.evaluate(() => window.trincheraRuntimeMs);
+    const startup = await readStartup(page);
+    metrics.startup = Object.fromEntries(startup.steps.map((x) => [x.name, { at_ms: x.at, step_ms: x.took }]));
+    t.diagnostic(`start-up, ms after navigation start (+ the step): ${formatSteps(startup.steps)}`);
+    // Every step of the start left its mark, in the order the game takes them.
+    for (const name of ['files', 'runtime', 'main', 'renderer:font', 'engine', 'scene', 'frame:drawn', 'frame:shown'])
+      assert.ok(startup.marks[name] !== undefined, `no start-up mark "${name}"`);
+    const order = ['main', 'context', 'renderer:font', 'renderer:shaders', 'engine', 'scene', 'frame:begin', 'frame:drawn', 'frame:shown'];
+    for (let i = 1; i < order.length; ++i)
+      assert.ok(startup.marks[order[i - 1]] <= startup.marks[order[i]], `"${order[i - 1]}" after "${order[i]}"`);
     const s = await readState(page);
     assert.equal(s.scene, 0);
     assert.equal(s.stopped, false);
@@ -313,6 +325,7 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
 
   fs.writeFileSync(path.join(OUT, 'browser-metrics.json'), JSON.stringify(metrics, null, 2) + '\n');
   // Reported, not asserted: on a loaded machine the same page takes longer.
-  t.diagnostic(`first frame ${Math.round(metrics.first_frame_ms)} ms after navigation start (goal 500 ms; ` +
-               `WebAssembly ready at ${Math.round(metrics.runtime_ready_ms)} ms, load event ${Math.round(metrics.load_event_ms)} ms)`);
+  t.diagnostic(`first frame ${Math.round(metrics.first_frame_ms)} ms after navigation start (goal 500 ms), shown at ` +
+               `${Math.round(metrics.first_frame_shown_ms)} ms (WebAssembly ready at ${Math.round(metrics.runtime_ready_ms)} ms, ` +
+               `load event ${Math.round(metrics.load_event_ms)} ms)`);
 });
