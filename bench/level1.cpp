@@ -25,6 +25,40 @@ std::unique_ptr<platform::Engine> level1_engine(const std::filesystem::path& ass
 
 }  // namespace
 
+namespace {
+
+// Replays the recording in a fresh engine. Timed, it reads the clock once a frame (the end of
+// one frame is the start of the next: under WebAssembly a clock read costs a call out to
+// JavaScript, a tenth of a level-1 frame's native cost) and does nothing else between frames
+// that it could count; untimed, it counts the objects of every frame instead.
+Level1Run replay(const std::filesystem::path& assets, const Level1Recording& recording,
+                 bool timed) {
+    auto engine = level1_engine(assets);
+    headless::HeadlessRunner runner(
+        *engine, headless::InputScript::parse(recording.script, "level 1 recording"), nullptr);
+    Level1Run run;
+    run.peak_objects = recording.peak_objects;
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    for (std::uint64_t f = 0; f < recording.frames && !engine->quit_requested(); ++f) {
+        runner.run(1);
+        ++run.frames;
+        const bool in_level = engine->scene_index() == kLevel1Scene;
+        if (timed) {
+            const auto now = clock::now();
+            if (in_level) run.level_seconds += std::chrono::duration<double>(now - last).count();
+            last = now;
+        } else {
+            run.peak_objects = std::max(run.peak_objects, engine->objects().size());
+        }
+        if (in_level) ++run.level_frames;
+    }
+    run.final_hash = platform::to_hex(platform::state_hash(*engine));
+    return run;
+}
+
+}  // namespace
+
 const Level1Recording& level1_recording(const std::filesystem::path& assets) {
     static const Level1Recording made = [&] {
         auto engine = level1_engine(assets);
@@ -38,30 +72,15 @@ const Level1Recording& level1_recording(const std::filesystem::path& assets) {
             runner.set_player(&autoplay);
             frames = runner.run(kLevel1MaxFrames).frames;
         }
-        return Level1Recording{recording.str(), frames};
+        Level1Recording made{recording.str(), frames, 0};
+        made.peak_objects = replay(assets, made, false).peak_objects;
+        return made;
     }();
     return made;
 }
 
 Level1Run replay_level1(const std::filesystem::path& assets, const Level1Recording& recording) {
-    auto engine = level1_engine(assets);
-    headless::HeadlessRunner runner(
-        *engine, headless::InputScript::parse(recording.script, "level 1 recording"), nullptr);
-    Level1Run run;
-    using clock = std::chrono::steady_clock;
-    for (std::uint64_t f = 0; f < recording.frames && !engine->quit_requested(); ++f) {
-        const auto start = clock::now();
-        runner.run(1);
-        const double seconds = std::chrono::duration<double>(clock::now() - start).count();
-        ++run.frames;
-        if (engine->scene_index() == kLevel1Scene) {
-            ++run.level_frames;
-            run.level_seconds += seconds;
-        }
-        run.peak_objects = std::max(run.peak_objects, engine->objects().size());
-    }
-    run.final_hash = platform::to_hex(platform::state_hash(*engine));
-    return run;
+    return replay(assets, recording, true);
 }
 
 }  // namespace bench

@@ -70,8 +70,10 @@ echo "== our benchmarks (median of ${BENCH_REPETITIONS:-5} repetitions each)"
     --benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_min_time="${BENCH_MIN_TIME:-0.2}" \
     --benchmark_display_aggregates_only=true | tee "$out/benchmarks.txt"
 
-# The same workloads natively and as WebAssembly under Node.js, one after the other: the same
-# state hashes say both ran the same game, and the ratio is what the browser costs.
+# The same workloads natively and as WebAssembly under Node.js, taking turns (native, then
+# WebAssembly, WORKLOAD_ROUNDS times), so that a change in the machine's load meets both sides
+# alike; each side's figure is the median of its rounds' medians. The same state hashes say both
+# ran the same game, and the ratio is what the browser costs.
 echo "== WebAssembly under Node.js against native"
 printf 'workload\tnative_ms\twasm_ms\twasm_over_native\tsame_hash\n' >"$out/wasm.tsv"
 if [[ ${WASM:-1} != 0 ]]; then
@@ -79,17 +81,37 @@ if [[ ${WASM:-1} != 0 ]]; then
     cmake --preset web >/dev/null
     cmake --build build/web -j "$jobs" --target trinchera_workload
     reps="${WORKLOAD_REPETITIONS:-5}"
-    "$bench" --workload --repetitions "$reps" | tee "$out/workload-native.txt"
-    node build/web/trinchera_workload.js --repetitions "$reps" | tee "$out/workload-wasm.txt"
+    rounds="${WORKLOAD_ROUNDS:-3}"
+    : >"$out/workload-native.txt"
+    : >"$out/workload-wasm.txt"
+    for ((round = 1; round <= rounds; round++)); do
+        echo "round $round of $rounds"
+        "$bench" --workload --repetitions "$reps" | tee -a "$out/workload-native.txt"
+        node build/web/trinchera_workload.js --repetitions "$reps" | tee -a "$out/workload-wasm.txt"
+    done
     awk '
         function field(line, key,   m) { return match(line, key "=[^ ]*") ? substr(line, RSTART + length(key) + 1, RLENGTH - length(key) - 1) : "" }
+        function median(side, n,   c, i, j, v, t) {
+            c = count[side, n]
+            for (i = 1; i <= c; i++) v[i] = ms[side, n, i] + 0
+            for (i = 2; i <= c; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+            return c % 2 ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2
+        }
         FNR == 1 { side++ }
-        /^workload / { n = field($0, "name"); ms[side, n] = field($0, "ms_per_frame"); hash[side, n] = field($0, "hash"); if (side == 1) order[++k] = n }
+        /^workload / {
+            n = field($0, "name")
+            ms[side, n, ++count[side, n]] = field($0, "ms_per_frame")
+            h = field($0, "hash")
+            if ((side, n) in hash && hash[side, n] != h) hash[side, n] = "differs between rounds"
+            else hash[side, n] = h
+            if (side == 1 && count[1, n] == 1) order[++k] = n
+        }
         END {
             for (i = 1; i <= k; i++) {
                 n = order[i]
-                if (!((2, n) in ms)) { printf "%s\t%s\t-\t-\t-\n", n, ms[1, n]; continue }
-                printf "%s\t%s\t%s\t%.2f\t%s\n", n, ms[1, n], ms[2, n], ms[2, n] / ms[1, n], hash[1, n] == hash[2, n] ? "yes" : "NO"
+                if (!((2, n) in count)) { printf "%s\t%.6g\t-\t-\t-\n", n, median(1, n); continue }
+                a = median(1, n); b = median(2, n)
+                printf "%s\t%.6g\t%.6g\t%.2f\t%s\n", n, a, b, b / a, hash[1, n] == hash[2, n] ? "yes" : "NO"
             }
         }' "$out/workload-native.txt" "$out/workload-wasm.txt" >>"$out/wasm.tsv"
 fi
@@ -163,7 +185,7 @@ awk -F'\t' '
     FILENAME ~ /figures/ && $1 == "exponent/ScaleFrame" { exponent = $2 }
     FILENAME ~ /scale/ && $1 == "10000" { if ($4 != "-") floor_ratio = $4; if ($6 != "-") ratio = $6; if ($8 != "-") fast_ratio = $8 }
     FILENAME ~ /collision/ && $1 == "10000" && $4 != "-" { pairs_ratio = $4 }
-    FILENAME ~ /wasm/ && FNR > 1 && $4 != "-" { if ($4 > worst_wasm) { worst_wasm = $4; worst_name = $1 } if ($5 != "yes") wasm_hash_bad = 1; wasm_seen = 1 }
+    FILENAME ~ /wasm/ && FNR > 1 && $4 != "-" { wasm_name[++wasm_count] = $1; wasm_ratio[wasm_count] = $4; if ($5 != "yes") wasm_hash_bad = 1; wasm_seen = 1 }
     FILENAME ~ /memory/ && /^level1 headless run/ { split($0, m, "peak_rss_bytes="); rss = m[2] / 1048576 }
     FILENAME ~ /memory/ && /enemies=100000 / { split($0, m, "bytes_per_enemy="); split(m[2], b, " "); per = b[1] }
     function line(what, value, unit, goal, met) {
@@ -178,7 +200,10 @@ awk -F'\t' '
         target("growth exponent, 1,000 to 100,000 enemies", exponent, "", "<= 1.05", exponent <= 1.05)
         target("times faster than Godot 3 at 10,000 (node per object)", ratio, "x", ">= 10", ratio >= 10)
         target("times faster than Godot 3 at 10,000 (one manager)", fast_ratio, "x", ">= 10", fast_ratio >= 10)
-        target("WebAssembly over native, worst workload " (worst_name == "" ? "" : "(" worst_name ")"), wasm_seen ? worst_wasm : "", "x", "<= 1.5", worst_wasm <= 1.5)
+        for (i = 1; i <= wasm_count; i++)
+            line("WebAssembly under Node.js over native, " wasm_name[i], wasm_ratio[i], "x", "<= 1.5",
+                 wasm_ratio[i] <= 1.5 ? "met" : sprintf("MISSED by %.0f%%", 100 * (wasm_ratio[i] / 1.5 - 1)))
+        if (!wasm_count) target("WebAssembly under Node.js over native", "", "x", "<= 1.5", 0)
         if (wasm_seen) line("WebAssembly and native state hashes", wasm_hash_bad ? 0 : 1, "", "equal", wasm_hash_bad ? "MISSED" : "met")
         target("headless level-1 run, peak RSS", rss, "MiB", "< 64", rss < 64)
         target("heap per active enemy at 100,000", per, "B", "<= 2048", per <= 2048)

@@ -25,10 +25,29 @@ set(GLM_INCLUDE_DIR "${TRINCHERA_WEB_HEADERS}")
 set(STB_INCLUDE_DIR "${TRINCHERA_WEB_HEADERS}/stb")
 
 # Scene files, input scripts and the command line report their errors as exceptions: the
-# game catches them, so they must be catchable in WebAssembly too. Emscripten's prebuilt
-# libraries here have JavaScript-based exception handling (-fexceptions).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# game catches them, so they must be catchable in WebAssembly too. WebAssembly's own exception
+# instructions (Chrome and Android's WebView 95+, Firefox 100+, Safari 15.2+, Node.js 17+) cost
+# nothing until something throws; emscripten's JavaScript exceptions (`js`, for older
+# browsers) send every call that may throw through JavaScript: with them a frame takes about
+# 5% more instructions and the wasm file is 190 KB larger.
+set(TRINCHERA_WEB_EXCEPTIONS "wasm" CACHE STRING "How the web build's exceptions work: wasm or js")
+set_property(CACHE TRINCHERA_WEB_EXCEPTIONS PROPERTY STRINGS wasm js)
+if(TRINCHERA_WEB_EXCEPTIONS STREQUAL "wasm")
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+elseif(TRINCHERA_WEB_EXCEPTIONS STREQUAL "js")
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+else()
+  message(FATAL_ERROR "TRINCHERA_WEB_EXCEPTIONS is \"${TRINCHERA_WEB_EXCEPTIONS}\": wasm or js")
+endif()
+
+# Built for speed: the whole program optimised at link time (the engine's small functions
+# inlined across libraries): about 3% fewer instructions a frame. (WebAssembly's vector
+# instructions, -msimd128, saved nothing more on top of it, and would shut out Safari before
+# 16.4.)
+add_compile_options(-flto)
+add_link_options(-flto)
 
 # Emscripten's libc++ lacks floating-point std::to_chars; every file gets the replacement.
 add_compile_options("SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/float_to_chars.hpp")

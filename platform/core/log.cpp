@@ -7,9 +7,26 @@
 
 namespace platform {
 
+namespace {
+
+// A short line of printable ASCII is its own escaped form. The soldier writes one every
+// frame: it goes out as it is, without being copied byte by byte.
+bool already_plain(std::string_view text) {
+    if (text.size() > Log::kMaxLineBytes) return false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void Log::write(std::string_view text) {
     // Lines carry names and addresses from the files: one call, one line, of bounded length.
-    const std::string line = escaped(text, kMaxLineBytes);
+    const bool plain = already_plain(text);
+    const std::string made = plain ? std::string() : escaped(text, kMaxLineBytes);
+    const std::string_view line = plain ? text : std::string_view(made);
     if (sink_) {
         sink_->write(line.data(), static_cast<std::streamsize>(line.size()));
         sink_->put('\n');
