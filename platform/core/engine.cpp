@@ -117,8 +117,11 @@ void Engine::clear_scene() {
     scene_blueprint_.reset();
 }
 
-const std::string& Engine::shared_name(std::string name) {
-    return *names_.insert(std::move(name)).first;
+std::uint32_t Engine::shared_name(std::string name) {
+    const auto [it, added] =
+        names_.try_emplace(std::move(name), static_cast<std::uint32_t>(name_list_.size()));
+    if (added) name_list_.push_back(&it->first);
+    return it->second;
 }
 
 Object& Engine::new_object(std::string name) {

@@ -344,9 +344,9 @@ TEST(CollisionWorld, ShapesFollowTheirParentsAndTheirOwnFieldsAtEveryStep) {
         EXPECT_EQ(calls, expected);
     }
     auto& balloon = s.component<platform::Collider>("Balloon");
-    balloon.radius = 1.0f;
+    balloon.set_radius(1.0f);
     EXPECT_EQ(s.step().calls, Calls{});
-    balloon.radius = 1.45f;
+    balloon.set_radius(1.45f);
     EXPECT_EQ(s.step().calls, Calls{"balloon:collision:Pin"});
 }
 
