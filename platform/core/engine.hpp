@@ -206,7 +206,7 @@ class Engine {
 
     std::unordered_map<std::string, std::uint32_t> names_;  // shared_name()
     std::vector<const std::string*> name_list_;             // by number
-    std::vector<std::unique_ptr<Object>> objects_;  // creation order
+    std::vector<std::unique_ptr<Object>> objects_;          // creation order
     // The ids of the objects in objects_ and of the objects of updaters_, beside them: lookups
     // and the end-of-frame release read these, not the objects all over the heap.
     std::vector<ObjectId> object_ids_;

@@ -19,6 +19,8 @@ using ObjectId = std::uint32_t;
 class TransformWatcher {
   public:
     virtual void transform_changed(Object& object) = 0;
+    // Asks the memory for what transform_changed will read for the object of this key.
+    virtual void fetch_ahead(std::int32_t key) const = 0;
 
   protected:
     ~TransformWatcher() = default;

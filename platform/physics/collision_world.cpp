@@ -87,17 +87,17 @@ CollisionWorld::CollisionWorld(const nlohmann::json& layer_table, const std::str
 CollisionWorld::~CollisionWorld() {
     // Components that outlive the world (an engine torn down in an odd order) must not
     // reach back into it.
-    for (Slot& s : slots_) {
-        if (!s.alive) continue;
-        if (s.kind == Kind::told) s.object->set_watch_key(-1);
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (!s.alive()) continue;
+        if (s.kind == Kind::told) owners_[i]->object().set_watch_key(-1);
         if (s.kind == Kind::mover) {
-            auto* mover = static_cast<CharacterMover*>(s.owner);
+            auto* mover = static_cast<CharacterMover*>(owners_[i]);
             mover->slot_ = -1;
             mover->world_ = nullptr;
         } else {
-            auto* collider = static_cast<Collider*>(s.owner);
+            auto* collider = static_cast<Collider*>(owners_[i]);
             collider->slot_ = -1;
-            collider->world_ = nullptr;
         }
     }
     if (engine_ && engine_->transform_watcher() == this) engine_->set_transform_watcher(nullptr);
@@ -155,6 +155,29 @@ struct StepBox {
     Vec3 center;
     Vec3 extent;
 };
+// A collider's box from its placement and its sizes.
+[[gnu::always_inline]] inline StepBox collider_box(const Placement& p, Collider::Shape shape,
+                                                   Vec3 size, float radius, float height) {
+    switch (shape) {
+        case Collider::Shape::sphere: {
+            const float r = radius * largest(p.scale.x, largest(p.scale.y, p.scale.z));
+            return {p.center, Vec3(r, 0.0f + r, r)};
+        }
+        case Collider::Shape::capsule: {
+            const float r = radius * largest(p.scale.x, p.scale.z);
+            const float half = largest(0.0f, 0.5f * height * p.scale.y - r);
+            return {p.center, Vec3(r, half + r, r)};
+        }
+        case Collider::Shape::box:
+            break;
+    }
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(p.rotation));
+    const Vec3 half = 0.5f * glm::abs(size) * p.scale;
+    Vec3 e(0.0f);
+    for (int i = 0; i < 3; ++i) e += glm::abs(m[i]) * half[i];
+    return {p.center, e};
+}
+
 [[gnu::always_inline]] inline StepBox step_box(const Component* owner, bool is_mover) {
     if (is_mover) {
         const auto& m = *static_cast<const CharacterMover*>(owner);
@@ -165,25 +188,7 @@ struct StepBox {
         return {p.center, Vec3(grown, half + grown, grown)};
     }
     const auto& c = *static_cast<const Collider*>(owner);
-    const Placement p = place(c.object(), c.center());
-    switch (c.shape()) {
-        case Collider::Shape::sphere: {
-            const float r = c.radius() * largest(p.scale.x, largest(p.scale.y, p.scale.z));
-            return {p.center, Vec3(r, 0.0f + r, r)};
-        }
-        case Collider::Shape::capsule: {
-            const float r = c.radius() * largest(p.scale.x, p.scale.z);
-            const float half = largest(0.0f, 0.5f * c.height() * p.scale.y - r);
-            return {p.center, Vec3(r, half + r, r)};
-        }
-        case Collider::Shape::box:
-            break;
-    }
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(p.rotation));
-    const Vec3 half = 0.5f * glm::abs(c.size()) * p.scale;
-    Vec3 e(0.0f);
-    for (int i = 0; i < 3; ++i) e += glm::abs(m[i]) * half[i];
-    return {p.center, e};
+    return collider_box(place(c.object(), c.center()), c.shape(), c.size(), c.radius(), c.height());
 }
 
 // The shape a collider or a mover takes part in the collision step as.
@@ -208,27 +213,30 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
         index = static_cast<std::int32_t>(slots_.size());
         make_room(slots_, slots_.size() + 1);
         make_room(place_, place_.size() + 1);
+        make_room(owners_, owners_.size() + 1);
         slots_.emplace_back();
+        owners_.push_back(nullptr);
         place_.push_back(kNotKeyed);
     }
     Slot& s = slots_[static_cast<std::size_t>(index)];
     s = Slot{};
-    s.object = &object;
-    s.owner = collider ? static_cast<Component*>(collider) : static_cast<Component*>(mover);
-    s.alive = true;
+    owners_[static_cast<std::size_t>(index)] =
+        collider ? static_cast<Component*>(collider) : static_cast<Component*>(mover);
     s.trigger = trigger;
     s.layer = static_cast<std::uint8_t>(layer);
+    s.kind = Kind::collider;
+    if (!engine_) engine_ = &object.engine();
+    engine_->set_transform_watcher(this);
     if (!collider) {
         s.kind = Kind::mover;
     } else if (!object.parent() && object.watch_key() < 0) {
         // Its object tells the world of its moves from now on.
         s.kind = Kind::told;
         object.set_watch_key(index);
-        if (!engine_) engine_ = &object.engine();
-        engine_->set_transform_watcher(this);
+        keep_sizes(s, *collider);
     }
     // Its path begins where it is registered.
-    make_box(s);
+    make_box(static_cast<std::size_t>(index));
     s.previous_center = s.center;
     s.path_step = steps_;
     place_[static_cast<std::size_t>(index)] = kNotKeyed;
@@ -237,32 +245,56 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
     return index;
 }
 
-void CollisionWorld::make_box(Slot& s) {
-    const StepBox box = step_box(s.owner, s.kind == Kind::mover);
+void CollisionWorld::keep_sizes(Slot& s, const Collider& c) {
+    s.shape = c.shape();
+    s.local_center = c.center();
+    s.sizes = c.shape() == Collider::Shape::box ? c.size() : Vec3(c.radius(), c.height(), 0.0f);
+}
+
+void CollisionWorld::set_box(Slot& s, Vec3 center, Vec3 extent) const {
     if (s.path_step != steps_) {
         s.previous_center = s.center;
         s.path_step = steps_;
     }
-    s.center = box.center;
-    s.extent = box.extent;
+    // One figure at a time: whole vectors made in pieces and copied through memory at once
+    // stall the store.
+    s.center.x = center.x;
+    s.center.y = center.y;
+    s.center.z = center.z;
+    s.extent.x = extent.x;
+    s.extent.y = extent.y;
+    s.extent.z = extent.z;
+}
+
+void CollisionWorld::make_box(std::size_t slot) {
+    Slot& s = slots_[slot];
+    const StepBox box = step_box(owners_[slot], s.kind == Kind::mover);
+    set_box(s, box.center, box.extent);
 }
 
 void CollisionWorld::transform_changed(Object& object) {
-    make_box(slots_[static_cast<std::size_t>(object.watch_key())]);
+    // Only the object and the slot are read: the collider's sizes are kept in the slot.
+    Slot& s = slots_[static_cast<std::size_t>(object.watch_key())];
+    const StepBox box =
+        collider_box(place(object, s.local_center), s.shape, s.sizes, s.sizes.x, s.sizes.y);
+    set_box(s, box.center, box.extent);
 }
 
 void CollisionWorld::sizes_changed(std::int32_t slot) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
-    if (s.kind == Kind::told) make_box(s);
+    if (s.kind != Kind::told) return;
+    keep_sizes(s, *static_cast<const Collider*>(owners_[static_cast<std::size_t>(slot)]));
+    make_box(static_cast<std::size_t>(slot));
 }
 
 void CollisionWorld::remove_slot(std::int32_t index) {
     Slot& s = slots_[static_cast<std::size_t>(index)];
-    if (!s.alive) return;
-    s.alive = false;
-    if (s.kind == Kind::told && s.object->watch_key() == index) s.object->set_watch_key(-1);
-    s.object = nullptr;
-    s.owner = nullptr;
+    if (!s.alive()) return;
+    Component*& owner = owners_[static_cast<std::size_t>(index)];
+    if (s.kind == Kind::told && owner->object().watch_key() == index)
+        owner->object().set_watch_key(-1);
+    s.kind = Kind::none;
+    owner = nullptr;
     if (const std::uint32_t place = place_[static_cast<std::size_t>(index)]; place != kNotKeyed)
         keys_[place].alive = false;
     --live_count_;
@@ -287,7 +319,7 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     // A key's bounds: of its box where it stands now and where it stood at the latest step.
     auto update = [this](SortKey& k, Slot& s) {
         if (s.kind != Kind::told) {
-            make_box(s);
+            make_box(k.slot);
         } else if (s.path_step != steps_) {
             // Not moved since the latest step: its path begins where it stands.
             s.previous_center = s.center;
@@ -310,8 +342,7 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     const std::size_t count = keys_.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kFetchAhead < count)
-            __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
+        if (i + kFetchAhead < count) __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
         const SortKey k = keys_[i];
         if (!k.alive) {
             place_[k.slot] = kNotKeyed;
@@ -328,7 +359,7 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     for (const std::int32_t p : pending_) {
         const auto slot = static_cast<std::uint32_t>(p);
         Slot& s = slots_[slot];
-        if (s.alive) {
+        if (s.alive()) {
             place_[slot] = static_cast<std::uint32_t>(keys_.size());
             keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, true,
                                     s.trigger, s.kind == Kind::mover});
@@ -403,7 +434,7 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
     }
     auto take = [&](std::uint32_t slot) {
         Slot& s = slots_[slot];
-        if (!s.alive || s.query_mark == query_counter_) return;
+        if (!s.alive() || s.query_mark == query_counter_) return;
         s.query_mark = query_counter_;
         out.push_back(static_cast<std::int32_t>(slot));
     };
@@ -444,15 +475,17 @@ void CollisionWorld::find_pair(std::size_t k, std::size_t m) {
     const SortKey& t_key = keys_[m];
     const Slot& s = slots_[s_key.slot];
     const Slot& t = slots_[t_key.slot];
-    Object* const s_object = s.object;
-    Object* const t_object = t.object;
+    const Component* const s_owner = owners_[s_key.slot];
+    const Component* const t_owner = owners_[t_key.slot];
+    Object* const s_object = &s_owner->object();
+    Object* const t_object = &t_owner->object();
     // Two colliders of one object never pair, nor the parts of one object tree (a soldier
     // and the volume he carries).
     if (s_object == t_object || (s_object->parent() && is_within(s_object, t_object)) ||
         (t_object->parent() && is_within(t_object, s_object)))
         return;
-    const Shape s_shape = step_shape(s.owner, s_key.mover),
-                t_shape = step_shape(t.owner, t_key.mover);
+    const Shape s_shape = step_shape(s_owner, s_key.mover),
+                t_shape = step_shape(t_owner, t_key.mover);
     const Vec3 s_motion = s.center - s.previous_center, t_motion = t.center - t.previous_center;
     // In touch now, or touched somewhere along the way and passed through. A pair in touch at
     // the start of the motion and apart at its end has separated: the distance along a
@@ -510,20 +543,24 @@ void CollisionWorld::after_updates(Engine& engine) {
     for (const MoverHit& h : mover_hits_) {
         const Slot& m = slots_[static_cast<std::size_t>(h.mover_slot)];
         const Slot& o = slots_[static_cast<std::size_t>(h.other_slot)];
-        if (!m.alive || !o.alive || m.object->id() != h.mover_id || o.object->id() != h.other_id)
-            continue;
-        if (m.object == o.object || !layers_.touch(m.layer, o.layer)) continue;
+        if (!m.alive() || !o.alive()) continue;
+        Object* const m_object = &owners_[static_cast<std::size_t>(h.mover_slot)]->object();
+        Object* const o_object = &owners_[static_cast<std::size_t>(h.other_slot)]->object();
+        if (m_object->id() != h.mover_id || o_object->id() != h.other_id) continue;
+        if (m_object == o_object || !layers_.touch(m.layer, o.layer)) continue;
         const bool m_first = h.mover_id < h.other_id;
         const Slot& a = m_first ? m : o;
         const Slot& b = m_first ? o : m;
         Contact c;
-        c.a = a.object->id();
-        c.b = b.object->id();
+        Object* const a_object = m_first ? m_object : o_object;
+        Object* const b_object = m_first ? o_object : m_object;
+        c.a = a_object->id();
+        c.b = b_object->id();
         c.trigger = o.trigger ? 1 : 0;
         c.a_layers = 1u << a.layer;
         c.b_layers = 1u << b.layer;
-        c.object_a = a.object;
-        c.object_b = b.object;
+        c.object_a = a_object;
+        c.object_b = b_object;
         // Every live slot was refreshed above.
         c.a_motion_left = a.center - a.previous_center;
         c.b_motion_left = b.center - b.previous_center;
@@ -734,11 +771,13 @@ void CollisionWorld::gather_obstacles(const CharacterMover& mover, const Aabb& r
     const Object* self = &mover.object();
     for (std::int32_t index : candidates_) {
         const Slot& s = slots_[static_cast<std::size_t>(index)];
-        if (s.trigger || !((mover.blocking_mask_ >> s.layer) & 1u) || is_within(s.object, self))
+        const Component* owner = owners_[static_cast<std::size_t>(index)];
+        if (s.trigger || !((mover.blocking_mask_ >> s.layer) & 1u) ||
+            is_within(&owner->object(), self))
             continue;
-        obstacles_.emplace_back(index, s.kind == Kind::mover
-                                           ? static_cast<const CharacterMover*>(s.owner)->world_shape()
-                                           : static_cast<const Collider*>(s.owner)->world_shape());
+        obstacles_.emplace_back(
+            index, s.kind == Kind::mover ? static_cast<const CharacterMover*>(owner)->world_shape()
+                                         : static_cast<const Collider*>(owner)->world_shape());
     }
 }
 
@@ -754,8 +793,8 @@ void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
 
     const std::int32_t own = mover.slot_;
     auto record = [&](std::int32_t other) {
-        mover_hits_.push_back(
-            MoverHit{own, other, self.id(), slots_[static_cast<std::size_t>(other)].object->id()});
+        mover_hits_.push_back(MoverHit{own, other, self.id(),
+                                       owners_[static_cast<std::size_t>(other)]->object().id()});
     };
     MoverMove move;
     push_out(obstacles_, body, move, record);

@@ -14,6 +14,13 @@ using nlohmann::json;
 
 namespace {
 
+// The world a registered collider is in: the engine's transform watcher, as a rule (one
+// cast, where a search of the systems takes several).
+CollisionWorld* registered_world(const Component& c) {
+    if (auto* world = dynamic_cast<CollisionWorld*>(c.engine().transform_watcher())) return world;
+    return c.engine().system<CollisionWorld>();
+}
+
 CollisionWorld& world_of(const Component& c, const char* type) {
     auto* world = c.engine().system<CollisionWorld>();
     if (!world)
@@ -107,13 +114,13 @@ void Collider::check() const {
 }
 
 void Collider::on_create() {
-    world_ = &world_of(*this, "Collider");
+    world_of(*this, "Collider");
     if (layer_index_ < 0) layer_index_ = resolve_layer(*this, "Collider", "layer", "default");
 }
 
 void Collider::on_enable() {
-    if (!world_) return;
-    slot_ = world_->add_slot(object(), this, nullptr, layer_index_, trigger);
+    if (CollisionWorld* world = registered_world(*this))
+        slot_ = world->add_slot(object(), this, nullptr, layer_index_, trigger);
 }
 
 const std::string& Collider::layer_name() const {
@@ -121,7 +128,8 @@ const std::string& Collider::layer_name() const {
 }
 
 void Collider::on_disable() {
-    if (world_ && slot_ >= 0) world_->remove_slot(slot_);
+    if (slot_ >= 0)
+        if (CollisionWorld* world = registered_world(*this)) world->remove_slot(slot_);
     slot_ = -1;
 }
 
@@ -147,7 +155,8 @@ void Collider::set_center(Vec3 center) {
 }
 
 void Collider::sizes_changed() {
-    if (world_ && slot_ >= 0) world_->sizes_changed(slot_);
+    if (slot_ >= 0)
+        if (CollisionWorld* world = registered_world(*this)) world->sizes_changed(slot_);
 }
 
 // --- CharacterMover ---------------------------------------------------------------------

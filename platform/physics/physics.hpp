@@ -62,7 +62,7 @@ class LayerTable {
 // deactivate it, move it and activate it again.
 class Collider : public Component {
   public:
-    // One byte, and the fields in this order, keep a collider at 80 bytes: every shot has one.
+    // One byte, and the fields in this order, keep a collider at 72 bytes: every shot has one.
     enum class Shape : std::uint8_t { box, sphere, capsule };
 
     static void describe(FieldList<Collider>& f);
@@ -103,11 +103,10 @@ class Collider : public Component {
     // The "layer" field, checked against the layer table when it is set; "default" when the
     // scene gives none. Only its index is kept: there are tens of thousands of colliders.
     int layer_index_ = -1;
-    std::int32_t slot_ = -1;
-    CollisionWorld* world_ = nullptr;
+    std::int32_t slot_ = -1;  // while registered: its world is the engine's
 };
 // Tens of thousands of colliders at times (every shot has one): see the field order above.
-static_assert(sizeof(void*) != 8 || sizeof(Collider) == 80);
+static_assert(sizeof(void*) != 8 || sizeof(Collider) == 72);
 
 // Moves its object by a displacement with collisions: its upright capsule sweeps against the
 // colliders of its blocking layers (triggers never block), slides along what it hits and
@@ -237,6 +236,9 @@ class CollisionWorld : public System, public TransformWatcher {
     // An object without a parent tells the world when it moves; the bounds of its collider
     // are made then, where the object is at hand, and the step reads them from its slot.
     void transform_changed(Object& object) override;
+    void fetch_ahead(std::int32_t key) const override {
+        __builtin_prefetch(&slots_[static_cast<std::size_t>(key)], 1);
+    }
 
   private:
     friend class Collider;
@@ -244,24 +246,29 @@ class CollisionWorld : public System, public TransformWatcher {
 
     // How a slot's box is kept: made when its object moves (the first collider of an object
     // without a parent), or made anew at every refresh (a mover, a collider of an object with
-    // a parent, which its parents' moves move too, and any further collider of an object).
-    enum class Kind : std::uint8_t { told, collider, mover };
+    // a parent, which its parents' moves move too, and any further collider of an object);
+    // `none` for a slot not in use.
+    enum class Kind : std::uint8_t { none, told, collider, mover };
     // What the world keeps of a collider or a mover by its slot: the box of its step shape
-    // (the shape's bounds, by centre and half extents) where it stands now and where its path
-    // began, what the step tests, and what the mover's queries and removal need. One cache
-    // line: the step reads one slot per key.
+    // (its bounds, by centre and half extents) where it stands now and where its path began,
+    // and for a told one the collider's own sizes, so that a move reads nothing but the object
+    // and this. One cache line: the step and a move each read one slot.
     struct alignas(64) Slot {
-        Component* owner = nullptr;  // the Collider, or the CharacterMover when `mover`
-        Object* object = nullptr;
         Vec3 center{0.0f};
         Vec3 extent{0.0f};
         Vec3 previous_center{0.0f};  // where it stood at the latest step
-        std::uint32_t path_step = 0;  // the step (steps_) whose path previous_center began
-        std::uint32_t query_mark = 0;
+        // Told only: the collider's centre, and its size (a box) or radius and height.
+        Vec3 local_center{0.0f};
+        Vec3 sizes{0.0f};
+        // The step (steps_, as a byte: every live slot is refreshed at every step) whose path
+        // previous_center began.
+        std::uint8_t path_step = 0;
+        std::uint8_t query_mark = 0;
         std::uint8_t layer = 0;
-        bool alive = false;
-        bool trigger = false;
-        Kind kind = Kind::collider;
+        Kind kind : 2 = Kind::none;
+        Collider::Shape shape : 2 = Collider::Shape::box;
+        bool trigger : 1 = false;
+        bool alive() const { return kind != Kind::none; }
     };
     static_assert(sizeof(void*) != 8 || sizeof(Slot) == 64);
     // What the sweep reads, in its order along x: the bounds of the whole path since the latest
@@ -300,7 +307,11 @@ class CollisionWorld : public System, public TransformWatcher {
                           bool trigger);
     void remove_slot(std::int32_t slot);
     // The slot's box made anew from its owner, where it stands now.
-    void make_box(Slot& s);
+    void make_box(std::size_t slot);
+    // Moves the slot's box, first starting a new path if a step ran since its latest.
+    inline void set_box(Slot& s, Vec3 center, Vec3 extent) const;
+    // A told slot keeps its collider's sizes.
+    static void keep_sizes(Slot& s, const Collider& c);
     // A collider's sizes changed.
     void sizes_changed(std::int32_t slot);
     static constexpr std::uint32_t kNotKeyed = ~std::uint32_t{0};
@@ -319,6 +330,7 @@ class CollisionWorld : public System, public TransformWatcher {
     LayerTable layers_;
     Engine* engine_ = nullptr;  // of the first collider registered; its transform watcher
     std::vector<Slot> slots_;
+    std::vector<Component*> owners_;    // by slot: the Collider, or the CharacterMover
     std::vector<std::uint32_t> place_;  // by slot: its index in keys_, or kNotKeyed
     std::vector<std::int32_t> free_slots_;
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
@@ -326,7 +338,7 @@ class CollisionWorld : public System, public TransformWatcher {
     std::size_t live_count_ = 0;
     // Grows by one at every step: a slot whose path_step is behind starts a new path when its
     // box is next made or refreshed.
-    std::uint32_t steps_ = 1;
+    std::uint8_t steps_ = 1;
 
     // Refreshed slots sorted by the low x of their bounds (ties by slot), with a max-tree of
     // the high x for queries.
@@ -336,7 +348,7 @@ class CollisionWorld : public System, public TransformWatcher {
     std::size_t tree_leaves_ = 0;
     bool tree_valid_ = false;
     std::uint64_t refreshed_frame_ = ~std::uint64_t{0};
-    std::uint32_t query_counter_ = 0;
+    std::uint8_t query_counter_ = 0;
 
     std::vector<Contact> contacts_;
     std::vector<PairKey> previous_;
