@@ -7,6 +7,7 @@
 #   BENCH_REPETITIONS=9 bash scripts/bench.sh          repetitions of each benchmark (5)
 #   WASM=0 bash scripts/bench.sh                       without the WebAssembly comparison
 #   GODOT_SIZES="100 1000" bash scripts/bench.sh       enemy counts of both Godot peers
+#   GODOT_NODES_MAX=3000 bash scripts/bench.sh         the node-per-object peer only up to this many
 #   BENCH_FILTER='ScaleFrame' bash scripts/bench.sh   only some of our benchmarks
 #   MEMORY_SIZES="1000 10000" bash scripts/bench.sh    memory figures at these enemy counts
 #   BUILD_DIR=build/bench bash scripts/bench.sh        another build folder (default build/release:
@@ -134,6 +135,10 @@ for n in ${GODOT_SIZES:-100 300 1000 3000 10000}; do
     frames=300
     ((n >= 3000)) && frames=120
     for peer in scale scale_fast; do
+        if [[ $peer == scale && -n ${GODOT_NODES_MAX:-} ]] && ((n > GODOT_NODES_MAX)); then
+            echo "godot scale enemies=$n not run (GODOT_NODES_MAX=$GODOT_NODES_MAX)"
+            continue
+        fi
         line=$(TRINCHERA_N="$n" TRINCHERA_FRAMES="$frames" godot3-server --path bench/godot -s "$peer.gd" \
             --fixed-fps 60 2>/dev/null | grep '^godot' || true)
         echo "${line:-godot $peer enemies=$n failed}"

@@ -117,8 +117,11 @@ void Engine::clear_scene() {
     scene_blueprint_.reset();
 }
 
-const std::string& Engine::shared_name(std::string name) {
-    return *names_.insert(std::move(name)).first;
+std::uint32_t Engine::shared_name(std::string name) {
+    const auto [it, added] =
+        names_.try_emplace(std::move(name), static_cast<std::uint32_t>(name_list_.size()));
+    if (added) name_list_.push_back(&it->first);
+    return it->second;
 }
 
 Object& Engine::new_object(std::string name) {
@@ -471,7 +474,8 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
     // fetched meanwhile: they lie all over the heap. Components lie farther from each other
     // than their objects, and the object is read only after its component, so the components
     // are asked for first; a component's own fields and its first ones take one cache line.
-    constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8;
+    // What the transform watcher keeps for an object nearer still, once the object is in.
+    constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8, kWatchedAhead = 4;
     constexpr std::size_t kComponentHotBytes = 64;
     const std::size_t updating = updaters.size();
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
@@ -480,6 +484,9 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
             fetch_ahead(updaters[i + kComponentsAhead], kComponentHotBytes);
         if (i + kObjectsAhead < end)
             fetch_ahead(updaters[i + kObjectsAhead]->object_, Object::kHotBytes);
+        if (i + kWatchedAhead < end && transform_watcher_)
+            if (const std::int32_t key = updaters[i + kWatchedAhead]->object_->watch_key_; key >= 0)
+                transform_watcher_->fetch_ahead(key);
         Component& c = *updaters[i];
         const Object* o = c.object_;
         if (c.enabled_ && c.started_ && !o->removed_ && o->active_in_hierarchy()) c.on_update();

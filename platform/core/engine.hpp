@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/events.hpp"
@@ -173,6 +173,9 @@ class Engine {
     }
 
     void add_system(std::unique_ptr<System> system);
+    // The one system told of every change of a watched object's transform (Object::watch_key).
+    TransformWatcher* transform_watcher() const { return transform_watcher_; }
+    void set_transform_watcher(TransformWatcher* watcher) { transform_watcher_ = watcher; }
     template <class T>
     T* system() const {
         for (const auto& s : systems_)
@@ -182,9 +185,11 @@ class Engine {
 
   private:
     friend class Object;
-    // One copy of each object name for the engine's lifetime: the clones of a template share
-    // theirs. Names come from the scene files and templates, so there are only so many.
-    const std::string& shared_name(std::string name);
+    // One copy of each object name for the engine's lifetime, by number: the clones of a
+    // template share theirs. Names come from the scene files and templates, so there are only
+    // so many.
+    std::uint32_t shared_name(std::string name);
+    const std::string& name_of(std::uint32_t number) const { return *name_list_[number]; }
     void clear_scene();
     Object& new_object(std::string name);
     using BuiltObjects = std::map<const ObjectBlueprint*, Object*>;
@@ -214,10 +219,13 @@ class Engine {
     Diagnostics diagnostics_;
     Input input_;
     Gui gui_;
+    // Before systems_, so that it outlives them: a system may clear it as it goes.
+    TransformWatcher* transform_watcher_ = nullptr;
     std::vector<std::unique_ptr<System>> systems_;
 
-    std::unordered_set<std::string> names_;         // shared_name()
-    std::vector<std::unique_ptr<Object>> objects_;  // creation order
+    std::unordered_map<std::string, std::uint32_t> names_;  // shared_name()
+    std::vector<const std::string*> name_list_;             // by number
+    std::vector<std::unique_ptr<Object>> objects_;          // creation order
     // The ids of the objects in objects_ and of the objects of updaters_, beside them: lookups
     // and the end-of-frame release read these, not the objects all over the heap.
     std::vector<ObjectId> object_ids_;

@@ -10,7 +10,7 @@ namespace platform {
 Engine& Component::engine() const { return object_->engine(); }
 
 Object::Object(Engine& engine, ObjectId id, std::string name)
-    : engine_(&engine), id_(id), name_(&engine.shared_name(std::move(name))) {
+    : engine_(&engine), id_(id), name_(engine.shared_name(std::move(name))) {
     static_assert(offsetof(Object, id_) + sizeof(ObjectId) <= kHotBytes);
 }
 
@@ -35,6 +35,12 @@ void ComponentList::clear() {
     for (std::size_t i = 0; i < count; ++i) slots[i].~unique_ptr();
     pool::release(block_, piece_bytes(count));
     block_ = nullptr;
+}
+
+const std::string& Object::name() const { return engine_->name_of(name_); }
+
+void Object::tell_watcher() {
+    if (TransformWatcher* watcher = engine_->transform_watcher()) watcher->transform_changed(*this);
 }
 
 const std::vector<Object*>& Object::no_children() {
@@ -62,19 +68,22 @@ Vec3 Object::parented_world_scale() const { return parent_->world_scale() * loca
 void Object::set_world_position(Vec3 p) {
     if (!parent_) {
         local_position_ = p;
-        return;
+    } else {
+        const Vec3 in_parent =
+            rotate(glm::inverse(parent_->world_rotation()), p - parent_->world_position());
+        local_position_ = in_parent / parent_->world_scale();
     }
-    const Vec3 in_parent =
-        rotate(glm::inverse(parent_->world_rotation()), p - parent_->world_position());
-    local_position_ = in_parent / parent_->world_scale();
+    changed();
 }
 
 void Object::set_world_rotation(Quat q) {
     local_rotation_ = parent_ ? glm::inverse(parent_->world_rotation()) * q : q;
+    changed();
 }
 
 void Object::rotate_local(Vec3 local_axis, float degrees) {
     local_rotation_ = local_rotation_ * angle_axis_degrees(degrees, local_axis);
+    changed();
 }
 
 Component* Object::get_component(const std::type_info& type) const {

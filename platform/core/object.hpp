@@ -13,6 +13,19 @@ namespace platform {
 
 using ObjectId = std::uint32_t;
 
+// Told whenever the transform of an object it watches changes (the object's own setters):
+// the collision world keeps each watched collider's bounds up to date this way, so that its
+// step does not have to read every object again. An engine has at most one.
+class TransformWatcher {
+  public:
+    virtual void transform_changed(Object& object) = 0;
+    // Asks the memory for what transform_changed will read for the object of this key.
+    virtual void fetch_ahead(std::int32_t key) const = 0;
+
+  protected:
+    ~TransformWatcher() = default;
+};
+
 // An object's components in the order the scene gives them: the count, then the components,
 // in one piece from the pool (nothing at all for an object without components), so that the
 // object keeps a single pointer for them. Set once, when the object is made.
@@ -60,7 +73,7 @@ class Object {
     static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
 
     ObjectId id() const { return id_; }
-    const std::string& name() const { return *name_; }
+    const std::string& name() const;
     Engine& engine() const { return *engine_; }
 
     // Active flag of the object itself; an object updates only while it and all its parents
@@ -78,9 +91,18 @@ class Object {
     Vec3 local_position() const { return local_position_; }
     Quat local_rotation() const { return local_rotation_; }
     Vec3 local_scale() const { return local_scale_; }
-    void set_local_position(Vec3 p) { local_position_ = p; }
-    void set_local_rotation(Quat q) { local_rotation_ = q; }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_position(Vec3 p) {
+        local_position_ = p;
+        changed();
+    }
+    void set_local_rotation(Quat q) {
+        local_rotation_ = q;
+        changed();
+    }
+    void set_local_scale(Vec3 s) {
+        local_scale_ = s;
+        changed();
+    }
 
     // An object without a parent (most of them: shots, enemies) answers from its own fields.
     Vec3 world_position() const { return parent_ ? parented_world_position() : local_position_; }
@@ -104,12 +126,22 @@ class Object {
     }
     Component* get_component(const std::type_info& type) const;
 
+    // The key the engine's transform watcher keeps for this object, -1 while it watches it
+    // not: every change of the object's transform then tells the watcher. Objects with a
+    // parent are not watched (their parents' moves move them too).
+    std::int32_t watch_key() const { return watch_key_; }
+    void set_watch_key(std::int32_t key) { watch_key_ = key; }
+
   private:
     friend class Engine;
     friend class SceneBuilder;
     Vec3 parented_world_position() const;
     Quat parented_world_rotation() const;
     Vec3 parented_world_scale() const;
+    void changed() {
+        if (watch_key_ >= 0) tell_watcher();
+    }
+    void tell_watcher();
     // What every frame reads (the update pass, the collision step) comes first, in the
     // first kHotBytes bytes, so that it can be fetched ahead.
     Object* parent_ = nullptr;
@@ -123,18 +155,20 @@ class Object {
     Vec3 local_scale_{1.0f};
     bool active_ = true;
     bool removed_ = false;
+    std::int32_t watch_key_ = -1;  // read by every transform setter
     ObjectId id_;
-    const std::string* name_;  // the engine keeps one copy of every name
+    std::uint32_t name_;  // the engine keeps one copy of every name; this is its number
     // Most objects have no children: the list is made with the first one.
     std::unique_ptr<std::vector<Object*>> children_;
     static const std::vector<Object*>& no_children();
 
   public:
-    static constexpr std::size_t kHotBytes = 72;
+    static constexpr std::size_t kHotBytes = 76;
 };
 
-// The parent, the components, the engine, the transform and the flags fit in the first
-// kHotBytes; with the id, the name and the children an object is 88 bytes (64-bit builds).
+// The parent, the components, the engine, the transform, the flags, the watch key and the id
+// fit in the first kHotBytes; with the name and the children an object is 88 bytes (64-bit
+// builds).
 static_assert(sizeof(ComponentList) == sizeof(void*));
 static_assert(sizeof(void*) != 8 || sizeof(Object) == 88);
 

@@ -22,12 +22,9 @@ constexpr int kSlideSteps = 4;
 constexpr int kPushOutSteps = 4;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// How many slots ahead refresh() fetches objects and components: far enough ahead for the
-// memory to answer while the slots in between are refreshed, near enough to still be cached.
-constexpr std::size_t kFetchAhead = 8;
-// What refresh() reads of a slot's collider or mover: the component's own fields, then its
-// shape's (a collider's first 72 bytes).
-constexpr std::size_t kOwnerHotBytes = 72;
+// How many keys ahead refresh() fetches their slots: far enough ahead for the memory to
+// answer while the keys in between are refreshed, near enough to still be cached.
+constexpr std::size_t kFetchAhead = 12;
 // The insertion sort of nearly sorted keys moves each key at most this often on average (and a
 // short list this often in all) before it gives up for a full sort: linear while keys barely
 // move, never quadratic when they jump.
@@ -90,18 +87,20 @@ CollisionWorld::CollisionWorld(const nlohmann::json& layer_table, const std::str
 CollisionWorld::~CollisionWorld() {
     // Components that outlive the world (an engine torn down in an odd order) must not
     // reach back into it.
-    for (Slot& s : slots_) {
-        if (!s.alive) continue;
-        if (s.mover) {
-            auto* mover = static_cast<CharacterMover*>(s.owner);
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (!s.alive()) continue;
+        if (s.kind == Kind::told) owners_[i]->object().set_watch_key(-1);
+        if (s.kind == Kind::mover) {
+            auto* mover = static_cast<CharacterMover*>(owners_[i]);
             mover->slot_ = -1;
             mover->world_ = nullptr;
         } else {
-            auto* collider = static_cast<Collider*>(s.owner);
+            auto* collider = static_cast<Collider*>(owners_[i]);
             collider->slot_ = -1;
-            collider->world_ = nullptr;
         }
     }
+    if (engine_ && engine_->transform_watcher() == this) engine_->set_transform_watcher(nullptr);
 }
 
 bool CollisionWorld::layers_touch(const std::string& a, const std::string& b) const {
@@ -124,17 +123,17 @@ bool CollisionWorld::in_contact(const Object& a, const Object& b) const {
 namespace {
 
 [[gnu::always_inline]] inline Shape collider_shape(const Collider& c) {
-    const Placement p = place(c.object(), c.center);
-    switch (c.shape) {
+    const Placement p = place(c.object(), c.center());
+    switch (c.shape()) {
         case Collider::Shape::sphere:
             return Shape::round(p.center, 0.0f,
-                                c.radius * largest(p.scale.x, largest(p.scale.y, p.scale.z)));
+                                c.radius() * largest(p.scale.x, largest(p.scale.y, p.scale.z)));
         case Collider::Shape::capsule:
-            return capsule(p, c.radius, c.height);
+            return capsule(p, c.radius(), c.height());
         case Collider::Shape::box:
             break;
     }
-    return Shape::box(p.center, p.rotation, 0.5f * glm::abs(c.size) * p.scale);
+    return Shape::box(p.center, p.rotation, 0.5f * glm::abs(c.size()) * p.scale);
 }
 
 [[gnu::always_inline]] inline Shape mover_shape(const CharacterMover& m) {
@@ -156,6 +155,29 @@ struct StepBox {
     Vec3 center;
     Vec3 extent;
 };
+// A collider's box from its placement and its sizes.
+[[gnu::always_inline]] inline StepBox collider_box(const Placement& p, Collider::Shape shape,
+                                                   Vec3 size, float radius, float height) {
+    switch (shape) {
+        case Collider::Shape::sphere: {
+            const float r = radius * largest(p.scale.x, largest(p.scale.y, p.scale.z));
+            return {p.center, Vec3(r, 0.0f + r, r)};
+        }
+        case Collider::Shape::capsule: {
+            const float r = radius * largest(p.scale.x, p.scale.z);
+            const float half = largest(0.0f, 0.5f * height * p.scale.y - r);
+            return {p.center, Vec3(r, half + r, r)};
+        }
+        case Collider::Shape::box:
+            break;
+    }
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(p.rotation));
+    const Vec3 half = 0.5f * glm::abs(size) * p.scale;
+    Vec3 e(0.0f);
+    for (int i = 0; i < 3; ++i) e += glm::abs(m[i]) * half[i];
+    return {p.center, e};
+}
+
 [[gnu::always_inline]] inline StepBox step_box(const Component* owner, bool is_mover) {
     if (is_mover) {
         const auto& m = *static_cast<const CharacterMover*>(owner);
@@ -166,25 +188,7 @@ struct StepBox {
         return {p.center, Vec3(grown, half + grown, grown)};
     }
     const auto& c = *static_cast<const Collider*>(owner);
-    const Placement p = place(c.object(), c.center);
-    switch (c.shape) {
-        case Collider::Shape::sphere: {
-            const float r = c.radius * largest(p.scale.x, largest(p.scale.y, p.scale.z));
-            return {p.center, Vec3(r, 0.0f + r, r)};
-        }
-        case Collider::Shape::capsule: {
-            const float r = c.radius * largest(p.scale.x, p.scale.z);
-            const float half = largest(0.0f, 0.5f * c.height * p.scale.y - r);
-            return {p.center, Vec3(r, half + r, r)};
-        }
-        case Collider::Shape::box:
-            break;
-    }
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(p.rotation));
-    const Vec3 half = 0.5f * glm::abs(c.size) * p.scale;
-    Vec3 e(0.0f);
-    for (int i = 0; i < 3; ++i) e += glm::abs(m[i]) * half[i];
-    return {p.center, e};
+    return collider_box(place(c.object(), c.center()), c.shape(), c.size(), c.radius(), c.height());
 }
 
 // The shape a collider or a mover takes part in the collision step as.
@@ -209,30 +213,88 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
         index = static_cast<std::int32_t>(slots_.size());
         make_room(slots_, slots_.size() + 1);
         make_room(place_, place_.size() + 1);
+        make_room(owners_, owners_.size() + 1);
         slots_.emplace_back();
+        owners_.push_back(nullptr);
         place_.push_back(kNotKeyed);
     }
     Slot& s = slots_[static_cast<std::size_t>(index)];
     s = Slot{};
-    s.object = &object;
-    s.owner = collider ? static_cast<Component*>(collider) : static_cast<Component*>(mover);
-    s.mover = collider == nullptr;
-    s.alive = true;
+    owners_[static_cast<std::size_t>(index)] =
+        collider ? static_cast<Component*>(collider) : static_cast<Component*>(mover);
     s.trigger = trigger;
     s.layer = static_cast<std::uint8_t>(layer);
+    s.kind = Kind::collider;
+    if (!engine_) engine_ = &object.engine();
+    engine_->set_transform_watcher(this);
+    if (!collider) {
+        s.kind = Kind::mover;
+    } else if (!object.parent() && object.watch_key() < 0) {
+        // Its object tells the world of its moves from now on.
+        s.kind = Kind::told;
+        object.set_watch_key(index);
+        keep_sizes(s, *collider);
+    }
+    // Its path begins where it is registered.
+    make_box(static_cast<std::size_t>(index));
+    s.previous_center = s.center;
+    s.path_step = steps_;
     place_[static_cast<std::size_t>(index)] = kNotKeyed;
     pending_.push_back(index);
-    pending_centers_.push_back(step_shape(s.owner, s.mover).center);
     ++live_count_;
     return index;
 }
 
+void CollisionWorld::keep_sizes(Slot& s, const Collider& c) {
+    s.shape = c.shape();
+    s.local_center = c.center();
+    s.sizes = c.shape() == Collider::Shape::box ? c.size() : Vec3(c.radius(), c.height(), 0.0f);
+}
+
+void CollisionWorld::set_box(Slot& s, Vec3 center, Vec3 extent) const {
+    if (s.path_step != steps_) {
+        s.previous_center = s.center;
+        s.path_step = steps_;
+    }
+    // One figure at a time: whole vectors made in pieces and copied through memory at once
+    // stall the store.
+    s.center.x = center.x;
+    s.center.y = center.y;
+    s.center.z = center.z;
+    s.extent.x = extent.x;
+    s.extent.y = extent.y;
+    s.extent.z = extent.z;
+}
+
+void CollisionWorld::make_box(std::size_t slot) {
+    Slot& s = slots_[slot];
+    const StepBox box = step_box(owners_[slot], s.kind == Kind::mover);
+    set_box(s, box.center, box.extent);
+}
+
+void CollisionWorld::transform_changed(Object& object) {
+    // Only the object and the slot are read: the collider's sizes are kept in the slot.
+    Slot& s = slots_[static_cast<std::size_t>(object.watch_key())];
+    const StepBox box =
+        collider_box(place(object, s.local_center), s.shape, s.sizes, s.sizes.x, s.sizes.y);
+    set_box(s, box.center, box.extent);
+}
+
+void CollisionWorld::sizes_changed(std::int32_t slot) {
+    Slot& s = slots_[static_cast<std::size_t>(slot)];
+    if (s.kind != Kind::told) return;
+    keep_sizes(s, *static_cast<const Collider*>(owners_[static_cast<std::size_t>(slot)]));
+    make_box(static_cast<std::size_t>(slot));
+}
+
 void CollisionWorld::remove_slot(std::int32_t index) {
     Slot& s = slots_[static_cast<std::size_t>(index)];
-    if (!s.alive) return;
-    s.alive = false;
-    s.object = nullptr;
-    s.owner = nullptr;
+    if (!s.alive()) return;
+    Component*& owner = owners_[static_cast<std::size_t>(index)];
+    if (s.kind == Kind::told && owner->object().watch_key() == index)
+        owner->object().set_watch_key(-1);
+    s.kind = Kind::none;
+    owner = nullptr;
     if (const std::uint32_t place = place_[static_cast<std::size_t>(index)]; place != kNotKeyed)
         keys_[place].alive = false;
     --live_count_;
@@ -254,14 +316,17 @@ void CollisionWorld::on_object_removed(Object& object) {
 // --- refresh: every slot's shape and path, sorted along x -------------------------------
 
 void CollisionWorld::refresh(std::uint64_t frame) {
-    const bool new_paths = stepped_;
-    // A key's bounds: of its shape where it stands now and where it stood at the latest step.
-    auto update = [new_paths](SortKey& k, KeyBody& body) {
-        const StepBox box = step_box(body.owner, k.mover);
-        if (new_paths) body.previous_center = body.center;
-        body.center = box.center;
-        const Vec3 motion = body.center - body.previous_center;
-        const Aabb now{box.center - box.extent, box.center + box.extent};
+    // A key's bounds: of its box where it stands now and where it stood at the latest step.
+    auto update = [this](SortKey& k, Slot& s) {
+        if (s.kind != Kind::told) {
+            make_box(k.slot);
+        } else if (s.path_step != steps_) {
+            // Not moved since the latest step: its path begins where it stands.
+            s.previous_center = s.center;
+            s.path_step = steps_;
+        }
+        const Vec3 motion = s.center - s.previous_center;
+        const Aabb now{s.center - s.extent, s.center + s.extent};
         const Aabb b = now.merged(Aabb{now.lo - motion, now.hi - motion});
         // A shape gone to NaN pairs with nothing and keeps the order a strict one.
         k.lo_x = std::isnan(b.lo.x) ? kInfinity : b.lo.x;
@@ -271,55 +336,40 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         k.lo_z = b.lo.z;
         k.hi_z = b.hi.z;
     };
-    // One pass in the order of the keys drops the removed ones and updates the others: both
-    // arrays are read and written front to back. The objects and components of the keys a
-    // few places ahead are fetched meanwhile.
+    // One pass in the order of the keys drops the removed ones and updates the others from
+    // their slots, which are fetched a few keys ahead: the keys are read and written front to
+    // back, and only a slot's one cache line is read for each.
     const std::size_t count = keys_.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        // The components first, then their objects once a component is in (it names its
-        // object; a removed one's is not read: its memory went at the end of the frame).
-        if (i + 2 * kFetchAhead < count) {
-            // The shape's fields come first after the component's own.
-            fetch_ahead(bodies_[i + 2 * kFetchAhead].owner, kOwnerHotBytes);
-        }
-        if (i + kFetchAhead < count && keys_[i + kFetchAhead].alive)
-            fetch_ahead(&bodies_[i + kFetchAhead].owner->object(), Object::kHotBytes);
-        if (!keys_[i].alive) {
-            place_[keys_[i].slot] = kNotKeyed;
-            free_slots_.push_back(static_cast<std::int32_t>(keys_[i].slot));
+        if (i + kFetchAhead < count) __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
+        const SortKey k = keys_[i];
+        if (!k.alive) {
+            place_[k.slot] = kNotKeyed;
+            free_slots_.push_back(static_cast<std::int32_t>(k.slot));
             continue;
         }
-        if (kept != i) {
-            keys_[kept] = keys_[i];
-            bodies_[kept] = bodies_[i];
-        }
-        update(keys_[kept], bodies_[kept]);
+        keys_[kept] = k;
+        update(keys_[kept], slots_[k.slot]);
         ++kept;
     }
     keys_.resize(kept);
-    bodies_.resize(kept);
     const std::size_t sorted = kept;
     make_room(keys_, kept + pending_.size());
-    make_room(bodies_, kept + pending_.size());
-    for (std::size_t j = 0; j < pending_.size(); ++j) {
-        const std::int32_t p = pending_[j];
+    for (const std::int32_t p : pending_) {
         const auto slot = static_cast<std::uint32_t>(p);
-        const Slot& s = slots_[slot];
-        if (s.alive) {
+        Slot& s = slots_[slot];
+        if (s.alive()) {
             place_[slot] = static_cast<std::uint32_t>(keys_.size());
             keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, true,
-                                    s.trigger, s.mover});
-            bodies_.push_back(KeyBody{s.owner, pending_centers_[j], pending_centers_[j]});
-            update(keys_.back(), bodies_.back());
+                                    s.trigger, s.kind == Kind::mover});
+            update(keys_.back(), s);
         } else {
             free_slots_.push_back(p);
         }
     }
     pending_.clear();
-    pending_centers_.clear();
     loose_.clear();
-    stepped_ = false;
     sort_keys(sorted);
     tree_valid_ = false;
     refreshed_frame_ = frame;
@@ -329,51 +379,37 @@ void CollisionWorld::sort_keys(std::size_t sorted) {
     auto less = [](const SortKey& a, const SortKey& b) {
         return key_less(a.lo_x, a.slot, b.lo_x, b.slot);
     };
-    auto pair_less = [&](const std::pair<SortKey, KeyBody>& a,
-                         const std::pair<SortKey, KeyBody>& b) { return less(a.first, b.first); };
     // The first `sorted` keys were in order at the latest step and have barely moved since:
     // insertion sort is linear for them. It gives up for a full sort when they moved a lot.
     const std::size_t n = keys_.size();
     std::size_t budget = kSortMovesPerKey * sorted + kSortMovesAtLeast;
     for (std::size_t i = 1; i < sorted; ++i) {
-        if (!key_less(keys_[i].lo_x, keys_[i].slot, keys_[i - 1].lo_x, keys_[i - 1].slot))
-            continue;  // most keys are still in place: nothing to copy
+        if (!less(keys_[i], keys_[i - 1])) continue;  // most keys are still in place
         const SortKey k = keys_[i];
-        const KeyBody body = bodies_[i];
         std::size_t j = i;
         do {
             keys_[j] = keys_[j - 1];
-            bodies_[j] = bodies_[j - 1];
             --j;
             if (--budget == 0) break;
-        } while (j > 0 && key_less(k.lo_x, k.slot, keys_[j - 1].lo_x, keys_[j - 1].slot));
+        } while (j > 0 && less(k, keys_[j - 1]));
         keys_[j] = k;
-        bodies_[j] = body;
         if (budget == 0) {
-            fresh_.clear();
-            for (std::size_t m = 0; m < sorted; ++m) fresh_.emplace_back(keys_[m], bodies_[m]);
-            std::sort(fresh_.begin(), fresh_.end(), pair_less);
-            for (std::size_t m = 0; m < sorted; ++m) std::tie(keys_[m], bodies_[m]) = fresh_[m];
+            std::sort(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(sorted), less);
             break;
         }
     }
     // The keys registered since then (shots just fired, anywhere along x) are sorted apart and
     // merged in from the back, so that none of them travels the whole way one place at a time.
     if (sorted < n) {
-        fresh_.clear();
-        for (std::size_t m = sorted; m < n; ++m) fresh_.emplace_back(keys_[m], bodies_[m]);
-        std::sort(fresh_.begin(), fresh_.end(), pair_less);
+        fresh_.assign(keys_.begin() + static_cast<std::ptrdiff_t>(sorted), keys_.end());
+        std::sort(fresh_.begin(), fresh_.end(), less);
         std::size_t i = sorted, j = fresh_.size(), w = n;
         while (j > 0) {
             --w;
-            if (i > 0 && less(fresh_[j - 1].first, keys_[i - 1])) {
-                --i;
-                keys_[w] = keys_[i];
-                bodies_[w] = bodies_[i];
-            } else {
-                --j;
-                std::tie(keys_[w], bodies_[w]) = fresh_[j];
-            }
+            if (i > 0 && less(fresh_[j - 1], keys_[i - 1]))
+                keys_[w] = keys_[--i];
+            else
+                keys_[w] = fresh_[--j];
         }
     }
     for (std::size_t i = 0; i < n; ++i) place_[keys_[i].slot] = static_cast<std::uint32_t>(i);
@@ -398,7 +434,7 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
     }
     auto take = [&](std::uint32_t slot) {
         Slot& s = slots_[slot];
-        if (!s.alive || s.query_mark == query_counter_) return;
+        if (!s.alive() || s.query_mark == query_counter_) return;
         s.query_mark = query_counter_;
         out.push_back(static_cast<std::int32_t>(slot));
     };
@@ -435,19 +471,21 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
 // --- the collision step -----------------------------------------------------------------
 
 void CollisionWorld::find_pair(std::size_t k, std::size_t m) {
-    const KeyBody& s = bodies_[k];
-    const KeyBody& t = bodies_[m];
-    Object* const s_object = &s.owner->object();
-    Object* const t_object = &t.owner->object();
+    const SortKey& s_key = keys_[k];
+    const SortKey& t_key = keys_[m];
+    const Slot& s = slots_[s_key.slot];
+    const Slot& t = slots_[t_key.slot];
+    const Component* const s_owner = owners_[s_key.slot];
+    const Component* const t_owner = owners_[t_key.slot];
+    Object* const s_object = &s_owner->object();
+    Object* const t_object = &t_owner->object();
     // Two colliders of one object never pair, nor the parts of one object tree (a soldier
     // and the volume he carries).
     if (s_object == t_object || (s_object->parent() && is_within(s_object, t_object)) ||
         (t_object->parent() && is_within(t_object, s_object)))
         return;
-    const SortKey& s_key = keys_[k];
-    const SortKey& t_key = keys_[m];
-    const Shape s_shape = step_shape(s.owner, s_key.mover),
-                t_shape = step_shape(t.owner, t_key.mover);
+    const Shape s_shape = step_shape(s_owner, s_key.mover),
+                t_shape = step_shape(t_owner, t_key.mover);
     const Vec3 s_motion = s.center - s.previous_center, t_motion = t.center - t.previous_center;
     // In touch now, or touched somewhere along the way and passed through. A pair in touch at
     // the start of the motion and apart at its end has separated: the distance along a
@@ -505,27 +543,27 @@ void CollisionWorld::after_updates(Engine& engine) {
     for (const MoverHit& h : mover_hits_) {
         const Slot& m = slots_[static_cast<std::size_t>(h.mover_slot)];
         const Slot& o = slots_[static_cast<std::size_t>(h.other_slot)];
-        if (!m.alive || !o.alive || m.object->id() != h.mover_id || o.object->id() != h.other_id)
-            continue;
-        if (m.object == o.object || !layers_.touch(m.layer, o.layer)) continue;
+        if (!m.alive() || !o.alive()) continue;
+        Object* const m_object = &owners_[static_cast<std::size_t>(h.mover_slot)]->object();
+        Object* const o_object = &owners_[static_cast<std::size_t>(h.other_slot)]->object();
+        if (m_object->id() != h.mover_id || o_object->id() != h.other_id) continue;
+        if (m_object == o_object || !layers_.touch(m.layer, o.layer)) continue;
         const bool m_first = h.mover_id < h.other_id;
         const Slot& a = m_first ? m : o;
         const Slot& b = m_first ? o : m;
         Contact c;
-        c.a = a.object->id();
-        c.b = b.object->id();
+        Object* const a_object = m_first ? m_object : o_object;
+        Object* const b_object = m_first ? o_object : m_object;
+        c.a = a_object->id();
+        c.b = b_object->id();
         c.trigger = o.trigger ? 1 : 0;
         c.a_layers = 1u << a.layer;
         c.b_layers = 1u << b.layer;
-        c.object_a = a.object;
-        c.object_b = b.object;
-        // Every live slot has its key since the refresh above.
-        const KeyBody& a_body =
-            bodies_[place_[static_cast<std::size_t>(m_first ? h.mover_slot : h.other_slot)]];
-        const KeyBody& b_body =
-            bodies_[place_[static_cast<std::size_t>(m_first ? h.other_slot : h.mover_slot)]];
-        c.a_motion_left = a_body.center - a_body.previous_center;
-        c.b_motion_left = b_body.center - b_body.previous_center;
+        c.object_a = a_object;
+        c.object_b = b_object;
+        // Every live slot was refreshed above.
+        c.a_motion_left = a.center - a.previous_center;
+        c.b_motion_left = b.center - b.previous_center;
         contacts_.push_back(c);
     }
     mover_hits_.clear();
@@ -566,8 +604,8 @@ void CollisionWorld::after_updates(Engine& engine) {
     }
     previous_.swap(next_previous_);
 
-    // The next refresh starts every key's path where it stands now.
-    stepped_ = true;
+    // The next refresh, or move, starts every key's path where it stands now.
+    ++steps_;
 
     std::sort(begins_.begin(), begins_.end(), [](const Contact& x, const Contact& y) {
         if (x.time != y.time) return x.time < y.time;
@@ -733,11 +771,13 @@ void CollisionWorld::gather_obstacles(const CharacterMover& mover, const Aabb& r
     const Object* self = &mover.object();
     for (std::int32_t index : candidates_) {
         const Slot& s = slots_[static_cast<std::size_t>(index)];
-        if (s.trigger || !((mover.blocking_mask_ >> s.layer) & 1u) || is_within(s.object, self))
+        const Component* owner = owners_[static_cast<std::size_t>(index)];
+        if (s.trigger || !((mover.blocking_mask_ >> s.layer) & 1u) ||
+            is_within(&owner->object(), self))
             continue;
-        obstacles_.emplace_back(index,
-                                s.mover ? static_cast<const CharacterMover*>(s.owner)->world_shape()
-                                        : static_cast<const Collider*>(s.owner)->world_shape());
+        obstacles_.emplace_back(
+            index, s.kind == Kind::mover ? static_cast<const CharacterMover*>(owner)->world_shape()
+                                         : static_cast<const Collider*>(owner)->world_shape());
     }
 }
 
@@ -753,8 +793,8 @@ void CollisionWorld::move_mover(CharacterMover& mover, Vec3 displacement) {
 
     const std::int32_t own = mover.slot_;
     auto record = [&](std::int32_t other) {
-        mover_hits_.push_back(
-            MoverHit{own, other, self.id(), slots_[static_cast<std::size_t>(other)].object->id()});
+        mover_hits_.push_back(MoverHit{own, other, self.id(),
+                                       owners_[static_cast<std::size_t>(other)]->object().id()});
     };
     MoverMove move;
     push_out(obstacles_, body, move, record);

@@ -14,6 +14,13 @@ using nlohmann::json;
 
 namespace {
 
+// The world a registered collider is in: the engine's transform watcher, as a rule (one
+// cast, where a search of the systems takes several).
+CollisionWorld* registered_world(const Component& c) {
+    if (auto* world = dynamic_cast<CollisionWorld*>(c.engine().transform_watcher())) return world;
+    return c.engine().system<CollisionWorld>();
+}
+
 CollisionWorld& world_of(const Component& c, const char* type) {
     auto* world = c.engine().system<CollisionWorld>();
     if (!world)
@@ -114,12 +121,13 @@ std::vector<std::string> layer_list(const json& v) {
 // --- Collider ---------------------------------------------------------------------------
 
 void Collider::describe(FieldList<Collider>& f) {
-    f.add_choice("shape", &Collider::shape,
+    // Scene fields are set before the collider is registered: straight into its members.
+    f.add_choice("shape", &Collider::shape_,
                  {{"box", Shape::box}, {"sphere", Shape::sphere}, {"capsule", Shape::capsule}})
-        .add("size", &Collider::size)
-        .add("radius", &Collider::radius)
-        .add("height", &Collider::height)
-        .add("center", &Collider::center)
+        .add("size", &Collider::size_)
+        .add("radius", &Collider::radius_)
+        .add("height", &Collider::height_)
+        .add("center", &Collider::center_)
         .add_custom(
             "layer", layer_schema(), check_layer_name,
             [](Collider& c, const json& v) {
@@ -131,24 +139,24 @@ void Collider::describe(FieldList<Collider>& f) {
 
 void Collider::check() const {
     world_of(*this, "Collider");
-    if (shape == Shape::box && (size.x < 0.0f || size.y < 0.0f || size.z < 0.0f))
+    if (shape_ == Shape::box && (size_.x < 0.0f || size_.y < 0.0f || size_.z < 0.0f))
         throw FieldFault("Collider", "size", "a box size cannot be negative");
-    if (shape != Shape::box && !(radius > 0.0f))
+    if (shape_ != Shape::box && !(radius_ > 0.0f))
         throw FieldFault("Collider", "radius", "the radius must be more than 0");
-    if (shape == Shape::capsule && height < 0.0f)
+    if (shape_ == Shape::capsule && height_ < 0.0f)
         throw FieldFault("Collider", "height", "the height cannot be negative");
     if (layer_index_ < 0) resolve_layer(*this, "Collider", "layer", default_collider_layer(*this));
 }
 
 void Collider::on_create() {
-    world_ = &world_of(*this, "Collider");
+    world_of(*this, "Collider");
     if (layer_index_ < 0)
         layer_index_ = resolve_layer(*this, "Collider", "layer", default_collider_layer(*this));
 }
 
 void Collider::on_enable() {
-    if (!world_) return;
-    slot_ = world_->add_slot(object(), this, nullptr, layer_index_, trigger);
+    if (CollisionWorld* world = registered_world(*this))
+        slot_ = world->add_slot(object(), this, nullptr, layer_index_, trigger);
 }
 
 const std::string& Collider::layer_name() const {
@@ -156,8 +164,35 @@ const std::string& Collider::layer_name() const {
 }
 
 void Collider::on_disable() {
-    if (world_ && slot_ >= 0) world_->remove_slot(slot_);
+    if (slot_ >= 0)
+        if (CollisionWorld* world = registered_world(*this)) world->remove_slot(slot_);
     slot_ = -1;
+}
+
+void Collider::set_shape(Shape shape) {
+    shape_ = shape;
+    sizes_changed();
+}
+void Collider::set_size(Vec3 size) {
+    size_ = size;
+    sizes_changed();
+}
+void Collider::set_radius(float radius) {
+    radius_ = radius;
+    sizes_changed();
+}
+void Collider::set_height(float height) {
+    height_ = height;
+    sizes_changed();
+}
+void Collider::set_center(Vec3 center) {
+    center_ = center;
+    sizes_changed();
+}
+
+void Collider::sizes_changed() {
+    if (slot_ >= 0)
+        if (CollisionWorld* world = registered_world(*this)) world->sizes_changed(slot_);
 }
 
 // --- CharacterMover ---------------------------------------------------------------------

@@ -79,13 +79,13 @@ class LayerTable {
 //   "trigger": true for a volume that reports entries and blocks nothing
 // The shape follows the object's world position, rotation and scale, except that a capsule
 // always stands upright (along world y) whatever the object's rotation. Sizes are checked
-// when the collider is created and read at every step; the trigger flag is read when it is
-// enabled. An object moved far in one frame is swept along the whole way
-// (and touches what lies on it): to put one elsewhere without that, deactivate it, move it
-// and activate it again.
+// when the collider is created; a size changed through its setter counts from the next step
+// on. The trigger flag is read when it is enabled. An object moved far in one frame is swept
+// along the whole way (and touches what lies on it): to put one elsewhere without that,
+// deactivate it, move it and activate it again.
 class Collider : public Component {
   public:
-    // One byte, and the fields in this order, keep a collider at 80 bytes: every shot has one.
+    // One byte, and the fields in this order, keep a collider at 72 bytes: every shot has one.
     enum class Shape : std::uint8_t { box, sphere, capsule };
 
     static void describe(FieldList<Collider>& f);
@@ -100,24 +100,37 @@ class Collider : public Component {
     // The name of its layer in the layer table.
     const std::string& layer_name() const;
 
-    Shape shape = Shape::box;
-    Vec3 size{1.0f};
-    float radius = 0.5f;
-    float height = 2.0f;
-    Vec3 center{0.0f};
+    // The sizes, through setters: the collision world keeps the collider's bounds as they
+    // change rather than reading every collider at every step.
+    Shape shape() const { return shape_; }
+    Vec3 size() const { return size_; }
+    float radius() const { return radius_; }
+    float height() const { return height_; }
+    Vec3 center() const { return center_; }
+    void set_shape(Shape shape);
+    void set_size(Vec3 size);
+    void set_radius(float radius);
+    void set_height(float height);
+    void set_center(Vec3 center);
+
     bool trigger = false;
 
   private:
     friend class CollisionWorld;
+    void sizes_changed();
+    Shape shape_ = Shape::box;
+    Vec3 size_{1.0f};
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    Vec3 center_{0.0f};
     // The "layer" field, checked against the layer table when it is set; the table's default
     // when the scene gives none. Only its index is kept: there are tens of thousands of
     // colliders.
     int layer_index_ = -1;
-    std::int32_t slot_ = -1;
-    CollisionWorld* world_ = nullptr;
+    std::int32_t slot_ = -1;  // while registered: its world is the engine's
 };
 // Tens of thousands of colliders at times (every shot has one): see the field order above.
-static_assert(sizeof(void*) != 8 || sizeof(Collider) == 80);
+static_assert(sizeof(void*) != 8 || sizeof(Collider) == 72);
 
 // Moves its object by a displacement with collisions: its upright capsule sweeps against the
 // colliders of its blocking layers (triggers never block), slides along what it hits and
@@ -225,7 +238,7 @@ static_assert(sizeof(void*) != 8 || sizeof(ProjectileEffect) == 64);
 //   lower-id object is called, then every component of the other; an object removed or
 //   deactivated in a callback gets no further callback and takes part in no later pair of
 //   the step (the other object of the pair it was removed in still hears of it).
-class CollisionWorld : public System {
+class CollisionWorld : public System, public TransformWatcher {
   public:
     explicit CollisionWorld(LayerTable layers);
     explicit CollisionWorld(const nlohmann::json& layer_table,
@@ -246,27 +259,47 @@ class CollisionWorld : public System {
 
     void after_updates(Engine& engine) override;
     void on_object_removed(Object& object) override;
+    // An object without a parent tells the world when it moves; the bounds of its collider
+    // are made then, where the object is at hand, and the step reads them from its slot.
+    void transform_changed(Object& object) override;
+    void fetch_ahead(std::int32_t key) const override {
+        __builtin_prefetch(&slots_[static_cast<std::size_t>(key)], 1);
+    }
 
   private:
     friend class Collider;
     friend class CharacterMover;
 
-    // What the world keeps of a collider or a mover by its slot, for the mover's queries and
-    // for removal: 24 bytes, as there are tens of thousands.
-    struct Slot {
-        Object* object = nullptr;
-        Component* owner = nullptr;  // the Collider, or the CharacterMover when `mover`
-        std::uint32_t query_mark = 0;
+    // How a slot's box is kept: made when its object moves (the first collider of an object
+    // without a parent), or made anew at every refresh (a mover, a collider of an object with
+    // a parent, which its parents' moves move too, and any further collider of an object);
+    // `none` for a slot not in use.
+    enum class Kind : std::uint8_t { none, told, collider, mover };
+    // What the world keeps of a collider or a mover by its slot: the box of its step shape
+    // (its bounds, by centre and half extents) where it stands now and where its path began,
+    // and for a told one the collider's own sizes, so that a move reads nothing but the object
+    // and this. One cache line: the step and a move each read one slot.
+    struct alignas(64) Slot {
+        Vec3 center{0.0f};
+        Vec3 extent{0.0f};
+        Vec3 previous_center{0.0f};  // where it stood at the latest step
+        // Told only: the collider's centre, and its size (a box) or radius and height.
+        Vec3 local_center{0.0f};
+        Vec3 sizes{0.0f};
+        // The step (steps_, as a byte: every live slot is refreshed at every step) whose path
+        // previous_center began.
+        std::uint8_t path_step = 0;
+        std::uint8_t query_mark = 0;
         std::uint8_t layer = 0;
-        bool alive = false;
-        bool trigger = false;
-        bool mover = false;
+        Kind kind : 2 = Kind::none;
+        Collider::Shape shape : 2 = Collider::Shape::box;
+        bool trigger : 1 = false;
+        bool alive() const { return kind != Kind::none; }
     };
-    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 24);
-    // What the step reads each frame, in the order of the sweep along x, in two arrays kept in
-    // the same order so that the step reads both front to back. The key: the bounds of the
-    // whole path since the latest step (x with NaN mapped so that it pairs with nothing) and
-    // what the sweep tests before any exact test; 32 bytes.
+    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 64);
+    // What the sweep reads, in its order along x: the bounds of the whole path since the latest
+    // step (x with NaN mapped so that it pairs with nothing) and what the sweep tests before
+    // any exact test; 32 bytes.
     struct SortKey {
         float lo_x, hi_x;
         float lo_y, hi_y, lo_z, hi_z;
@@ -278,14 +311,6 @@ class CollisionWorld : public System {
         collision::Aabb bounds() const { return {{lo_x, lo_y, lo_z}, {hi_x, hi_y, hi_z}}; }
     };
     static_assert(sizeof(SortKey) == 32);
-    // Beside each key: whose it is (its object is the owner's) and where its shape stood;
-    // 32 bytes.
-    struct KeyBody {
-        Component* owner;
-        Vec3 center;           // where the shape stands at the latest refresh()
-        Vec3 previous_center;  // where it stood at the latest step
-    };
-    static_assert(sizeof(void*) != 8 || sizeof(KeyBody) == 32);
     struct Contact {
         ObjectId a = 0, b = 0;
         std::uint8_t trigger = 0;
@@ -307,9 +332,17 @@ class CollisionWorld : public System {
     std::int32_t add_slot(Object& object, Collider* collider, CharacterMover* mover, int layer,
                           bool trigger);
     void remove_slot(std::int32_t slot);
+    // The slot's box made anew from its owner, where it stands now.
+    void make_box(std::size_t slot);
+    // Moves the slot's box, first starting a new path if a step ran since its latest.
+    inline void set_box(Slot& s, Vec3 center, Vec3 extent) const;
+    // A told slot keeps its collider's sizes.
+    static void keep_sizes(Slot& s, const Collider& c);
+    // A collider's sizes changed.
+    void sizes_changed(std::int32_t slot);
     static constexpr std::uint32_t kNotKeyed = ~std::uint32_t{0};
     void refresh(std::uint64_t frame);
-    // Sorts keys_ and bodies_ together; the first `sorted` keys were in order at the latest step.
+    // Sorts keys_; the first `sorted` keys were in order at the latest step.
     void sort_keys(std::size_t sorted);
     void build_query_tree();
     void query(const collision::Aabb& box, std::vector<std::int32_t>& out);
@@ -321,27 +354,27 @@ class CollisionWorld : public System {
     void gather_obstacles(const CharacterMover& mover, const collision::Aabb& reach);
 
     LayerTable layers_;
+    Engine* engine_ = nullptr;  // of the first collider registered; its transform watcher
     std::vector<Slot> slots_;
+    std::vector<Component*> owners_;    // by slot: the Collider, or the CharacterMover
     std::vector<std::uint32_t> place_;  // by slot: its index in keys_, or kNotKeyed
     std::vector<std::int32_t> free_slots_;
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
-    std::vector<Vec3> pending_centers_;  // beside pending_: where each shape stood then
     std::vector<std::int32_t> loose_;    // movers moved since the latest refresh
     std::size_t live_count_ = 0;
+    // Grows by one at every step: a slot whose path_step is behind starts a new path when its
+    // box is next made or refreshed.
+    std::uint8_t steps_ = 1;
 
     // Refreshed slots sorted by the low x of their bounds (ties by slot), with a max-tree of
     // the high x for queries.
     std::vector<SortKey> keys_;
-    std::vector<KeyBody> bodies_;  // beside keys_, in the same order
-    std::vector<std::pair<SortKey, KeyBody>>
-        fresh_;  // sort_keys' room for the keys registered since
-    // Whether a step ran since the latest refresh(): the next one starts a new path for every key.
-    bool stepped_ = true;
+    std::vector<SortKey> fresh_;  // sort_keys' room for the keys registered since
     std::vector<float> tree_;
     std::size_t tree_leaves_ = 0;
     bool tree_valid_ = false;
     std::uint64_t refreshed_frame_ = ~std::uint64_t{0};
-    std::uint32_t query_counter_ = 0;
+    std::uint8_t query_counter_ = 0;
 
     std::vector<Contact> contacts_;
     std::vector<PairKey> previous_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 using physics_test::Frame;
 using physics_test::Scene;
+using platform::Quat;
 using platform::SceneError;
 using platform::Vec3;
 using Calls = std::vector<std::string>;
@@ -344,15 +346,75 @@ TEST(CollisionWorld, ShapesFollowTheirParentsAndTheirOwnFieldsAtEveryStep) {
         EXPECT_EQ(calls, expected);
     }
     auto& balloon = s.component<platform::Collider>("Balloon");
-    balloon.radius = 1.0f;
+    balloon.set_radius(1.0f);
     EXPECT_EQ(s.step().calls, Calls{});
-    balloon.radius = 1.45f;
+    balloon.set_radius(1.45f);
     EXPECT_EQ(s.step().calls, Calls{"balloon:collision:Pin"});
 }
 
 }  // namespace
 
 namespace {
+
+TEST(CollisionWorld, EveryChangeOfAnObjectsTransformOrAColliderSizeCountsAtTheNextStep) {
+    // The world keeps each collider's bounds as its object and its sizes change: each change
+    // alone, made between two steps, must bring "Thing" into touch with the target.
+    using platform::Collider;
+    using platform::Object;
+    const Quat quarter_turn = platform::angle_axis_degrees(90.0f, platform::kWorldUp);
+    const struct {
+        const char* name;
+        const char* colliders;  // of "Thing", at the origin
+        Vec3 target;            // where the target (a box of 0.5) stands
+        std::function<void(Object&, Collider&)> change;
+    } cases[] = {
+        {"local position", R"({"type":"Collider","layer":"player_shot","shape":"box"})",
+         Vec3(3, 0, 0), [](Object& o, Collider&) { o.set_local_position(Vec3(2.5f, 0, 0)); }},
+        {"world position", R"({"type":"Collider","layer":"player_shot","shape":"box"})",
+         Vec3(3, 0, 0), [](Object& o, Collider&) { o.set_world_position(Vec3(2.5f, 0, 0)); }},
+        {"local rotation",
+         R"({"type":"Collider","layer":"player_shot","shape":"box","size":[0.2,0.2,6]})",
+         Vec3(3, 0, 0), [&](Object& o, Collider&) { o.set_local_rotation(quarter_turn); }},
+        {"world rotation",
+         R"({"type":"Collider","layer":"player_shot","shape":"box","size":[0.2,0.2,6]})",
+         Vec3(3, 0, 0), [&](Object& o, Collider&) { o.set_world_rotation(quarter_turn); }},
+        {"turn", R"({"type":"Collider","layer":"player_shot","shape":"box","size":[0.2,0.2,6]})",
+         Vec3(3, 0, 0), [](Object& o, Collider&) { o.rotate_local(platform::kWorldUp, 90.0f); }},
+        {"scale", R"({"type":"Collider","layer":"player_shot","shape":"box"})", Vec3(3, 0, 0),
+         [](Object& o, Collider&) { o.set_local_scale(Vec3(6, 1, 1)); }},
+        {"size", R"({"type":"Collider","layer":"player_shot","shape":"box"})", Vec3(3, 0, 0),
+         [](Object&, Collider& c) { c.set_size(Vec3(6, 1, 1)); }},
+        {"centre", R"({"type":"Collider","layer":"player_shot","shape":"box"})", Vec3(3, 0, 0),
+         [](Object&, Collider& c) { c.set_center(Vec3(2.5f, 0, 0)); }},
+        {"radius", R"({"type":"Collider","layer":"player_shot","shape":"sphere"})", Vec3(3, 0, 0),
+         [](Object&, Collider& c) { c.set_radius(2.9f); }},
+        {"height", R"({"type":"Collider","layer":"player_shot","shape":"capsule","height":1})",
+         Vec3(0, 3, 0), [](Object&, Collider& c) { c.set_height(6.0f); }},
+        {"shape",
+         R"({"type":"Collider","layer":"player_shot","shape":"box","size":[0.2,0.2,0.2],"radius":2.9})",
+         Vec3(3, 0, 0), [](Object&, Collider& c) { c.set_shape(Collider::Shape::sphere); }},
+        // Only an object's first collider is kept by its moves; the second is read at the step.
+        {"second collider",
+         R"({"type":"Collider","layer":"player_shot","shape":"sphere","radius":0.1,"center":[-5,0,0]},
+            {"type":"Collider","layer":"player_shot","shape":"box"})",
+         Vec3(3, 0, 0), [](Object& o, Collider&) { o.set_local_position(Vec3(2.5f, 0, 0)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec3 t = c.target;
+        Scene s(two_objects(std::string(R"({"name":"Thing","components":[)") + c.colliders +
+                                R"(,{"type":"LifecycleProbe","tag":"thing"}]})",
+                            R"({"name":"Target","position":[)" + std::to_string(t.x) + "," +
+                                std::to_string(t.y) + "," + std::to_string(t.z) +
+                                R"(],"components":[
+              {"type":"Collider","shape":"box","size":[0.5,0.5,0.5],"layer":"enemy"},
+              {"type":"LifecycleProbe","tag":"target"}]})"));
+        EXPECT_EQ(s.step().calls, Calls{});
+        EXPECT_EQ(s.step().calls, Calls{});
+        c.change(s.object("Thing"), s.component<Collider>("Thing"));
+        EXPECT_EQ(s.step().calls, (Calls{"thing:collision:Target", "target:collision:Thing"}));
+    }
+}
 
 TEST(CollisionWorld, AColliderKeepsTheLayerItWasGivenOrDefault) {
     const struct {
