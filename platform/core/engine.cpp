@@ -137,9 +137,9 @@ SceneError component_fault(const std::string& file, const ObjectBlueprint& objec
     if (const auto* f = dynamic_cast<const FieldFault*>(&error))
         return SceneError(SceneFault{file, object.place,
                                      f->component().empty() ? component : f->component(),
-                                     f->component().empty() ? field : f->field()}
+                                     f->component().empty() ? field : f->field(), {}}
                               .message(f->reason()));
-    return SceneError(SceneFault{file, object.place, component, field}.message(error.what()));
+    return SceneError(SceneFault{file, object.place, component, field, {}}.message(error.what()));
 }
 
 }  // namespace

@@ -37,23 +37,23 @@ TEST(InputScript, ParsesEveryActionForItsFrame) {
 TEST(InputScript, MalformedLinesNameTheirLineNumber) {
     struct Case { const char* line; const char* message; };
     const Case cases[] = {
-        {"not json", "script:2: not a JSON object"},
+        {"not json", "script:2:2: not a JSON object"},
         {"[1]", "script:2: not a JSON object"},
         {"{\"dt\":0.1}", "script:2: \"frame\" must be an integer from 1 on"},
-        {"{\"frame\":0,\"dt\":0.1}", "script:2: \"frame\" must be an integer from 1 on"},
-        {"{\"frame\":1,\"dt\":-1}", "script:2: \"dt\" must not be negative"},
-        {"{\"frame\":1,\"dt\":1e20}", "script:2: \"dt\": 1e+20 is longer than a frame may be (at most 1 s)"},
+        {"{\"frame\":0,\"dt\":0.1}", "script:2:10: \"frame\" must be an integer from 1 on"},
+        {"{\"frame\":1,\"dt\":-1}", "script:2:17: \"dt\" must not be negative"},
+        {"{\"frame\":1,\"dt\":1e20}", "script:2:17: \"dt\": 1e+20 is longer than a frame may be (at most 1 s)"},
         {"{\"frame\":1,\"pointer\":18446744073709551615,\"phase\":\"down\",\"x\":0,\"y\":0}",
-         "script:2: \"pointer\": 18446744073709551615 is out of range (-2147483648 to 2147483647)"},
-        {"{\"frame\":1,\"key\":-2147483649,\"down\":true}", "script:2: \"key\": -2147483649 is out of range"},
-        {"{\"frame\":1,\"pointer\":1,\"phase\":\"down\",\"x\":1e39,\"y\":0}", "script:2: \"x\" must be a number"},
-        {"{\"frame\":18446744073709551616,\"dt\":0.1}", "script:2: \"frame\" must be an integer from 1 on"},
-        {"{\"frame\":1,\"key\":\"esc\",\"down\":true}", "script:2: \"key\" must be an integer"},
+         "script:2:22: \"pointer\": 18446744073709551615 is out of range (-2147483648 to 2147483647)"},
+        {"{\"frame\":1,\"key\":-2147483649,\"down\":true}", "script:2:18: \"key\": -2147483649 is out of range"},
+        {"{\"frame\":1,\"pointer\":1,\"phase\":\"down\",\"x\":1e39,\"y\":0}", "script:2:43: \"x\" must be a number"},
+        {"{\"frame\":18446744073709551616,\"dt\":0.1}", "script:2:10: \"frame\" must be an integer from 1 on"},
+        {"{\"frame\":1,\"key\":\"esc\",\"down\":true}", "script:2:18: \"key\" must be an integer"},
         {"{\"frame\":1,\"pointer\":1,\"phase\":\"tap\",\"x\":0,\"y\":0}", "\"phase\" must be"},
         {"{\"frame\":1,\"stick\":\"L\",\"x\":2,\"y\":0}", "fractions of its travel"},
         {"{\"frame\":1,\"button\":\"B\"}", "\"held\" must be true or false"},
         {"{\"frame\":1,\"jump\":true}", "expected one of"},
-        {"{\"frame\":1,\"click\":\"Jugar\",\"extra\":1}", "unknown key \"extra\""},
+        {"{\"frame\":1,\"click\":\"Jugar\",\"extra\":1}", "script:2:28: unknown key \"extra\""},
     };
     for (const auto& c : cases) {
         try {
