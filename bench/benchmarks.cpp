@@ -1,12 +1,14 @@
 // The benchmarks: level 1's frame, the scale workload, the collision step against a
 // brute-force reference, and scene loads.
+#include "bench/benchmarks.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <vector>
 
-#include "bench/benchmarks.hpp"
 #include "bench/level1.hpp"
 #include "bench/scale_level.hpp"
 #include "game/registry.hpp"
@@ -41,12 +43,14 @@ void level1_frame(benchmark::State& state) {
     Level1Run run;
     for (auto _ : state) {
         run = replay_level1(assets_dir(), recording);
-        state.SetIterationTime(run.level_frames ? run.level_seconds / static_cast<double>(run.level_frames) : 0.0);
+        state.SetIterationTime(
+            run.level_frames ? run.level_seconds / static_cast<double>(run.level_frames) : 0.0);
     }
     state.counters["level_frames"] = static_cast<double>(run.level_frames);
     state.counters["run_frames"] = static_cast<double>(run.frames);
     state.counters["peak_objects"] = static_cast<double>(run.peak_objects);
-    const double per_frame = run.level_frames ? run.level_seconds / static_cast<double>(run.level_frames) : 0.0;
+    const double per_frame =
+        run.level_frames ? run.level_seconds / static_cast<double>(run.level_frames) : 0.0;
     state.counters["share_of_16.67ms_%"] = 100.0 * per_frame / (1.0 / 60.0);
 }
 
@@ -101,7 +105,8 @@ void collision_brute_force(benchmark::State& state) {
             for (std::size_t j = i + 1; j < entries.size(); ++j) {
                 const Entry& b = entries[j];
                 if (a.object == b.object || !layers.touch(a.layer, b.layer)) continue;
-                if (a.bounds.hi.x < b.bounds.lo.x || b.bounds.hi.x < a.bounds.lo.x || !a.bounds.overlaps_yz(b.bounds))
+                if (a.bounds.hi.x < b.bounds.lo.x || b.bounds.hi.x < a.bounds.lo.x ||
+                    !a.bounds.overlaps_yz(b.bounds))
                     continue;
                 if (!platform::collision::touching(a.shape, b.shape)) continue;
                 ++pairs;
@@ -113,6 +118,21 @@ void collision_brute_force(benchmark::State& state) {
     state.counters["colliders"] = static_cast<double>(entries.size());
     state.counters["touching_pairs"] = static_cast<double>(pairs);
     state.counters["not_in_world"] = static_cast<double>(missed);
+}
+
+// The floor a frame of N enemies cannot go below on this machine: one pass that reads and
+// writes kFloorBytesPerEnemy bytes per enemy, front to back, and does nothing else. The scale
+// frame over this floor is a figure that the machine's cache and memory change far less than
+// the frame's own time.
+void streaming_floor(benchmark::State& state) {
+    const auto enemies = static_cast<std::size_t>(state.range(0));
+    std::vector<std::uint64_t> bytes(enemies * kFloorBytesPerEnemy / sizeof(std::uint64_t), 1);
+    for (auto _ : state) {
+        for (std::uint64_t& word : bytes) word += 1;
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(bytes.data());
+    state.counters["bytes_per_enemy"] = static_cast<double>(kFloorBytesPerEnemy);
 }
 
 void scene_load(benchmark::State& state, int index) {
@@ -130,7 +150,8 @@ void register_benchmarks() {
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(3);
-    auto* scale = benchmark::RegisterBenchmark("ScaleFrame", scale_frame)->Unit(benchmark::kMillisecond);
+    auto* scale =
+        benchmark::RegisterBenchmark("ScaleFrame", scale_frame)->Unit(benchmark::kMillisecond);
     auto* step = benchmark::RegisterBenchmark("CollisionStep", collision_step)
                      ->UseManualTime()
                      ->Unit(benchmark::kMillisecond);
@@ -143,14 +164,20 @@ void register_benchmarks() {
     for (const long n : kScaleSizes)
         if (n <= kBruteForceLargest) brute->Arg(n);
 
+    auto* floor = benchmark::RegisterBenchmark("StreamingFloor", streaming_floor)
+                      ->Unit(benchmark::kMillisecond);
+    for (const long n : kScaleSizes) floor->Arg(n);
+
     std::map<int, std::string> scenes;
     for (const auto& entry : std::filesystem::directory_iterator(assets_dir() / "scenes")) {
         const std::string name = entry.path().stem().string();
-        if (entry.path().extension() == ".json" && !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
+        if (entry.path().extension() == ".json" && !name.empty() &&
+            std::isdigit(static_cast<unsigned char>(name[0])))
             scenes[std::stoi(name)] = name;
     }
     for (const auto& [index, name] : scenes)
-        benchmark::RegisterBenchmark(("SceneLoad/" + name).c_str(), scene_load, index)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("SceneLoad/" + name).c_str(), scene_load, index)
+            ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace bench

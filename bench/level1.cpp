@@ -8,6 +8,7 @@
 #include "backends/headless/runner.hpp"
 #include "bench/scale_level.hpp"
 #include "game/registry.hpp"
+#include "platform/core/state_hash.hpp"
 #include "platform/setup/game.hpp"
 
 namespace bench {
@@ -44,8 +45,8 @@ const Level1Recording& level1_recording(const std::filesystem::path& assets) {
 
 Level1Run replay_level1(const std::filesystem::path& assets, const Level1Recording& recording) {
     auto engine = level1_engine(assets);
-    headless::HeadlessRunner runner(*engine, headless::InputScript::parse(recording.script, "level 1 recording"),
-                                    nullptr);
+    headless::HeadlessRunner runner(
+        *engine, headless::InputScript::parse(recording.script, "level 1 recording"), nullptr);
     Level1Run run;
     using clock = std::chrono::steady_clock;
     for (std::uint64_t f = 0; f < recording.frames && !engine->quit_requested(); ++f) {
@@ -59,6 +60,7 @@ Level1Run replay_level1(const std::filesystem::path& assets, const Level1Recordi
         }
         run.peak_objects = std::max(run.peak_objects, engine->objects().size());
     }
+    run.final_hash = platform::to_hex(platform::state_hash(*engine));
     return run;
 }
 

@@ -23,6 +23,7 @@ struct Level1Run {
     std::uint64_t level_frames = 0;  // frames that ended in level 1
     double level_seconds = 0.0;      // wall time of those frames
     std::size_t peak_objects = 0;
+    std::string final_hash;  // the state hash after the last frame
 };
 
 // Replays the recording from level 1 in a fresh engine, timing each frame.

@@ -7,11 +7,15 @@
 //   trinchera_bench --hashes N FRAMES                     the scale level with N enemies: the
 //                                                         state hash of each of FRAMES frames,
 //                                                         to compare two builds' behaviour
+//   trinchera_bench --workload [--repetitions R]          level 1 replayed and the scale level
+//                                                         at 1,000 and 10,000 enemies, as the
+//                                                         WebAssembly build times them
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,26 +27,38 @@
 
 #include "bench/benchmarks.hpp"
 #include "bench/scale_level.hpp"
+#include "bench/workload.hpp"
 #include "platform/core/state_hash.hpp"
 #include "platform/setup/game.hpp"
 
 namespace {
 
-// Prints what the console reporter prints, keeps every run, and at the end fits the growth
-// exponent: the slope of log(cost per frame) over log(enemies).
+// Prints what the console reporter prints, keeps every benchmark's figure, and at the end fits
+// the growth exponent: the slope of log(cost per frame) over log(enemies). With repetitions
+// (--benchmark_repetitions) a benchmark's figure is the median of its repetitions.
 class FiguresReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     explicit FiguresReporter(std::string figures_file) : figures_file_(std::move(figures_file)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            Figure f;
-            f.name = r.run_name.str();
-            f.seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            for (const auto& [key, counter] : r.counters) f.counters[key] = counter.value;
-            figures_.push_back(f);
+            if (r.error_occurred) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !median) continue;
+            const std::string name = r.run_name.str();
+            auto it = std::find_if(figures_.begin(), figures_.end(),
+                                   [&](const Figure& f) { return f.name == name; });
+            if (it == figures_.end()) {
+                figures_.push_back(Figure{name, 0.0, false, 1, {}});
+                it = figures_.end() - 1;
+            } else if (it->median && !median) {
+                continue;
+            }
+            it->median = median;
+            it->seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            it->repetitions = median ? r.repetitions : 1;
+            for (const auto& [key, counter] : r.counters) it->counters[key] = counter.value;
         }
     }
 
@@ -54,7 +70,8 @@ public:
                 const auto slash = f.name.find('/');
                 if (f.name.substr(0, slash) != family || slash == std::string::npos) continue;
                 const double n = std::stod(f.name.substr(slash + 1));
-                if (n >= bench::kExponentFrom && f.seconds > 0) points.emplace_back(std::log(n), std::log(f.seconds));
+                if (n >= bench::kExponentFrom && f.seconds > 0)
+                    points.emplace_back(std::log(n), std::log(f.seconds));
             }
             if (points.size() < 2) continue;
             double sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -73,17 +90,20 @@ public:
         if (figures_file_.empty()) return;
         std::ofstream out(figures_file_);
         for (const Figure& f : figures_) {
-            out << f.name << '\t' << f.seconds;
+            out << f.name << '\t' << f.seconds << '\t' << "repetitions=" << f.repetitions;
             for (const auto& [key, value] : f.counters) out << '\t' << key << '=' << value;
             out << '\n';
         }
-        for (const auto& [family, slope] : exponents_) out << "exponent/" << family << '\t' << slope << '\n';
+        for (const auto& [family, slope] : exponents_)
+            out << "exponent/" << family << '\t' << slope << '\n';
     }
 
-private:
+  private:
     struct Figure {
         std::string name;
         double seconds = 0.0;
+        bool median = false;  // of several repetitions, or a single run
+        long repetitions = 1;
         std::map<std::string, double> counters;
     };
     std::string figures_file_;
@@ -102,10 +122,12 @@ int memory_mode(std::size_t enemies) {
     for (int f = 0; f < 120; ++f) platform::run_logic_frame(*level.engine);
     const std::size_t heap = bench::heap_bytes();
     const bench::LevelCounts c = bench::count(*level.engine);
-    const double per_enemy = enemies ? static_cast<double>(heap - empty_heap) / static_cast<double>(enemies) : 0.0;
-    std::printf("memory enemies=%zu objects=%zu shots=%zu colliders=%zu heap_bytes=%zu "
-                "bytes_per_enemy=%.0f peak_rss_bytes=%zu\n",
-                enemies, c.objects, c.shots, c.colliders, heap, per_enemy, bench::peak_rss_bytes());
+    const double per_enemy =
+        enemies ? static_cast<double>(heap - empty_heap) / static_cast<double>(enemies) : 0.0;
+    std::printf(
+        "memory enemies=%zu objects=%zu shots=%zu colliders=%zu heap_bytes=%zu "
+        "bytes_per_enemy=%.0f peak_rss_bytes=%zu\n",
+        enemies, c.objects, c.shots, c.colliders, heap, per_enemy, bench::peak_rss_bytes());
     return 0;
 }
 
@@ -144,6 +166,8 @@ int peak_rss_mode(char** command) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--memory") == 0) return memory_mode(std::stoul(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--peak-rss") == 0) return peak_rss_mode(argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "--workload") == 0)
+        return bench::workload_main(argc - 1, argv + 1);
     if (argc >= 4 && std::strcmp(argv[1], "--hashes") == 0)
         return hashes_mode(std::stoul(argv[2]), std::stoi(argv[3]));
     std::string figures;

@@ -3,7 +3,6 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-
 #include <nlohmann/json.hpp>
 
 #include "game/registry.hpp"
@@ -30,8 +29,10 @@ json enemy_template(const std::string& cls) {
     components.push_back({{"type", cls},
                           {"spoder", is_infantry(cls) ? "InfernoRocket" : "PhotonShotMobile"},
                           {"bala", "bala"}});
-    if (is_infantry(cls)) components.push_back({{"type", "Animator"}, {"parameters", {"corre", "dispara"}}});
-    components.push_back({{"type", is_cannon(cls) ? "colisionenemy3" : "colisionenemy"}, {"sexplo", "Explosion"}});
+    if (is_infantry(cls))
+        components.push_back({{"type", "Animator"}, {"parameters", {"corre", "dispara"}}});
+    components.push_back(
+        {{"type", is_cannon(cls) ? "colisionenemy3" : "colisionenemy"}, {"sexplo", "Explosion"}});
     const json size = is_cannon(cls) ? json{1.4, 1.8, 1.4} : json{0.8, 2.0, 0.8};
     components.push_back({{"type", "Collider"},
                           {"shape", "box"},
@@ -46,12 +47,16 @@ json enemy_template(const std::string& cls) {
     if (is_cannon(cls)) {
         // The barrel turns towards a mark 30 units on the soldier's side; the muzzle sits at
         // the barrel's end, facing back along it.
-        t["children"] = {
-            {{"id", "mira"}, {"name", "mira"}, {"position", {0, 0.3, -30}}},
-            {{"name", "tubo"},
-             {"position", {0, 0.3, 0}},
-             {"components", {{{"type", "armaenemygira"}, {"objetivo", "mira"}, {"velocidad", 2.0}}}},
-             {"children", {{{"id", "bala"}, {"name", "bala"}, {"position", {0, 0, -1.2}}, {"rotation", {0, 180, 0}}}}}}};
+        t["children"] = {{{"id", "mira"}, {"name", "mira"}, {"position", {0, 0.3, -30}}},
+                         {{"name", "tubo"},
+                          {"position", {0, 0.3, 0}},
+                          {"components",
+                           {{{"type", "armaenemygira"}, {"objetivo", "mira"}, {"velocidad", 2.0}}}},
+                          {"children",
+                           {{{"id", "bala"},
+                             {"name", "bala"},
+                             {"position", {0, 0, -1.2}},
+                             {"rotation", {0, 180, 0}}}}}}};
     } else {
         t["children"] = {{{"id", "bala"}, {"name", "bala"}, {"position", {0, 0.3, 0.7}}}};
     }
@@ -59,23 +64,27 @@ json enemy_template(const std::string& cls) {
 }
 
 class ClockStart : public platform::System {
-public:
+  public:
     explicit ClockStart(CollisionClock& clock) : clock_(clock) {}
-    void after_updates(platform::Engine&) override { clock_.started = std::chrono::steady_clock::now(); }
+    void after_updates(platform::Engine&) override {
+        clock_.started = std::chrono::steady_clock::now();
+    }
 
-private:
+  private:
     CollisionClock& clock_;
 };
 
 class ClockStop : public platform::System {
-public:
+  public:
     explicit ClockStop(CollisionClock& clock) : clock_(clock) {}
     void after_updates(platform::Engine&) override {
-        clock_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_.started).count();
+        clock_.seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_.started)
+                .count();
         ++clock_.steps;
     }
 
-private:
+  private:
     CollisionClock& clock_;
 };
 
@@ -117,7 +126,8 @@ ScaleLevel make_scale_level(const std::filesystem::path& assets, std::size_t ene
     platform::install_physics_system(e);
     e.add_system(std::make_unique<ClockStop>(*clock));
     level.collision_clock = std::move(clock);
-    e.open_scene_blueprint(platform::parse_scene_text(scale_scene_text(), "scale level", e.load_context()), -1);
+    e.open_scene_blueprint(
+        platform::parse_scene_text(scale_scene_text(), "scale level", e.load_context()), -1);
     // Every class awake, and the soldier where he stands: nobody else writes these here.
     for (const auto& entry : game.class_fields().entries()) {
         const std::string& name = entry.name;
@@ -127,9 +137,11 @@ ScaleLevel make_scale_level(const std::filesystem::path& assets, std::size_t ene
     const std::size_t classes = std::size(kEnemyClasses);
     std::size_t spawned = 0;
     for (int f = 1; f <= kSpawnFrames; ++f) {
-        for (const std::size_t until = enemies * static_cast<std::size_t>(f) / kSpawnFrames; spawned < until; ++spawned) {
+        for (const std::size_t until = enemies * static_cast<std::size_t>(f) / kSpawnFrames;
+             spawned < until; ++spawned) {
             const std::string name = std::string("E_") + kEnemyClasses[spawned % classes];
-            e.spawn(*e.find_template(name), {kFirstX - kSpacing * static_cast<float>(spawned), 0.0f, 0.0f});
+            e.spawn(*e.find_template(name),
+                    {kFirstX - kSpacing * static_cast<float>(spawned), 0.0f, 0.0f});
         }
         platform::run_logic_frame(e);
     }
@@ -144,15 +156,21 @@ LevelCounts count(const platform::Engine& engine) {
     c.objects = objects.size();
     for (const platform::Object* o : objects)
         if (o->get_component<platform::ProjectileEffect>()) ++c.shots;
-    if (const auto* world = engine.system<platform::CollisionWorld>()) c.colliders = world->collider_count();
+    if (const auto* world = engine.system<platform::CollisionWorld>())
+        c.colliders = world->collider_count();
     return c;
 }
 
 // What the program holds from the allocator: the arena's blocks in use and the large blocks
 // it maps on their own (the big arrays of a large level).
 std::size_t heap_bytes() {
+#ifdef __EMSCRIPTEN__
+    const struct mallinfo info = mallinfo();
+    return static_cast<std::size_t>(info.uordblks);
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 std::size_t peak_rss_bytes() {

@@ -26,6 +26,7 @@
       if (m && Number(m[2]) > 0) show('Cargando… ' + Math.floor((100 * Number(m[1])) / Number(m[2])) + ' %');
     },
     onRuntimeInitialized: () => {
+      window.trincheraRuntimeMs = performance.now();
       const read = Module.cwrap('trinchera_state', 'string', ['string']);
       // The game's state as JSON: frames, scene, buttons and controls in CSS pixels, and where
       // the named object stands.

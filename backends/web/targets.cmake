@@ -23,6 +23,7 @@ add_library(backend_web STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/web_game.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/web_input.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/menu_keys.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/frame_pacer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/sdl/frame_clock.cpp)
 target_include_directories(backend_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${GLM_INCLUDE_DIR})
 target_link_libraries(backend_web PUBLIC render backend_headless audio)
@@ -72,3 +73,18 @@ target_link_options(trinchera PRIVATE
   -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
   # This emscripten would fetch() the wasm file, which Node.js cannot do for a path.
   -sWASM_ASYNC_COMPILATION=0)
+
+# The benchmarks' workloads under Node.js (level 1 replayed, the scale level), built only when
+# asked for: scripts/bench.sh times them beside the native benchmark program's.
+add_executable(trinchera_workload EXCLUDE_FROM_ALL
+  ${CMAKE_CURRENT_SOURCE_DIR}/bench/web/workload_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/bench/workload.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/bench/level1.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/bench/scale_level.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/input_recorder.cpp)
+target_link_libraries(trinchera_workload PRIVATE app_autoplay)
+target_include_directories(trinchera_workload PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(trinchera_workload PRIVATE TRINCHERA_ASSETS="${CMAKE_CURRENT_SOURCE_DIR}/assets")
+set_target_properties(trinchera_workload PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_options(trinchera_workload PRIVATE
+  -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)

@@ -254,7 +254,7 @@ bool WebGame::animation_frame(double now_ms) {
         // The first frame runs at once, so the start screen shows without waiting for the clock.
         int steps = first_frame_ ? 1 : clock_.advance(elapsed);
         // Paused: no logic frame, and no backlog of them for the resume.
-        if (!shell_.may_step()) steps = 0, clock_ = sdl::FrameClock(kFrameSeconds);
+        if (!shell_.may_step()) steps = 0, clock_ = FramePacer(kFrameSeconds);
         for (int i = 0; i < steps; ++i) {
             const bool playing = platform::run_logic_frame(*engine_);
             if (sound_) sound_->after_frame(*engine_);
@@ -378,6 +378,8 @@ std::string WebGame::state_json(const std::string& object_name) const {
              {"frame", e.frame_count()},
              {"scene_frames", e.frame_count() + 1 - scene_first_frame_},
              {"rendered", rendered_},
+             // Animation frames by the logic frames they ran: none, one, two, three or more.
+             {"frames_by_steps", clock_.frames_by_steps()},
              {"paused", paused_},
              {"stopped", stopped_},
              {"context_lost", context_lost_},

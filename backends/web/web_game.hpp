@@ -15,6 +15,7 @@
 #include "backends/sdl/frame_clock.hpp"
 #include "audio/director.hpp"
 #include "audio/openal_output.hpp"
+#include "backends/web/frame_pacer.hpp"
 #include "backends/web/web_input.hpp"
 #include "platform/core/device_prefs.hpp"
 #include "platform/core/engine.hpp"
@@ -84,7 +85,7 @@ private:
     std::unique_ptr<audio::OpenAlOutput> speaker_;
     long context_ = 0;
     bool context_lost_ = false;
-    sdl::FrameClock clock_;
+    FramePacer clock_;
     std::optional<double> last_ms_;
     bool paused_ = false;
     bool stopped_ = false;

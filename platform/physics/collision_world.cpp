@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "platform/core/fetch.hpp"
 #include "platform/physics/physics.hpp"
@@ -33,7 +34,6 @@ constexpr std::size_t kOwnerHotBytes = 72;
 constexpr std::size_t kSortMovesPerKey = 8;
 constexpr std::size_t kSortMovesAtLeast = 64;
 
-
 // The per-slot arrays grow by a quarter at a time rather than doubling: with a hundred
 // thousand enemies they hold hundreds of thousands of entries, and growth stays amortized.
 template <class T>
@@ -62,7 +62,7 @@ struct Placement {
 // Forced inline, like the shape makers below: as calls, their vectors travel through memory
 // in pieces, which stalls the step's pass over tens of thousands of colliders.
 [[gnu::always_inline]] inline Placement placed(Vec3 position, Quat rotation, Vec3 scale,
-                                              Vec3 local_center) {
+                                               Vec3 local_center) {
     return {position + rotate(rotation, scale * local_center), rotation, glm::abs(scale)};
 }
 // An object without a parent (a shot, an enemy) apart: its own fields read straight from it,
@@ -74,7 +74,7 @@ struct Placement {
 }
 
 [[gnu::always_inline]] inline collision::Shape capsule(const Placement& p, float radius,
-                                                      float height) {
+                                                       float height) {
     const float r = radius * largest(p.scale.x, p.scale.z);
     const float half = largest(0.0f, 0.5f * height * p.scale.y - r);
     return collision::Shape::round(p.center, half, r);
@@ -147,13 +147,55 @@ Shape Collider::world_shape() const { return collider_shape(*this); }
 
 Shape CharacterMover::world_shape() const { return mover_shape(*this); }
 
-// Used in this file only.
-[[gnu::always_inline]] inline Shape CollisionWorld::slot_shape(const Slot& s) const {
-    if (!s.mover) return collider_shape(*static_cast<const Collider*>(s.owner));
+namespace {
+
+// Where the step shape of a collider or a mover stands, and its bounds' half extents: the
+// same figures as its shape's bounds(), made without the whole shape, as refresh() needs
+// only these for tens of thousands of colliders per step.
+struct StepBox {
+    Vec3 center;
+    Vec3 extent;
+};
+[[gnu::always_inline]] inline StepBox step_box(const Component* owner, bool is_mover) {
+    if (is_mover) {
+        const auto& m = *static_cast<const CharacterMover*>(owner);
+        const Placement p = place(m.object(), m.center);
+        const float r = m.radius * largest(p.scale.x, p.scale.z);
+        const float half = largest(0.0f, 0.5f * m.height * p.scale.y - r);
+        const float grown = r + 2.0f * m.skin_width;
+        return {p.center, Vec3(grown, half + grown, grown)};
+    }
+    const auto& c = *static_cast<const Collider*>(owner);
+    const Placement p = place(c.object(), c.center);
+    switch (c.shape) {
+        case Collider::Shape::sphere: {
+            const float r = c.radius * largest(p.scale.x, largest(p.scale.y, p.scale.z));
+            return {p.center, Vec3(r, 0.0f + r, r)};
+        }
+        case Collider::Shape::capsule: {
+            const float r = c.radius * largest(p.scale.x, p.scale.z);
+            const float half = largest(0.0f, 0.5f * c.height * p.scale.y - r);
+            return {p.center, Vec3(r, half + r, r)};
+        }
+        case Collider::Shape::box:
+            break;
+    }
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(p.rotation));
+    const Vec3 half = 0.5f * glm::abs(c.size) * p.scale;
+    Vec3 e(0.0f);
+    for (int i = 0; i < 3; ++i) e += glm::abs(m[i]) * half[i];
+    return {p.center, e};
+}
+
+// The shape a collider or a mover takes part in the collision step as.
+[[gnu::always_inline]] inline Shape step_shape(const Component* owner, bool is_mover) {
+    if (!is_mover) return collider_shape(*static_cast<const Collider*>(owner));
     // Grown so that what the mover rests on, a skin width away, counts as touching.
-    const auto* mover = static_cast<const CharacterMover*>(s.owner);
+    const auto* mover = static_cast<const CharacterMover*>(owner);
     return mover_shape(*mover).inflated(2.0f * mover->skin_width);
 }
+
+}  // namespace
 
 // --- slots ------------------------------------------------------------------------------
 
@@ -178,10 +220,9 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
     s.alive = true;
     s.trigger = trigger;
     s.layer = static_cast<std::uint8_t>(layer);
-    s.center = slot_shape(s).center;
-    s.previous_center = s.center;
     place_[static_cast<std::size_t>(index)] = kNotKeyed;
     pending_.push_back(index);
+    pending_centers_.push_back(step_shape(s.owner, s.mover).center);
     ++live_count_;
     return index;
 }
@@ -210,63 +251,75 @@ void CollisionWorld::on_object_removed(Object& object) {
     }
 }
 
-
 // --- refresh: every slot's shape and path, sorted along x -------------------------------
 
 void CollisionWorld::refresh(std::uint64_t frame) {
-    std::size_t kept = 0;
-    for (const SortKey& k : keys_) {
-        if (k.alive) {
-            place_[k.slot] = static_cast<std::uint32_t>(kept);
-            keys_[kept++] = k;
-        } else {
-            place_[k.slot] = kNotKeyed;
-            free_slots_.push_back(static_cast<std::int32_t>(k.slot));
-        }
-    }
-    keys_.resize(kept);
-    const std::size_t sorted = kept;
-    make_room(keys_, kept + pending_.size());
-    for (std::int32_t p : pending_) {
-        const auto slot = static_cast<std::uint32_t>(p);
-        if (slots_[slot].alive) {
-            place_[slot] = static_cast<std::uint32_t>(keys_.size());
-            keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, slots_[slot].layer, true});
-        } else {
-            free_slots_.push_back(p);
-        }
-    }
-    pending_.clear();
-    loose_.clear();
-
-    // In slot order, which follows creation order: memory is read front to back. The objects
-    // and components of the slots a few places ahead are fetched meanwhile.
-    const std::size_t count = slots_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kFetchAhead < count) {
-            const Slot& ahead = slots_[i + kFetchAhead];
-            if (ahead.alive) {
-                fetch_ahead(ahead.object, Object::kHotBytes);
-                // The shape's fields come first after the component's own.
-                fetch_ahead(ahead.owner, kOwnerHotBytes);
-            }
-        }
-        Slot& s = slots_[i];
-        if (!s.alive) continue;
-        const Shape shape = slot_shape(s);
-        s.center = shape.center;
-        const Vec3 motion = s.center - s.previous_center;
-        const Aabb now = shape.bounds();
+    const bool new_paths = stepped_;
+    // A key's bounds: of its shape where it stands now and where it stood at the latest step.
+    auto update = [new_paths](SortKey& k, KeyBody& body) {
+        const StepBox box = step_box(body.owner, k.mover);
+        if (new_paths) body.previous_center = body.center;
+        body.center = box.center;
+        const Vec3 motion = body.center - body.previous_center;
+        const Aabb now{box.center - box.extent, box.center + box.extent};
         const Aabb b = now.merged(Aabb{now.lo - motion, now.hi - motion});
         // A shape gone to NaN pairs with nothing and keeps the order a strict one.
-        SortKey& k = keys_[place_[i]];
         k.lo_x = std::isnan(b.lo.x) ? kInfinity : b.lo.x;
         k.hi_x = std::isnan(b.hi.x) ? -kInfinity : b.hi.x;
         k.lo_y = b.lo.y;
         k.hi_y = b.hi.y;
         k.lo_z = b.lo.z;
         k.hi_z = b.hi.z;
+    };
+    // One pass in the order of the keys drops the removed ones and updates the others: both
+    // arrays are read and written front to back. The objects and components of the keys a
+    // few places ahead are fetched meanwhile.
+    const std::size_t count = keys_.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        // The components first, then their objects once a component is in (it names its
+        // object; a removed one's is not read: its memory went at the end of the frame).
+        if (i + 2 * kFetchAhead < count) {
+            // The shape's fields come first after the component's own.
+            fetch_ahead(bodies_[i + 2 * kFetchAhead].owner, kOwnerHotBytes);
+        }
+        if (i + kFetchAhead < count && keys_[i + kFetchAhead].alive)
+            fetch_ahead(&bodies_[i + kFetchAhead].owner->object(), Object::kHotBytes);
+        if (!keys_[i].alive) {
+            place_[keys_[i].slot] = kNotKeyed;
+            free_slots_.push_back(static_cast<std::int32_t>(keys_[i].slot));
+            continue;
+        }
+        if (kept != i) {
+            keys_[kept] = keys_[i];
+            bodies_[kept] = bodies_[i];
+        }
+        update(keys_[kept], bodies_[kept]);
+        ++kept;
     }
+    keys_.resize(kept);
+    bodies_.resize(kept);
+    const std::size_t sorted = kept;
+    make_room(keys_, kept + pending_.size());
+    make_room(bodies_, kept + pending_.size());
+    for (std::size_t j = 0; j < pending_.size(); ++j) {
+        const std::int32_t p = pending_[j];
+        const auto slot = static_cast<std::uint32_t>(p);
+        const Slot& s = slots_[slot];
+        if (s.alive) {
+            place_[slot] = static_cast<std::uint32_t>(keys_.size());
+            keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, true,
+                                    s.trigger, s.mover});
+            bodies_.push_back(KeyBody{s.owner, pending_centers_[j], pending_centers_[j]});
+            update(keys_.back(), bodies_.back());
+        } else {
+            free_slots_.push_back(p);
+        }
+    }
+    pending_.clear();
+    pending_centers_.clear();
+    loose_.clear();
+    stepped_ = false;
     sort_keys(sorted);
     tree_valid_ = false;
     refreshed_frame_ = frame;
@@ -276,6 +329,8 @@ void CollisionWorld::sort_keys(std::size_t sorted) {
     auto less = [](const SortKey& a, const SortKey& b) {
         return key_less(a.lo_x, a.slot, b.lo_x, b.slot);
     };
+    auto pair_less = [&](const std::pair<SortKey, KeyBody>& a,
+                         const std::pair<SortKey, KeyBody>& b) { return less(a.first, b.first); };
     // The first `sorted` keys were in order at the latest step and have barely moved since:
     // insertion sort is linear for them. It gives up for a full sort when they moved a lot.
     const std::size_t n = keys_.size();
@@ -284,29 +339,41 @@ void CollisionWorld::sort_keys(std::size_t sorted) {
         if (!key_less(keys_[i].lo_x, keys_[i].slot, keys_[i - 1].lo_x, keys_[i - 1].slot))
             continue;  // most keys are still in place: nothing to copy
         const SortKey k = keys_[i];
+        const KeyBody body = bodies_[i];
         std::size_t j = i;
         do {
             keys_[j] = keys_[j - 1];
+            bodies_[j] = bodies_[j - 1];
             --j;
             if (--budget == 0) break;
         } while (j > 0 && key_less(k.lo_x, k.slot, keys_[j - 1].lo_x, keys_[j - 1].slot));
         keys_[j] = k;
+        bodies_[j] = body;
         if (budget == 0) {
-            std::sort(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(sorted), less);
+            fresh_.clear();
+            for (std::size_t m = 0; m < sorted; ++m) fresh_.emplace_back(keys_[m], bodies_[m]);
+            std::sort(fresh_.begin(), fresh_.end(), pair_less);
+            for (std::size_t m = 0; m < sorted; ++m) std::tie(keys_[m], bodies_[m]) = fresh_[m];
             break;
         }
     }
     // The keys registered since then (shots just fired, anywhere along x) are sorted apart and
     // merged in from the back, so that none of them travels the whole way one place at a time.
     if (sorted < n) {
-        fresh_keys_.assign(keys_.begin() + static_cast<std::ptrdiff_t>(sorted), keys_.end());
-        std::sort(fresh_keys_.begin(), fresh_keys_.end(), less);
-        std::size_t i = sorted, j = fresh_keys_.size(), w = n;
+        fresh_.clear();
+        for (std::size_t m = sorted; m < n; ++m) fresh_.emplace_back(keys_[m], bodies_[m]);
+        std::sort(fresh_.begin(), fresh_.end(), pair_less);
+        std::size_t i = sorted, j = fresh_.size(), w = n;
         while (j > 0) {
-            if (i > 0 && less(fresh_keys_[j - 1], keys_[i - 1]))
-                keys_[--w] = keys_[--i];
-            else
-                keys_[--w] = fresh_keys_[--j];
+            --w;
+            if (i > 0 && less(fresh_[j - 1].first, keys_[i - 1])) {
+                --i;
+                keys_[w] = keys_[i];
+                bodies_[w] = bodies_[i];
+            } else {
+                --j;
+                std::tie(keys_[w], bodies_[w]) = fresh_[j];
+            }
         }
     }
     for (std::size_t i = 0; i < n; ++i) place_[keys_[i].slot] = static_cast<std::uint32_t>(i);
@@ -367,15 +434,20 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
 
 // --- the collision step -----------------------------------------------------------------
 
-void CollisionWorld::find_pair(std::uint32_t si, std::uint32_t ti) {
-    const Slot& s = slots_[si];
-    const Slot& t = slots_[ti];
+void CollisionWorld::find_pair(std::size_t k, std::size_t m) {
+    const KeyBody& s = bodies_[k];
+    const KeyBody& t = bodies_[m];
+    Object* const s_object = &s.owner->object();
+    Object* const t_object = &t.owner->object();
     // Two colliders of one object never pair, nor the parts of one object tree (a soldier
     // and the volume he carries).
-    if (s.object == t.object || (s.object->parent() && is_within(s.object, t.object)) ||
-        (t.object->parent() && is_within(t.object, s.object)))
+    if (s_object == t_object || (s_object->parent() && is_within(s_object, t_object)) ||
+        (t_object->parent() && is_within(t_object, s_object)))
         return;
-    const Shape s_shape = slot_shape(s), t_shape = slot_shape(t);
+    const SortKey& s_key = keys_[k];
+    const SortKey& t_key = keys_[m];
+    const Shape s_shape = step_shape(s.owner, s_key.mover),
+                t_shape = step_shape(t.owner, t_key.mover);
     const Vec3 s_motion = s.center - s.previous_center, t_motion = t.center - t.previous_center;
     // In touch now, or touched somewhere along the way and passed through. A pair in touch at
     // the start of the motion and apart at its end has separated: the distance along a
@@ -391,20 +463,22 @@ void CollisionWorld::find_pair(std::uint32_t si, std::uint32_t ti) {
     } else if (!now) {
         return;
     }
-    const bool s_first = s.object->id() < t.object->id();
-    const Slot& a = s_first ? s : t;
-    const Slot& b = s_first ? t : s;
+    const bool s_first = s_object->id() < t_object->id();
+    const SortKey& a_key = s_first ? s_key : t_key;
+    const SortKey& b_key = s_first ? t_key : s_key;
     const Vec3 a_motion = s_first ? s_motion : t_motion;
     const Vec3 b_motion = s_first ? t_motion : s_motion;
     Contact c;
-    c.a = a.object->id();
-    c.b = b.object->id();
-    c.trigger = (s.trigger || t.trigger) ? 1 : 0;
+    Object* const a_object = s_first ? s_object : t_object;
+    Object* const b_object = s_first ? t_object : s_object;
+    c.a = a_object->id();
+    c.b = b_object->id();
+    c.trigger = (s_key.trigger || t_key.trigger) ? 1 : 0;
     c.time = time;
-    c.a_layers = 1u << a.layer;
-    c.b_layers = 1u << b.layer;
-    c.object_a = a.object;
-    c.object_b = b.object;
+    c.a_layers = 1u << a_key.layer;
+    c.b_layers = 1u << b_key.layer;
+    c.object_a = a_object;
+    c.object_b = b_object;
     c.a_motion_left = a_motion * (1.0f - time);
     c.b_motion_left = b_motion * (1.0f - time);
     contacts_.push_back(c);
@@ -423,7 +497,7 @@ void CollisionWorld::after_updates(Engine& engine) {
             const SortKey& other = keys_[m];
             if (((touches >> other.layer) & 1u) && key.lo_y <= other.hi_y &&
                 other.lo_y <= key.hi_y && key.lo_z <= other.hi_z && other.lo_z <= key.hi_z)
-                find_pair(key.slot, other.slot);
+                find_pair(k, m);
         }
     }
 
@@ -445,8 +519,13 @@ void CollisionWorld::after_updates(Engine& engine) {
         c.b_layers = 1u << b.layer;
         c.object_a = a.object;
         c.object_b = b.object;
-        c.a_motion_left = a.center - a.previous_center;
-        c.b_motion_left = b.center - b.previous_center;
+        // Every live slot has its key since the refresh above.
+        const KeyBody& a_body =
+            bodies_[place_[static_cast<std::size_t>(m_first ? h.mover_slot : h.other_slot)]];
+        const KeyBody& b_body =
+            bodies_[place_[static_cast<std::size_t>(m_first ? h.other_slot : h.mover_slot)]];
+        c.a_motion_left = a_body.center - a_body.previous_center;
+        c.b_motion_left = b_body.center - b_body.previous_center;
         contacts_.push_back(c);
     }
     mover_hits_.clear();
@@ -487,8 +566,8 @@ void CollisionWorld::after_updates(Engine& engine) {
     }
     previous_.swap(next_previous_);
 
-    for (Slot& s : slots_)
-        if (s.alive) s.previous_center = s.center;
+    // The next refresh starts every key's path where it stands now.
+    stepped_ = true;
 
     std::sort(begins_.begin(), begins_.end(), [](const Contact& x, const Contact& y) {
         if (x.time != y.time) return x.time < y.time;

@@ -9,11 +9,10 @@
 // the object, the component and the field.
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.hpp"
 #include "platform/physics/geometry.hpp"
@@ -30,7 +29,7 @@ class CollisionWorld;
 // they touch. Touching goes both ways: a pair touches when either of the two lists the other.
 // A layer listed by no one touches nothing, not even itself.
 class LayerTable {
-public:
+  public:
     static constexpr int kMaxLayers = 32;
 
     // Throws SceneError naming `source` and the key when the table is malformed.
@@ -44,7 +43,7 @@ public:
     const std::vector<std::string>& names() const { return names_; }
     std::string names_text() const;  // "default, ground, ..." for messages
 
-private:
+  private:
     std::vector<std::string> names_;
     std::vector<std::uint32_t> masks_;
 };
@@ -62,7 +61,7 @@ private:
 // (and touches what lies on it): to put one elsewhere without that, deactivate it, move it
 // and activate it again.
 class Collider : public Component {
-public:
+  public:
     // One byte, and the fields in this order, keep a collider at 80 bytes: every shot has one.
     enum class Shape : std::uint8_t { box, sphere, capsule };
 
@@ -85,7 +84,7 @@ public:
     Vec3 center{0.0f};
     bool trigger = false;
 
-private:
+  private:
     friend class CollisionWorld;
     // The "layer" field, checked against the layer table when it is set; "default" when the
     // scene gives none. Only its index is kept: there are tens of thousands of colliders.
@@ -107,7 +106,7 @@ static_assert(sizeof(void*) != 8 || sizeof(Collider) == 80);
 // first move of the frame by more than a quarter unit plus the move itself, which it may
 // miss until the next frame (it then pushes itself out of them).
 class CharacterMover : public Component {
-public:
+  public:
     static void describe(FieldList<CharacterMover>& f);
     void check() const override;
     void on_create() override;
@@ -133,7 +132,7 @@ public:
     std::vector<std::string> blocking_layers{"default", "ground", "barrier"};
     float skin_width = 0.02f;
 
-private:
+  private:
     friend class CollisionWorld;
     CollisionWorld* world_ = nullptr;
     int layer_index_ = -1;
@@ -155,7 +154,7 @@ private:
 // `impact` where it first touched (or where it stands, at the end of its lifetime) and
 // removes its own object.
 class ProjectileEffect : public Component {
-public:
+  public:
     static void describe(FieldList<ProjectileEffect>& f);
     void check() const override;
     void on_update() override;
@@ -170,14 +169,14 @@ public:
     float speed = 20.0f;
     float lifetime = 3.0f;
 
-private:
+  private:
     friend class CollisionWorld;
     void end_at(Vec3 position);
     float age_ = 0.0f;
     Vec3 move_vector_{0.0f};
     std::uint32_t stopped_mask_ = 0;
 
-public:
+  public:
     // Last: a projectile effect keeps to 64 bytes with the fields in this order.
     const Template* impact = nullptr;
 };
@@ -201,7 +200,7 @@ static_assert(sizeof(void*) != 8 || sizeof(ProjectileEffect) == 64);
 //   deactivated in a callback gets no further callback and takes part in no later pair of
 //   the step (the other object of the pair it was removed in still hears of it).
 class CollisionWorld : public System {
-public:
+  public:
     explicit CollisionWorld(LayerTable layers);
     explicit CollisionWorld(const nlohmann::json& layer_table,
                             const std::string& source = "layer table");
@@ -222,36 +221,45 @@ public:
     void after_updates(Engine& engine) override;
     void on_object_removed(Object& object) override;
 
-private:
+  private:
     friend class Collider;
     friend class CharacterMover;
 
-    // What the world keeps of a collider or a mover between steps; 48 bytes, as there are
-    // tens of thousands. Its shape is not kept: refresh() makes it for the bounds, and the
-    // few pairs whose bounds meet make it again (nothing moves in between).
+    // What the world keeps of a collider or a mover by its slot, for the mover's queries and
+    // for removal: 24 bytes, as there are tens of thousands.
     struct Slot {
         Object* object = nullptr;
         Component* owner = nullptr;  // the Collider, or the CharacterMover when `mover`
-        Vec3 previous_center{0.0f};  // where the shape stood at the latest step
-        Vec3 center{0.0f};           // where it stands at the latest refresh()
         std::uint32_t query_mark = 0;
         std::uint8_t layer = 0;
         bool alive = false;
         bool trigger = false;
         bool mover = false;
     };
-    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 48);
-    // Refreshed slots in the order of the sweep along x: the bounds of the whole path since
-    // the latest step (x with NaN mapped so that it pairs with nothing) and what the sweep
-    // tests before any exact test, so that the sweep reads one array front to back.
+    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 24);
+    // What the step reads each frame, in the order of the sweep along x, in two arrays kept in
+    // the same order so that the step reads both front to back. The key: the bounds of the
+    // whole path since the latest step (x with NaN mapped so that it pairs with nothing) and
+    // what the sweep tests before any exact test; 32 bytes.
     struct SortKey {
         float lo_x, hi_x;
         float lo_y, hi_y, lo_z, hi_z;
         std::uint32_t slot;
         std::uint8_t layer;
         bool alive;
+        bool trigger;
+        bool mover;
         collision::Aabb bounds() const { return {{lo_x, lo_y, lo_z}, {hi_x, hi_y, hi_z}}; }
     };
+    static_assert(sizeof(SortKey) == 32);
+    // Beside each key: whose it is (its object is the owner's) and where its shape stood;
+    // 32 bytes.
+    struct KeyBody {
+        Component* owner;
+        Vec3 center;           // where the shape stands at the latest refresh()
+        Vec3 previous_center;  // where it stood at the latest step
+    };
+    static_assert(sizeof(void*) != 8 || sizeof(KeyBody) == 32);
     struct Contact {
         ObjectId a = 0, b = 0;
         std::uint8_t trigger = 0;
@@ -274,13 +282,13 @@ private:
                           bool trigger);
     void remove_slot(std::int32_t slot);
     static constexpr std::uint32_t kNotKeyed = ~std::uint32_t{0};
-    collision::Shape slot_shape(const Slot& s) const;
     void refresh(std::uint64_t frame);
-    // Sorts keys_; the first `sorted` of them were in order at the latest step.
+    // Sorts keys_ and bodies_ together; the first `sorted` keys were in order at the latest step.
     void sort_keys(std::size_t sorted);
     void build_query_tree();
     void query(const collision::Aabb& box, std::vector<std::int32_t>& out);
-    void find_pair(std::uint32_t s, std::uint32_t t);
+    // The keys at these two places of keys_.
+    void find_pair(std::size_t k, std::size_t m);
     void deliver(Engine& engine, const Contact& c);
     void move_mover(CharacterMover& mover, Vec3 displacement);
     // The blocking colliders and movers whose bounds meet `reach`, with their shapes.
@@ -291,13 +299,18 @@ private:
     std::vector<std::uint32_t> place_;  // by slot: its index in keys_, or kNotKeyed
     std::vector<std::int32_t> free_slots_;
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
+    std::vector<Vec3> pending_centers_;  // beside pending_: where each shape stood then
     std::vector<std::int32_t> loose_;    // movers moved since the latest refresh
     std::size_t live_count_ = 0;
 
     // Refreshed slots sorted by the low x of their bounds (ties by slot), with a max-tree of
     // the high x for queries.
     std::vector<SortKey> keys_;
-    std::vector<SortKey> fresh_keys_;  // sort_keys' room for the keys registered since
+    std::vector<KeyBody> bodies_;  // beside keys_, in the same order
+    std::vector<std::pair<SortKey, KeyBody>>
+        fresh_;  // sort_keys' room for the keys registered since
+    // Whether a step ran since the latest refresh(): the next one starts a new path for every key.
+    bool stepped_ = true;
     std::vector<float> tree_;
     std::size_t tree_leaves_ = 0;
     bool tree_valid_ = false;

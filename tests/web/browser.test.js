@@ -113,6 +113,7 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     await page.waitForFunction(() => window.trincheraFirstFrameMs !== undefined && window.trinchera, null, { timeout: 30000 });
     metrics.first_frame_ms = await page.evaluate(() => window.trincheraFirstFrameMs);
     metrics.load_event_ms = await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
+    metrics.runtime_ready_ms = await page.evaluate(() => window.trincheraRuntimeMs);
     const s = await readState(page);
     assert.equal(s.scene, 0);
     assert.equal(s.stopped, false);
@@ -303,11 +304,66 @@ test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, asy
     await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
   });
 
+  // Last of the playing steps: at full speed three seconds of standing still may end the level,
+  // and no later step needs it.
+  await step('one logic step per animation frame while the display runs at 60 Hz; jitter reported', async () => {
+    // A small window, so that the software renderer of a loaded test machine keeps up with
+    // the display: what is measured here is the stepping, not the drawing.
+    const SMALL = { width: 320, height: 180 };
+    await page.setViewportSize(SMALL);
+    await waitForState(page, 'the small screen', (x) => x.screen.width === SMALL.width * 2);
+    // The page's own animation frames, each called right after the game's in the same frame
+    // (the game asked first): the frame's timestamp and the logic frames run so far.
+    const before = await readState(page);
+    const samples = await page.evaluate((ms) => new Promise((resolve) => {
+      const out = [];
+      let until = null;
+      const tick = (now) => {
+        out.push([now, window.trinchera.state('').frames]);
+        until = until === null ? now + ms : until;
+        if (now < until) requestAnimationFrame(tick);
+        else resolve(out);
+      };
+      requestAnimationFrame(tick);
+    }), 3000);
+    const after = await readState(page);
+    await page.setViewportSize(PHONE.viewport);
+    await waitForState(page, 'the phone\'s screen again', (x) => x.screen.width === PHONE.viewport.width * 2);
+    const FRAME_MS = 1000 / 60;
+    const frames = samples.slice(1).map(([now, logic], i) => ({ ms: now - samples[i][0], steps: logic - samples[i][1] }));
+    // Frames the display showed at 60 Hz (within 5%: the game snaps intervals within 8%).
+    const at60 = frames.filter((f) => Math.abs(f.ms / FRAME_MS - 1) <= 0.05);
+    const wrong = at60.filter((f) => f.steps !== 1);
+    const sorted = frames.map((f) => f.ms).sort((a, b) => a - b);
+    const mean = sorted.reduce((a, b) => a + b, 0) / sorted.length;
+    const sd = Math.sqrt(sorted.reduce((a, b) => a + (b - mean) ** 2, 0) / sorted.length);
+    const steps = frames.reduce((a, f) => a + f.steps, 0);
+    const wall = samples[samples.length - 1][0] - samples[0][0];
+    const byStepsBefore = before.frames_by_steps;
+    metrics.pacing = {
+      animation_frames: frames.length,
+      interval_ms_median: sorted[Math.floor(sorted.length / 2)],
+      interval_ms_stddev: sd,
+      interval_ms_max: sorted[sorted.length - 1],
+      frames_at_60hz: at60.length,
+      frames_at_60hz_not_one_step: wrong.length,
+      logic_steps: steps,
+      logic_minus_wall_ms: steps * FRAME_MS - wall,
+      frames_by_steps: after.frames_by_steps.map((n, i) => n - byStepsBefore[i]),
+    };
+    t.diagnostic(`pacing: ${JSON.stringify(metrics.pacing)}`);
+    assert.ok(frames.length > 0, 'no animation frame ran in three seconds');
+    assert.equal(wrong.length, 0, `of ${at60.length} frames at 60 Hz, ${wrong.length} ran other than one logic step: ` +
+                 JSON.stringify(wrong.slice(0, 8)));
+  });
+
   await step('the page raised no script error', async () => {
     assert.deepEqual(pageErrors, []);
     assert.equal((await readState(page)).stopped, false);
   });
 
   fs.writeFileSync(path.join(OUT, 'browser-metrics.json'), JSON.stringify(metrics, null, 2) + '\n');
-  t.diagnostic(`first frame ${Math.round(metrics.first_frame_ms)} ms after navigation start (load event ${Math.round(metrics.load_event_ms)} ms)`);
+  // Reported, not asserted: on a loaded machine the same page takes longer.
+  t.diagnostic(`first frame ${Math.round(metrics.first_frame_ms)} ms after navigation start (goal 500 ms; ` +
+               `WebAssembly ready at ${Math.round(metrics.runtime_ready_ms)} ms, load event ${Math.round(metrics.load_event_ms)} ms)`);
 });

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web build's tests: builds the site and the WebAssembly headless program (web preset),
 # installs playwright-core (no browser download: the tests drive Debian's chromium), then runs
-#   site.test.js         the compressed wasm and data under budget, the site in one folder
+#   site.test.js         every file of the site compressed under budget, the site in one folder
 #   determinism.test.js  level 1 under the autoplay: the same state hashes under Node.js
 #                        and natively
 #   browser.test.js      headless Chromium on a phone-sized touch screen

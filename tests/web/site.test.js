@@ -13,10 +13,21 @@ const BUDGET_BYTES = 1.5e6;
 const read = (name) => fs.readFileSync(path.join(SITE, name));
 const gzipped = (name) => zlib.gzipSync(read(name), { level: 9 }).length;
 
-test('the compressed wasm and data stay under 1.5 MB together', (t) => {
-  const sizes = { wasm: gzipped('trinchera.wasm'), data: gzipped('trinchera.data'), js: gzipped('trinchera.js') };
-  t.diagnostic(`gzip -9: wasm ${sizes.wasm} B, data ${sizes.data} B, js ${sizes.js} B`);
-  assert.ok(sizes.wasm + sizes.data < BUDGET_BYTES, `wasm + data compress to ${sizes.wasm + sizes.data} bytes`);
+// Every file of the site, in every folder under it: the whole download of a first visit.
+function siteFiles(folder = '') {
+  return fs.readdirSync(path.join(SITE, folder), { withFileTypes: true }).flatMap((entry) => {
+    const name = path.join(folder, entry.name);
+    return entry.isDirectory() ? siteFiles(name) : [name];
+  });
+}
+
+test('the whole site compresses to under 1.5 MB', (t) => {
+  const sizes = siteFiles().map((name) => ({ name, bytes: gzipped(name) }));
+  for (const name of ['trinchera.wasm', 'trinchera.data', 'trinchera.js', 'index.html'])
+    assert.ok(sizes.some((s) => s.name === name), `${name} is not in the site`);
+  const total = sizes.reduce((sum, s) => sum + s.bytes, 0);
+  t.diagnostic(`gzip -9, ${sizes.length} files, ${total} B: ` + sizes.map((s) => `${s.name} ${s.bytes} B`).join(', '));
+  assert.ok(total < BUDGET_BYTES, `the site's ${sizes.length} files compress to ${total} bytes`);
 });
 
 test('the site is one folder of relative links, with no SDL in it', () => {
