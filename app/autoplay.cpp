@@ -202,11 +202,11 @@ Move LevelPlanner::decide(const SoldierModel& soldier, int wanted,
 namespace {
 // Reads each frame's events after the collision step: spawned player shots and removed enemies.
 class EventCounter : public System {
-public:
+  public:
     explicit EventCounter(Autoplay& autoplay) : autoplay_(autoplay) {}
     void after_updates(Engine& engine) override { autoplay_.count_frame_events(engine); }
 
-private:
+  private:
     Autoplay& autoplay_;
 };
 }  // namespace
@@ -261,7 +261,8 @@ void Autoplay::enter_scene(Engine& engine) {
         return e && std::get<bool>(ClassFieldRegistry::read(*e));
     };
     const bool came_from_level = previous_scene_ >= 0 && previous_scene_ != 0 &&
-                                 previous_scene_ != game::scenes::kLevelMenu && previous_scene_ != kGameOverScene;
+                                 previous_scene_ != game::scenes::kLevelMenu &&
+                                 previous_scene_ != kGameOverScene;
     std::string line = "scene " + std::to_string(scene_) + " \"" + engine.scene_title() + "\"";
     if (came_from_level && scene_ == kGameOverScene && gano()) result_ = "won";
     if (came_from_level && scene_ != kGameOverScene) {

@@ -65,7 +65,7 @@ struct Move {
 // off) against the predicted shots and pits and picks the first that stays safe, jumping at
 // the moment that leaves the widest margin.
 class LevelPlanner {
-public:
+  public:
     struct Tuning {
         float speed = 5.0f;
         float jump_speed = 4.0f;
@@ -95,14 +95,14 @@ public:
 
     const Terrain& terrain() const { return terrain_; }
 
-private:
+  private:
     Terrain terrain_;
     float dt_;
     Tuning tuning_;
 };
 
 class Autoplay : public headless::Player {
-public:
+  public:
     explicit Autoplay(std::ostream& out) : out_(out) {}
 
     // Must be called once before the run: the autoplay counts shots and fallen enemies from
@@ -121,7 +121,7 @@ public:
     // Called by the event counter after every frame's updates and collisions.
     void count_frame_events(platform::Engine& engine);
 
-private:
+  private:
     void enter_scene(platform::Engine& engine);
     void play_menu(platform::Engine& engine, headless::ControlDriver& controls);
     void play_level(platform::Engine& engine, headless::ControlDriver& controls);

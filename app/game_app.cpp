@@ -40,20 +40,23 @@ std::ostream* open_output(const std::string& name, std::ostream& standard,
     if (name.empty()) return nullptr;
     if (name == "-") return &standard;
     holder = std::make_unique<std::ofstream>(name, std::ios::binary | std::ios::trunc);
-    if (!*holder) throw std::runtime_error(std::string("cannot write the ") + what + " file " + name);
+    if (!*holder)
+        throw std::runtime_error(std::string("cannot write the ") + what + " file " + name);
     return holder.get();
 }
 
 // How to replay a recording, and what it could not hold.
 void note_recording(const InputRecorder& recorder, const Options& options, std::ostream& err) {
     const auto& screen = recorder.screen();
-    err << "trinchera: recorded " << recorder.frames() << " frames; replay: trinchera --headless --scene "
-        << options.scene << (options.level ? " --level " + std::to_string(*options.level) : "")
-        << " --screen " << screen.width << "x" << screen.height << " --input " << options.record << "\n";
+    err << "trinchera: recorded " << recorder.frames()
+        << " frames; replay: trinchera --headless --scene " << options.scene
+        << (options.level ? " --level " + std::to_string(*options.level) : "") << " --screen "
+        << screen.width << "x" << screen.height << " --input " << options.record << "\n";
     if (screen.pixels_per_unit != 1.0f)
         err << "trinchera: the recording has " << screen.pixels_per_unit
             << " pixels per unit; the headless runner replays at 1\n";
-    for (const auto& gap : recorder.gaps()) err << "trinchera: the replay will differ from " << gap << "\n";
+    for (const auto& gap : recorder.gaps())
+        err << "trinchera: the replay will differ from " << gap << "\n";
 }
 
 }  // namespace
@@ -84,8 +87,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         std::unique_ptr<std::ofstream> log_file, trace_file;
         engine->log().set_sink(open_output(options.log, out, log_file, "log"));
         std::ostream* trace = open_output(options.trace, out, trace_file, "trace");
-        headless::InputScript script =
-            options.input.empty() ? headless::InputScript{} : headless::InputScript::load(options.input);
+        headless::InputScript script = options.input.empty()
+                                           ? headless::InputScript{}
+                                           : headless::InputScript::load(options.input);
 
         if (is_build_index(options.scene))
             engine->open_scene(std::stoi(options.scene));
@@ -98,15 +102,16 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         if (record) recorder = std::make_unique<InputRecorder>(*engine, *record);
 
         // Before the autoplay attaches: both read the frame's events, which the loops clear.
-        std::unique_ptr<GameSound> sound = start_sound(options, config.assets_dir, *engine, windowed, err);
+        std::unique_ptr<GameSound> sound =
+            start_sound(options, config.assets_dir, *engine, windowed, err);
         audio::AudioDirector* director = sound ? sound->director.get() : nullptr;
 
         // The autoplay's own lines stay off standard output when that carries the trace or log.
         Autoplay autoplay(options.trace == "-" || options.log == "-" ? err : out);
         if (windowed) {
             if (options.autoplay) autoplay.attach(*engine);
-            const int code =
-                run_windowed(options, *engine, options.autoplay ? &autoplay : nullptr, director, out, err);
+            const int code = run_windowed(options, *engine, options.autoplay ? &autoplay : nullptr,
+                                          director, out, err);
             if (sound) sound->finish();
             if (recorder) note_recording(*recorder, options, err);
             return code;

@@ -23,10 +23,14 @@ namespace {
 
 const char* phase_name(PointerPhase phase) {
     switch (phase) {
-        case PointerPhase::down: return "down";
-        case PointerPhase::move: return "move";
-        case PointerPhase::up: return "up";
-        case PointerPhase::cancel: return "cancel";
+        case PointerPhase::down:
+            return "down";
+        case PointerPhase::move:
+            return "move";
+        case PointerPhase::up:
+            return "up";
+        case PointerPhase::cancel:
+            return "cancel";
     }
     return "cancel";
 }
@@ -61,7 +65,8 @@ void InputRecorder::on_frame_input(const std::vector<KeyEvent>& keys,
         dt_ = dt;
     }
     for (const KeyEvent& k : keys)
-        out_ << head << ",\"key\":" << k.key << ",\"down\":" << (k.down ? "true" : "false") << "}\n";
+        out_ << head << ",\"key\":" << k.key << ",\"down\":" << (k.down ? "true" : "false")
+             << "}\n";
     for (const PointerEvent& p : pointers)
         out_ << head << ",\"pointer\":" << p.pointer << ",\"phase\":\"" << phase_name(p.phase)
              << "\",\"x\":" << exact_number(p.x) << ",\"y\":" << exact_number(p.y) << "}\n";
@@ -76,10 +81,11 @@ void InputRecorder::on_frame_input(const std::vector<KeyEvent>& keys,
         screen_height_ = engine_.screen_height();
         pixels_per_unit_ = engine_.pixels_per_unit();
         replay_screen_ = {screen_width_, screen_height_, pixels_per_unit_};
-    } else if (engine_.screen_width() != screen_width_ || engine_.screen_height() != screen_height_ ||
-        engine_.pixels_per_unit() != pixels_per_unit_) {
-        gaps_.push_back(at + "the screen changed to " + std::to_string(engine_.screen_width()) + "x" +
-                        std::to_string(engine_.screen_height()));
+    } else if (engine_.screen_width() != screen_width_ ||
+               engine_.screen_height() != screen_height_ ||
+               engine_.pixels_per_unit() != pixels_per_unit_) {
+        gaps_.push_back(at + "the screen changed to " + std::to_string(engine_.screen_width()) +
+                        "x" + std::to_string(engine_.screen_height()));
         screen_width_ = engine_.screen_width();
         screen_height_ = engine_.screen_height();
         pixels_per_unit_ = engine_.pixels_per_unit();

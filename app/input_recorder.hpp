@@ -12,7 +12,7 @@
 namespace app {
 
 class InputRecorder : public platform::InputObserver {
-public:
+  public:
     // Records from the engine's next frame on, numbering that frame 1.
     InputRecorder(platform::Engine& engine, std::ostream& out);
     ~InputRecorder() override;
@@ -37,7 +37,7 @@ public:
     // with its frame; empty when the replay will match.
     const std::vector<std::string>& gaps() const { return gaps_; }
 
-private:
+  private:
     platform::Engine& engine_;
     std::ostream& out_;
     std::uint64_t first_frame_;

@@ -28,7 +28,7 @@ struct Options {
     int window_width = 0;
     int window_height = 0;
     std::string screenshot;
-    std::string audio_out;  // the game's mix as a WAV file
+    std::string audio_out;       // the game's mix as a WAV file
     bool show_triggers = false;  // a debug view: trigger volumes drawn
 };
 

@@ -1,11 +1,11 @@
 #include "app/windowed.hpp"
 
-#include "platform/core/log_file.hpp"
-
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/core/log_file.hpp"
 
 #ifdef TRINCHERA_DESKTOP
 #include <SDL2/SDL.h>
@@ -41,7 +41,8 @@ bool wants_window(const Options& options) {
 
 fs::path default_log_file() {
     // A relative XDG_STATE_HOME is invalid and ignored, as the base-directory rules say.
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state && fs::path(state).is_absolute())
+    if (const char* state = std::getenv("XDG_STATE_HOME");
+        state && *state && fs::path(state).is_absolute())
         return fs::path(state) / "trinchera" / "trinchera.log";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "state" / "trinchera" / "trinchera.log";
@@ -53,18 +54,21 @@ void check_window_options(const Options& options, bool windowed) {
         throw std::runtime_error("--fullscreen and --windowed exclude each other: choose one");
     if (windowed) {
         if (!options.input.empty() || !options.trace.empty())
-            throw std::runtime_error("--input and --trace belong to the headless runner: add --headless");
+            throw std::runtime_error(
+                "--input and --trace belong to the headless runner: add --headless");
         return;
     }
-    const char* flag = options.fullscreen         ? "--fullscreen"
-                       : options.window_width > 0 ? "--windowed"
+    const char* flag = options.fullscreen            ? "--fullscreen"
+                       : options.window_width > 0    ? "--windowed"
                        : !options.screenshot.empty() ? "--screenshot"
                        : options.show_triggers       ? "--show-triggers"
                                                      : nullptr;
     if (!flag) return;
-    if (options.headless) throw std::runtime_error(std::string(flag) + " needs a window, not --headless");
+    if (options.headless)
+        throw std::runtime_error(std::string(flag) + " needs a window, not --headless");
     if (!desktop_available())
-        throw std::runtime_error(std::string(flag) + " needs the desktop window, which this build leaves out");
+        throw std::runtime_error(std::string(flag) +
+                                 " needs the desktop window, which this build leaves out");
     throw std::runtime_error(std::string(flag) +
                              " needs a display to open a window on ($DISPLAY or $WAYLAND_DISPLAY)");
 }
@@ -78,7 +82,8 @@ struct SdlSession {
         // A finger is never also a mouse: touches reach the game once, as fingers.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0)
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0 &&
+            SDL_Init(SDL_INIT_VIDEO) != 0)
             throw std::runtime_error(std::string("cannot start SDL's video: ") + SDL_GetError());
     }
     ~SdlSession() { SDL_Quit(); }
@@ -110,7 +115,8 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
             fs::create_directories(file.parent_path(), ec);
             log.file = std::make_unique<platform::RotatingLogFile>(file);
             if (!log.file->is_open())
-                throw std::runtime_error("cannot write the log file " + platform::escaped(file.string(), 300));
+                throw std::runtime_error("cannot write the log file " +
+                                         platform::escaped(file.string(), 300));
             engine.log().set_sink(&log.file->stream());
         }
     }
@@ -118,7 +124,8 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
     SdlSession session;
     sdl::WindowOptions window_options;
     window_options.width = options.window_width > 0 ? options.window_width : options.screen_width;
-    window_options.height = options.window_height > 0 ? options.window_height : options.screen_height;
+    window_options.height =
+        options.window_height > 0 ? options.window_height : options.screen_height;
     window_options.fullscreen = options.fullscreen;
     sdl::Window window(window_options);
     render::Renderer renderer;
@@ -132,7 +139,8 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
     loop.set_haptics(game::trinchera().haptic_cues());
     platform::shell::use_device_settings(
         loop.shell(), engine,
-        std::make_shared<platform::DevicePrefs>(platform::DevicePrefs::load(platform::DevicePrefs::default_file(), err)),
+        std::make_shared<platform::DevicePrefs>(
+            platform::DevicePrefs::load(platform::DevicePrefs::default_file(), err)),
         err);
     sdl::LoopOptions loop_options;
     loop_options.frames = options.frames;
@@ -144,17 +152,21 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
     if (options.log != "-") {
         const double ms = result.rendered ? 1000.0 * result.render_seconds / result.rendered : 0.0;
         out << "trinchera: played " << result.frames << " frames (" << engine.time()
-            << " s of game time) and drew " << result.rendered << " in " << result.seconds
-            << " s (" << ms << " ms a frame to draw, at most " << result.max_draw_calls
+            << " s of game time) and drew " << result.rendered << " in " << result.seconds << " s ("
+            << ms << " ms a frame to draw, at most " << result.max_draw_calls
             << " draw calls), ended in scene " << engine.scene_index()
-            << (result.quit ? "; the game quit" : result.closed ? "; the window was closed" : "") << "\n";
-        if (!options.screenshot.empty()) out << "trinchera: screenshot " << options.screenshot << "\n";
+            << (result.quit     ? "; the game quit"
+                : result.closed ? "; the window was closed"
+                                : "")
+            << "\n";
+        if (!options.screenshot.empty())
+            out << "trinchera: screenshot " << options.screenshot << "\n";
     }
     return 0;
 }
 #else
-int run_windowed(const Options&, platform::Engine&, headless::Player*, platform::FrameObserver*, std::ostream&,
-                 std::ostream&) {
+int run_windowed(const Options&, platform::Engine&, headless::Player*, platform::FrameObserver*,
+                 std::ostream&, std::ostream&) {
     throw std::runtime_error("this build has no desktop window; run with --headless");
 }
 #endif

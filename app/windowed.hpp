@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "app/options.hpp"
-#include "platform/core/frame_observer.hpp"
 #include "backends/headless/runner.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/frame_observer.hpp"
 
 namespace app {
 

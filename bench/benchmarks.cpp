@@ -58,8 +58,8 @@ void scale_frame(benchmark::State& state) {
     const auto enemies = static_cast<std::size_t>(state.range(0));
     platform::Engine& engine = *level_of(enemies).engine;
     for (auto _ : state) platform::run_logic_frame(engine);
-    state.counters["per_enemy"] =
-        Counter(static_cast<double>(enemies), Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["per_enemy"] = Counter(static_cast<double>(enemies),
+                                          Counter::kIsIterationInvariantRate | Counter::kInvert);
     set_counts(state, engine);
 }
 

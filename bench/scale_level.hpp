@@ -49,8 +49,8 @@ struct ScaleLevel {
 };
 
 // A fresh engine over `assets` with the level open, every enemy class awake and N enemies
-// spawned over kSpawnFrames frames, then `warmup` frames run. The engine is the one the game makes (touch routing,
-// then the collision world), with the collision clock around the collision world.
+// spawned over kSpawnFrames frames, then `warmup` frames run. The engine is the one the game makes
+// (touch routing, then the collision world), with the collision clock around the collision world.
 ScaleLevel make_scale_level(const std::filesystem::path& assets, std::size_t enemies,
                             int warmup = kWarmupFrames);
 

@@ -5,10 +5,10 @@
 #include "game/enemies/register.hpp"
 #include "game/menus/menu_layout.hpp"
 #include "game/menus/nivel.hpp"
-#include "game/state/haptics.hpp"
 #include "game/menus/register.hpp"
 #include "game/player/controls.hpp"
 #include "game/player/register.hpp"
+#include "game/state/haptics.hpp"
 #include "platform/setup/setup.hpp"
 
 namespace game {
@@ -24,7 +24,7 @@ void register_game_components(platform::ComponentRegistry& registry) {
 namespace {
 
 class Trinchera final : public platform::Game {
-public:
+  public:
     void register_components(platform::ComponentRegistry& registry) const override {
         register_game_components(registry);
     }
@@ -34,7 +34,8 @@ public:
         return {controls::kMove, controls::kJump, controls::kFire};
     }
     void choose_level(int level) const override { nivel::level = level; }
-    std::map<std::string, std::function<void(platform::Engine&)>, std::less<>> commands() const override {
+    std::map<std::string, std::function<void(platform::Engine&)>, std::less<>> commands()
+        const override {
         return {{"menu", menu::leave_to_level_menu}};
     }
     std::function<int()> haptic_cues() const override {

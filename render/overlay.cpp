@@ -278,7 +278,8 @@ void heads_up(const SceneDraw& scene, const View& view, int width, int height, U
 
 }  // namespace
 
-void build_text(const platform::UiText& t, float sx, float sy, int width, int height, UiBatch& batch) {
+void build_text(const platform::UiText& t, float sx, float sy, int width, int height,
+                UiBatch& batch) {
     text_element(t, sx, sy, width, height, false, batch);
 }
 
@@ -291,7 +292,8 @@ std::vector<EdgeMarker> edge_markers(const SceneDraw& scene, const View& view) {
         if (front && p.x >= 0.0f && p.x <= static_cast<float>(view.width)) continue;  // on screen
         const int side = (front ? p.x < 0.0f : t.position.x < scene.camera.position.x) ? -1 : 1;
         // Kept above the touch controls in the bottom corners.
-        const float y = std::clamp(front ? p.y : view.height * 0.5f, margin * 2.0f, view.height * 0.6f);
+        const float y =
+            std::clamp(front ? p.y : view.height * 0.5f, margin * 2.0f, view.height * 0.6f);
         out.push_back({{side < 0 ? margin : view.width - margin, y}, side, t.distance});
     }
     return out;

@@ -1,7 +1,5 @@
 #include "render/renderer.hpp"
 
-#include "render/shell_overlay.hpp"
-
 #include <algorithm>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
@@ -12,6 +10,7 @@
 #include "render/gl.hpp"
 #include "render/overlay.hpp"
 #include "render/scene_draw.hpp"
+#include "render/shell_overlay.hpp"
 #include "render/ui_batch.hpp"
 #include "render/view.hpp"
 
@@ -485,8 +484,10 @@ struct Renderer::Impl {
         ui.clear();
         build_overlay(engine, width, height, ui, &scene, &view);
         if (shell)
-            build_shell_overlay(engine, *shell, static_cast<float>(width) / std::max(engine.screen_width(), 1),
-                                static_cast<float>(height) / std::max(engine.screen_height(), 1), width, height, ui);
+            build_shell_overlay(engine, *shell,
+                                static_cast<float>(width) / std::max(engine.screen_width(), 1),
+                                static_cast<float>(height) / std::max(engine.screen_height(), 1),
+                                width, height, ui);
         stats.ui_vertices = static_cast<int>(ui.vertices().size());
         if (ui.indices().empty()) return;
         glDisable(GL_DEPTH_TEST);

@@ -260,17 +260,24 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
             }
             Primitive p = Primitive::box;
             switch (shape) {
-                case platform::VisualShape::sphere: p = Primitive::sphere; break;
-                case platform::VisualShape::cylinder: p = Primitive::cylinder; break;
-                case platform::VisualShape::plane: p = Primitive::plane; break;
-                case platform::VisualShape::cone: p = Primitive::cone; break;
+                case platform::VisualShape::sphere:
+                    p = Primitive::sphere;
+                    break;
+                case platform::VisualShape::cylinder:
+                    p = Primitive::cylinder;
+                    break;
+                case platform::VisualShape::plane:
+                    p = Primitive::plane;
+                    break;
+                case platform::VisualShape::cone:
+                    p = Primitive::cone;
+                    break;
                 case platform::VisualShape::capsule: {
                     // A cylinder between two half-spheres; size x is the diameter, y the whole
                     // height.
                     const float d = v->size.x, body = std::max(v->size.y - d, 0.0f);
                     add(Primitive::cylinder,
-                        placed * glm::scale(glm::mat4(1.0f), {d, body, v->size.z}), color,
-                        v->glow);
+                        placed * glm::scale(glm::mat4(1.0f), {d, body, v->size.z}), color, v->glow);
                     for (float end : {-0.5f, 0.5f})
                         add(Primitive::sphere,
                             placed * glm::translate(glm::mat4(1.0f), {0, end * body, 0}) *
@@ -279,7 +286,8 @@ void SceneCollector::collect(const platform::Engine& engine, SceneDraw& out) {
                     p = Primitive::cylinder;  // for bounds below; already added
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
             if (shape != platform::VisualShape::capsule) add(p, m, color, v->glow);
 

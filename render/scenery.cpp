@@ -119,8 +119,9 @@ void skyline(Skyline kind, glm::vec3 color, float z, float factor, float spacing
 }  // namespace
 
 float hash01(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    return static_cast<float>(
-               hash_mix(a * 0x9e3779b9U ^ hash_mix(b + 0x632be5abU) ^ hash_mix(c * 0x85ebca6bU + 1U)) & 0xFFFFFF) /
+    return static_cast<float>(hash_mix(a * 0x9e3779b9U ^ hash_mix(b + 0x632be5abU) ^
+                                       hash_mix(c * 0x85ebca6bU + 1U)) &
+                              0xFFFFFF) /
            16777216.0f;
 }
 

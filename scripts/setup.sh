@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config git
   libglm-dev nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev
   libsdl2-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core libopenal-dev sox
-  xvfb xauth clang libclang-rt-14-dev
+  xvfb xauth clang clang-format libclang-rt-14-dev
   emscripten node-acorn chromium nodejs python3 python3-jsonschema
 )
 # npm comes with some builds of nodejs (which then conflict with Debian's npm package).

@@ -38,8 +38,8 @@ std::string ControlDriver::hold_stick(Engine& engine, const std::string& name, f
     follow_scene(engine);
     Thumbstick* stick = find_control<Thumbstick>(engine, name);
     if (!stick) return "no thumbstick \"" + name + "\" in the scene";
-    const Rect r = stick->screen_rect(engine.screen_width(), engine.screen_height(),
-                                      engine.pixels_per_unit());
+    const Rect r =
+        stick->screen_rect(engine.screen_width(), engine.screen_height(), engine.pixels_per_unit());
     const float travel = r.width * 0.5f;
     const float px = r.center_x() + x * travel;
     const float py = r.center_y() - y * travel;  // screen y grows downward
@@ -59,10 +59,12 @@ std::string ControlDriver::hold_stick(Engine& engine, const std::string& name, f
 
 std::string ControlDriver::release_stick(Engine& engine, const std::string& name) {
     follow_scene(engine);
-    if (!find_control<Thumbstick>(engine, name)) return "no thumbstick \"" + name + "\" in the scene";
+    if (!find_control<Thumbstick>(engine, name))
+        return "no thumbstick \"" + name + "\" in the scene";
     auto it = fingers_.find(name);
     if (it != fingers_.end()) {
-        engine.input().queue_pointer({it->second.pointer, PointerPhase::up, it->second.x, it->second.y});
+        engine.input().queue_pointer(
+            {it->second.pointer, PointerPhase::up, it->second.x, it->second.y});
         fingers_.erase(it);
     }
     return {};
@@ -80,14 +82,14 @@ std::string ControlDriver::hold_button(Engine& engine, const std::string& name, 
         engine.input().queue_pointer({id, PointerPhase::down, r.center_x(), r.center_y()});
         fingers_.emplace(name, Finger{id, r.center_x(), r.center_y()});
     } else if (!held && it != fingers_.end()) {
-        engine.input().queue_pointer({it->second.pointer, PointerPhase::up, it->second.x, it->second.y});
+        engine.input().queue_pointer(
+            {it->second.pointer, PointerPhase::up, it->second.x, it->second.y});
         fingers_.erase(it);
     }
     return {};
 }
 
-void ControlDriver::drive_level_controls(Engine& engine, Vec2 stick, bool button_a,
-                                         bool button_b) {
+void ControlDriver::drive_level_controls(Engine& engine, Vec2 stick, bool button_a, bool button_b) {
     // The game names its controls (through its interface, in the engine's configuration).
     const LevelControlNames& names = engine.config().level_controls;
     const std::string& thumbstick = names.move;

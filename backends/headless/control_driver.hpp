@@ -9,7 +9,7 @@
 namespace headless {
 
 class ControlDriver {
-public:
+  public:
     // Each returns an empty text on success, else what is wrong.
     std::string hold_stick(platform::Engine& engine, const std::string& name, float x, float y);
     std::string release_stick(platform::Engine& engine, const std::string& name);
@@ -21,7 +21,8 @@ public:
     // menus) simply have nothing to hold.
     void drive_level_controls(platform::Engine& engine, platform::Vec2 stick, bool button_a,
                               bool button_b);
-private:
+
+  private:
     // A new scene: fingers that held the old scene's controls are gone with it.
     void follow_scene(const platform::Engine& engine);
     struct Finger {

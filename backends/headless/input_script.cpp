@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <fstream>
-#include <sstream>
-
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/json_text.hpp"
 #include "platform/touch/player_layout.hpp"
@@ -75,8 +74,9 @@ struct LineParser {
         if (it == j.end() || !it->is_number_integer())
             fail(std::string("\"") + key + "\" must be an integer", key);
         // Unsigned values above INT64_MAX would wrap around if read as signed.
-        if (it->is_number_unsigned() ? it->get<std::uint64_t>() > std::uint64_t{INT32_MAX}
-                                     : (it->get<std::int64_t>() < INT32_MIN || it->get<std::int64_t>() > INT32_MAX))
+        if (it->is_number_unsigned()
+                ? it->get<std::uint64_t>() > std::uint64_t{INT32_MAX}
+                : (it->get<std::int64_t>() < INT32_MIN || it->get<std::int64_t>() > INT32_MAX))
             fail(std::string("\"") + key + "\": " + it->dump() + " is out of range (" +
                  std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")",
                  key);
@@ -165,8 +165,9 @@ Action parse_action(const LineParser& p) {
         p.only({"frame", "command"});
         return CommandAction{p.text("command")};
     }
-    p.fail("expected one of \"dt\", \"key\", \"pointer\", \"stick\", \"button\", \"click\", \"nav\", "
-           "\"focus\", \"cancel\", \"command\", \"layout\"");
+    p.fail(
+        "expected one of \"dt\", \"key\", \"pointer\", \"stick\", \"button\", \"click\", \"nav\", "
+        "\"focus\", \"cancel\", \"command\", \"layout\"");
 }
 
 }  // namespace

@@ -16,29 +16,52 @@
 namespace headless {
 
 class InputScriptError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
-struct SetFrameLength { float seconds; };
-struct KeyAction { int key; bool down; };
-struct PointerAction { platform::PointerEvent event; };
-struct StickAction { std::string name; float x = 0, y = 0; bool release = false; };
-struct ButtonAction { std::string name; bool held; };
-struct ClickAction { std::string caption; };
+struct SetFrameLength {
+    float seconds;
+};
+struct KeyAction {
+    int key;
+    bool down;
+};
+struct PointerAction {
+    platform::PointerEvent event;
+};
+struct StickAction {
+    std::string name;
+    float x = 0, y = 0;
+    bool release = false;
+};
+struct ButtonAction {
+    std::string name;
+    bool held;
+};
+struct ClickAction {
+    std::string caption;
+};
 // A menu move or press from the keyboard or gamepad, as the pause and the menus' focus take it.
-struct NavAction { platform::shell::Nav nav; };
+struct NavAction {
+    platform::shell::Nav nav;
+};
 // The window or the page lost the focus (a level pauses).
 struct FocusLostAction {};
 // Every control sent back to rest (focus lost, a pause, a resized screen).
 struct CancelAction {};
 // A command of the player's to the game (the pause overlay's "Menú").
-struct CommandAction { std::string name; };
+struct CommandAction {
+    std::string name;
+};
 // The player's layout of the on-screen controls, as JSON text (checked when read).
-struct LayoutAction { std::string json; };
+struct LayoutAction {
+    std::string json;
+};
 
-using Action = std::variant<SetFrameLength, KeyAction, PointerAction, StickAction, ButtonAction,
-                            ClickAction, NavAction, FocusLostAction, CancelAction, CommandAction, LayoutAction>;
+using Action =
+    std::variant<SetFrameLength, KeyAction, PointerAction, StickAction, ButtonAction, ClickAction,
+                 NavAction, FocusLostAction, CancelAction, CommandAction, LayoutAction>;
 
 struct ScriptLine {
     std::uint64_t frame;
@@ -47,7 +70,7 @@ struct ScriptLine {
 };
 
 class InputScript {
-public:
+  public:
     // Bounds that keep a broken or hostile script from exhausting memory; a recording of
     // hours of play stays far below them.
     static constexpr std::size_t max_bytes = 64u << 20;
@@ -65,7 +88,7 @@ public:
     std::uint64_t last_frame() const { return by_frame_.empty() ? 0 : by_frame_.rbegin()->first; }
     const std::string& source() const { return source_; }
 
-private:
+  private:
     std::string source_ = "input";
     std::map<std::uint64_t, std::vector<ScriptLine>> by_frame_;
 };

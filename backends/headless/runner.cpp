@@ -12,11 +12,11 @@ using shell::kNavPointer;
 // Hands the frame's scripted actions to the engine at the start of its input step, after a
 // requested scene load has taken effect, so actions always meet the scene they act on.
 class ScriptFeeder : public System {
-public:
+  public:
     explicit ScriptFeeder(HeadlessRunner& runner) : runner_(runner) {}
     void feed_input(Engine& engine) override { runner_.feed(engine); }
 
-private:
+  private:
     HeadlessRunner& runner_;
 };
 
@@ -37,7 +37,8 @@ bool HeadlessRunner::offer_to_shell(const ScriptLine& line) {
     if (auto* n = std::get_if<NavAction>(&line.action)) {
         taken = true;
         if (!shell_.nav(engine_, n->nav) && !was_paused)
-            fail(line, "nothing on this screen answers that menu move (no GUI button, not a level)");
+            fail(line,
+                 "nothing on this screen answers that menu move (no GUI button, not a level)");
     } else if (std::holds_alternative<FocusLostAction>(line.action)) {
         taken = true;
         shell_.focus_lost(engine_);
@@ -55,10 +56,12 @@ bool HeadlessRunner::offer_to_shell(const ScriptLine& line) {
                 shell_.pointer(engine_, {kNavPointer, PointerPhase::down, x, y});
                 shell_.pointer(engine_, {kNavPointer, PointerPhase::up, x, y});
             }
-        if (!found) fail(line, "the pause overlay or settings screen has no button \"" + c->caption + "\"");
+        if (!found)
+            fail(line, "the pause overlay or settings screen has no button \"" + c->caption + "\"");
     } else if (was_paused && !std::holds_alternative<SetFrameLength>(line.action)) {
-        fail(line, "the game is paused: only \"nav\", \"focus\", \"pointer\" and \"click\" lines reach "
-                   "the pause overlay");
+        fail(line,
+             "the game is paused: only \"nav\", \"focus\", \"pointer\" and \"click\" lines reach "
+             "the pause overlay");
     }
     // What the fingers and keys of the script held was let go with the pause.
     if (!was_paused && !shell_.may_step()) controls_ = ControlDriver();
@@ -121,8 +124,11 @@ RunResult HeadlessRunner::run(std::optional<std::uint64_t> frames) {
                 // A refresh of the paused screen: no logic frame, the state as it stood.
                 ++result.paused_ticks;
                 if (trace_)
-                    *trace_ << JsonLine().field("paused_after", frame_ - 1)
-                                   .field("hash", to_hex(state_hash(engine_))).str() << '\n';
+                    *trace_ << JsonLine()
+                                   .field("paused_after", frame_ - 1)
+                                   .field("hash", to_hex(state_hash(engine_)))
+                                   .str()
+                            << '\n';
             }
         }
         if (!shell_.may_step()) {

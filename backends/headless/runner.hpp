@@ -14,7 +14,7 @@ namespace headless {
 
 // Plays instead of (or beside) a script: drives the controls before each frame's input.
 class Player {
-public:
+  public:
     virtual ~Player() = default;
     virtual void before_input(platform::Engine& engine, ControlDriver& controls,
                               std::uint64_t frame) = 0;
@@ -30,7 +30,7 @@ struct RunResult {
 };
 
 class HeadlessRunner {
-public:
+  public:
     HeadlessRunner(platform::Engine& engine, InputScript script, std::ostream* trace);
     void set_player(Player* player) { player_ = player; }
     // Each trace line also lists every component's fields (see trace_line).
@@ -46,7 +46,7 @@ public:
     RunResult run(std::optional<std::uint64_t> frames);
     const platform::shell::Shell& shell() const { return shell_; }
 
-private:
+  private:
     friend class ScriptFeeder;
     void feed(platform::Engine& engine);
     // What the shell makes of a line; true when it took it.

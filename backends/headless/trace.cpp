@@ -11,18 +11,27 @@ void append_field_value(std::string& out, const FieldValue& value) {
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>) out += "null";
-            else if constexpr (std::is_same_v<T, float>) append_json_number(out, x);
-            else if constexpr (std::is_same_v<T, std::int32_t>) out += std::to_string(x);
-            else if constexpr (std::is_same_v<T, bool>) out += x ? "true" : "false";
-            else if constexpr (std::is_same_v<T, std::string>) append_json_string(out, x);
-            else if constexpr (std::is_same_v<T, Vec3>) append_json_array(out, x);
-            else if constexpr (std::is_same_v<T, Object*>) out += x ? std::to_string(x->id()) : "null";
+            if constexpr (std::is_same_v<T, std::monostate>)
+                out += "null";
+            else if constexpr (std::is_same_v<T, float>)
+                append_json_number(out, x);
+            else if constexpr (std::is_same_v<T, std::int32_t>)
+                out += std::to_string(x);
+            else if constexpr (std::is_same_v<T, bool>)
+                out += x ? "true" : "false";
+            else if constexpr (std::is_same_v<T, std::string>)
+                append_json_string(out, x);
+            else if constexpr (std::is_same_v<T, Vec3>)
+                append_json_array(out, x);
+            else if constexpr (std::is_same_v<T, Object*>)
+                out += x ? std::to_string(x->id()) : "null";
             else if constexpr (std::is_same_v<T, Component*>)
                 out += x ? std::to_string(x->object().id()) : "null";
             else if constexpr (std::is_same_v<T, const Template*>) {
-                if (x) append_json_string(out, x->name());
-                else out += "null";
+                if (x)
+                    append_json_string(out, x->name());
+                else
+                    out += "null";
             } else if constexpr (std::is_same_v<T, nlohmann::json>)
                 out += x.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         },
@@ -63,10 +72,14 @@ std::string trace_line(const Engine& engine, std::uint64_t frame, bool fields) {
             std::visit(
                 [&](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, bool>) state += v ? "true" : "false";
-                    else if constexpr (std::is_same_v<T, std::string>) append_json_string(state, v);
-                    else if constexpr (std::is_same_v<T, float>) append_json_number(state, v);
-                    else state += std::to_string(v);
+                    if constexpr (std::is_same_v<T, bool>)
+                        state += v ? "true" : "false";
+                    else if constexpr (std::is_same_v<T, std::string>)
+                        append_json_string(state, v);
+                    else if constexpr (std::is_same_v<T, float>)
+                        append_json_number(state, v);
+                    else
+                        state += std::to_string(v);
                 },
                 ClassFieldRegistry::read(e));
         }

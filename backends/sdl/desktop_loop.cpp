@@ -1,8 +1,8 @@
 #include "backends/sdl/desktop_loop.hpp"
 
-#include <algorithm>
-
 #include <SDL2/SDL.h>
+
+#include <algorithm>
 
 #include "backends/sdl/frame_clock.hpp"
 #include "platform/setup/game.hpp"
@@ -11,7 +11,7 @@ namespace sdl {
 
 // Engine systems live as long as the engine; this one forgets the loop when the loop ends.
 class DesktopLoop::Feeder : public platform::System {
-public:
+  public:
     explicit Feeder(DesktopLoop* loop) : loop_(loop) {}
     void feed_input(platform::Engine&) override {
         if (loop_) loop_->feed_input();
@@ -34,13 +34,16 @@ DesktopLoop::~DesktopLoop() {
 }
 
 void DesktopLoop::feed_input() {
-    if (player_) player_->before_input(engine_, player_driver_, frame_);
-    else input_.drive_controls(engine_);
+    if (player_)
+        player_->before_input(engine_, player_driver_, frame_);
+    else
+        input_.drive_controls(engine_);
 }
 
 void DesktopLoop::sync_screen() {
     screen_ = window_.metrics();
-    if (screen_.pixel_width != engine_.screen_width() || screen_.pixel_height != engine_.screen_height() ||
+    if (screen_.pixel_width != engine_.screen_width() ||
+        screen_.pixel_height != engine_.screen_height() ||
         screen_.pixels_per_point() != engine_.pixels_per_unit())
         engine_.set_screen(screen_.pixel_width, screen_.pixel_height, screen_.pixels_per_point());
 }
@@ -71,7 +74,8 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
         if (requests.toggle_fullscreen) window_.set_fullscreen(!window_.fullscreen());
         if (requests.resized || requests.toggle_fullscreen) {
             const ScreenMetrics now = window_.metrics();
-            if (now.pixel_width != screen_.pixel_width || now.pixel_height != screen_.pixel_height) {
+            if (now.pixel_width != screen_.pixel_width ||
+                now.pixel_height != screen_.pixel_height) {
                 input_.release_all(engine_);
                 player_driver_ = headless::ControlDriver();
             }
@@ -89,14 +93,16 @@ LoopResult DesktopLoop::run(const LoopOptions& options, std::ostream& warnings) 
         int steps = !running ? 0 : first ? 1 : clock.advance(elapsed);
         first = false;
         // Paused: no logic frame, and no backlog of them for the resume.
-        if (shell_.paused()) steps = 0, clock = FrameClock(engine_.frame_seconds(), options.max_frames_per_render);
+        if (shell_.paused())
+            steps = 0, clock = FrameClock(engine_.frame_seconds(), options.max_frames_per_render);
         for (int i = 0; i < steps && running; ++i) {
             if (options.frames && result.frames >= *options.frames) break;
             frame_ = result.frames + 1;
             const bool playing = platform::run_logic_frame(engine_);
             if (observer_) observer_->after_frame(engine_);
             ++result.frames;
-            if (const int ms = haptic_cue_ ? haptic_cue_() : 0; ms > 0 && shell_.vibration()) input_.rumble(ms);
+            if (const int ms = haptic_cue_ ? haptic_cue_() : 0; ms > 0 && shell_.vibration())
+                input_.rumble(ms);
             if (!playing || (player_ && player_->finished())) {
                 result.quit = engine_.quit_requested();
                 running = false;

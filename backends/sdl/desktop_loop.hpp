@@ -3,8 +3,8 @@
 // accumulator (a few at most per rendered frame), then one rendered frame, until the game
 // quits, the window closes or the frame budget is spent.
 #include <cstdint>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -36,7 +36,7 @@ struct LoopResult {
 };
 
 class DesktopLoop {
-public:
+  public:
     DesktopLoop(platform::Engine& engine, Window& window, render::Renderer& renderer);
     ~DesktopLoop();
     DesktopLoop(const DesktopLoop&) = delete;
@@ -56,7 +56,7 @@ public:
     // and the player always meet the scene they act on.
     void feed_input();
 
-private:
+  private:
     class Feeder;
     void sync_screen();
     void render_frame(LoopResult& result, std::ostream& warnings);

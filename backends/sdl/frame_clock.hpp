@@ -4,7 +4,7 @@
 namespace sdl {
 
 class FrameClock {
-public:
+  public:
     explicit FrameClock(double frame_seconds, int max_frames_per_render = 4)
         : frame_seconds_(frame_seconds), max_frames_(max_frames_per_render) {}
 
@@ -13,7 +13,7 @@ public:
     int advance(double elapsed_seconds);
     double backlog() const { return accumulated_; }
 
-private:
+  private:
     double frame_seconds_;
     int max_frames_;
     double accumulated_ = 0.0;

@@ -1,12 +1,11 @@
 #include "backends/sdl/input.hpp"
 
-#include "backends/sdl/menu_input.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "backends/headless/key_map.hpp"
+#include "backends/sdl/menu_input.hpp"
 
 namespace sdl {
 namespace {
@@ -25,22 +24,38 @@ float axis(SDL_GameController* c, SDL_GameControllerAxis a) {
 std::optional<headless::Key> key_of(SDL_Keycode key) {
     using headless::Key;
     switch (key) {
-        case SDLK_LEFT: return Key::arrow_left;
-        case SDLK_RIGHT: return Key::arrow_right;
-        case SDLK_UP: return Key::arrow_up;
-        case SDLK_DOWN: return Key::arrow_down;
-        case SDLK_a: return Key::a;
-        case SDLK_d: return Key::d;
-        case SDLK_w: return Key::w;
-        case SDLK_s: return Key::s;
-        case SDLK_i: return Key::i;
-        case SDLK_k: return Key::k;
-        case SDLK_j: return Key::j;
-        case SDLK_SPACE: return Key::space;
-        case SDLK_LCTRL: return Key::control_left;
-        case SDLK_RETURN: return Key::enter;
-        case SDLK_KP_ENTER: return Key::numpad_enter;
-        default: return std::nullopt;
+        case SDLK_LEFT:
+            return Key::arrow_left;
+        case SDLK_RIGHT:
+            return Key::arrow_right;
+        case SDLK_UP:
+            return Key::arrow_up;
+        case SDLK_DOWN:
+            return Key::arrow_down;
+        case SDLK_a:
+            return Key::a;
+        case SDLK_d:
+            return Key::d;
+        case SDLK_w:
+            return Key::w;
+        case SDLK_s:
+            return Key::s;
+        case SDLK_i:
+            return Key::i;
+        case SDLK_k:
+            return Key::k;
+        case SDLK_j:
+            return Key::j;
+        case SDLK_SPACE:
+            return Key::space;
+        case SDLK_LCTRL:
+            return Key::control_left;
+        case SDLK_RETURN:
+            return Key::enter;
+        case SDLK_KP_ENTER:
+            return Key::numpad_enter;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -104,7 +119,8 @@ bool DesktopInput::offer_nav(platform::Engine& engine, std::optional<platform::s
 }
 
 void DesktopInput::rumble(int ms) {
-    for (const auto& [id, c] : controllers_) SDL_GameControllerRumble(c, 0x6000, 0xc000, static_cast<Uint32>(ms));
+    for (const auto& [id, c] : controllers_)
+        SDL_GameControllerRumble(c, 0x6000, 0xc000, static_cast<Uint32>(ms));
 }
 
 void DesktopInput::lose_focus(platform::Engine& engine) {
@@ -121,7 +137,8 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
             requests.close = true;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                 e.window.event == SDL_WINDOWEVENT_HIDDEN)
                 lose_focus(engine);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) requests.resized = true;
@@ -132,10 +149,11 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
             const bool down = e.type == SDL_FINGERDOWN;
             const int pointer = pointer_for_finger(e.tfinger.touchId, e.tfinger.fingerId, down);
             if (pointer < 0) break;
-            const PointerPhase phase = down ? PointerPhase::down
+            const PointerPhase phase = down                     ? PointerPhase::down
                                        : e.type == SDL_FINGERUP ? PointerPhase::up
                                                                 : PointerPhase::move;
-            queue_pointer(engine, {pointer, phase, e.tfinger.x * screen.pixel_width, e.tfinger.y * screen.pixel_height});
+            queue_pointer(engine, {pointer, phase, e.tfinger.x * screen.pixel_width,
+                                   e.tfinger.y * screen.pixel_height});
             if (phase == PointerPhase::up) fingers_.erase({e.tfinger.touchId, e.tfinger.fingerId});
             break;
         }
@@ -144,12 +162,14 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             if ((e.type == SDL_MOUSEBUTTONDOWN) == mouse_down_) break;
             mouse_down_ = e.type == SDL_MOUSEBUTTONDOWN;
-            queue_pointer(engine, {kMousePointer, mouse_down_ ? PointerPhase::down : PointerPhase::up,
-                                   e.button.x * scale, e.button.y * scale});
+            queue_pointer(engine,
+                          {kMousePointer, mouse_down_ ? PointerPhase::down : PointerPhase::up,
+                           e.button.x * scale, e.button.y * scale});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) break;
-            queue_pointer(engine, {kMousePointer, PointerPhase::move, e.motion.x * scale, e.motion.y * scale});
+            queue_pointer(engine, {kMousePointer, PointerPhase::move, e.motion.x * scale,
+                                   e.motion.y * scale});
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -159,20 +179,24 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
             if (down && offer_nav(engine, nav_of_key(key, e.key.keysym.mod))) break;
             if (shell_ && shell_->paused()) break;
             if (key == SDLK_F11 && down) requests.toggle_fullscreen = true;
-            if (down) keys_.insert(key);
-            else keys_.erase(key);
+            if (down)
+                keys_.insert(key);
+            else
+                keys_.erase(key);
             // The engine's key codes are ASCII, as SDL's are for these keys (Escape is 27).
             if (key > 0 && key < 128) input.queue_key(static_cast<int>(key), down);
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
-            // The level's buttons are read from the pads before each frame; here only menus and pause.
+            // The level's buttons are read from the pads before each frame; here only menus and
+            // pause.
             offer_nav(engine, nav_of_pad_button(e.cbutton.button));
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
                 if (auto nav = nav_of_stick(e.caxis.value, stick_pushed_[e.caxis.which]);
-                    nav && shell_ && (shell_->paused() || !platform::shell::Shell::pausable(engine)))
+                    nav && shell_ &&
+                    (shell_->paused() || !platform::shell::Shell::pausable(engine)))
                     offer_nav(engine, nav);
             break;
         case SDL_CONTROLLERDEVICEADDED:
@@ -198,8 +222,10 @@ DeviceControls DesktopInput::device_controls() const {
 
     platform::Vec2 pad{0.0f};
     for (const auto& [id, c] : controllers_) {
-        platform::Vec2 analog{axis(c, SDL_CONTROLLER_AXIS_LEFTX), -axis(c, SDL_CONTROLLER_AXIS_LEFTY)};
-        if (std::sqrt(analog.x * analog.x + analog.y * analog.y) < kStickDeadZone) analog = {0.0f, 0.0f};
+        platform::Vec2 analog{axis(c, SDL_CONTROLLER_AXIS_LEFTX),
+                              -axis(c, SDL_CONTROLLER_AXIS_LEFTY)};
+        if (std::sqrt(analog.x * analog.x + analog.y * analog.y) < kStickDeadZone)
+            analog = {0.0f, 0.0f};
         platform::Vec2 dpad{0.0f};
         if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) dpad.x += 1.0f;
         if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) dpad.x -= 1.0f;
@@ -208,8 +234,9 @@ DeviceControls DesktopInput::device_controls() const {
         if (dpad.x != 0.0f || dpad.y != 0.0f) dpad = glm::normalize(dpad);
         pad += analog + dpad;
         out.button_a = out.button_a || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A);
-        out.button_b = out.button_b || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X) ||
-                       SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) >= kTriggerPressed;
+        out.button_b =
+            out.button_b || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X) ||
+            SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) >= kTriggerPressed;
     }
     out.stick = clamp_length(keyboard + pad);
     return out;
@@ -218,7 +245,8 @@ DeviceControls DesktopInput::device_controls() const {
 void DesktopInput::drive_controls(platform::Engine& engine) {
     // A gamepad's Back acts as the Escape key.
     bool back = false;
-    for (const auto& [id, c] : controllers_) back = back || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK);
+    for (const auto& [id, c] : controllers_)
+        back = back || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK);
     if (back != back_down_) {
         engine.input().queue_key(platform::kKeyEscape, back);
         back_down_ = back;

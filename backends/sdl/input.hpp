@@ -4,11 +4,11 @@
 // controls "LeftThumbStick", "ButtonA" and "ButtonB" by touching them where they stand on
 // screen, so a hidden control stays out of reach from every device. A gamepad's left stick
 // and d-pad tilt the stick, its south button jumps and its west button or right trigger fires.
+#include <SDL2/SDL.h>
+
 #include <cstdint>
 #include <map>
 #include <set>
-
-#include <SDL2/SDL.h>
 
 #include "backends/headless/control_driver.hpp"
 #include "backends/sdl/window.hpp"
@@ -33,7 +33,7 @@ struct DeviceControls {
 };
 
 class DesktopInput {
-public:
+  public:
     static constexpr int kMousePointer = 0;
 
     // Opens every game controller already plugged in.
@@ -58,7 +58,7 @@ public:
     // A short buzz of every gamepad that can, for `ms` milliseconds.
     void rumble(int ms);
 
-private:
+  private:
     void open_controller(int device_index);
     void close_controller(SDL_JoystickID id);
     int pointer_for_finger(SDL_TouchID touch, SDL_FingerID finger, bool create);

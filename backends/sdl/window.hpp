@@ -25,7 +25,7 @@ struct ScreenMetrics {
 };
 
 class Window {
-public:
+  public:
     // Needs SDL's video subsystem. Throws std::runtime_error with SDL's reason.
     explicit Window(const WindowOptions& options);
     ~Window();
@@ -39,7 +39,7 @@ public:
     bool vsync() const { return vsync_; }
     void present();
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool vsync_ = false;

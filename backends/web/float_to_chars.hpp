@@ -26,7 +26,8 @@ inline std::string scientific(const std::string& digits, int exponent) {
         out.append(digits, 1, std::string::npos);
     }
     char e[16];
-    std::snprintf(e, sizeof e, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    std::snprintf(e, sizeof e, "e%c%02d", exponent < 0 ? '-' : '+',
+                  exponent < 0 ? -exponent : exponent);
     return out + e;
 }
 
@@ -54,8 +55,10 @@ inline void step(std::string& digits, int& exponent, bool up) {
 
 template <class F>
 F parse(const std::string& text) {
-    if constexpr (sizeof(F) == sizeof(float)) return std::strtof(text.c_str(), nullptr);
-    else return std::strtod(text.c_str(), nullptr);
+    if constexpr (sizeof(F) == sizeof(float))
+        return std::strtof(text.c_str(), nullptr);
+    else
+        return std::strtod(text.c_str(), nullptr);
 }
 
 }  // namespace detail
@@ -141,7 +144,8 @@ std::string shortest_text(F value) {
 template <class F>
 std::to_chars_result shortest_to_chars(char* first, char* last, F value) {
     const std::string text = shortest_text(value);
-    if (static_cast<std::size_t>(last - first) < text.size()) return {last, std::errc::value_too_large};
+    if (static_cast<std::size_t>(last - first) < text.size())
+        return {last, std::errc::value_too_large};
     std::memcpy(first, text.data(), text.size());
     return {first + text.size(), std::errc()};
 }

@@ -25,10 +25,13 @@ int main() {
         the_game->start();
     } catch (const std::exception& e) {
         std::cerr << "trinchera: " << e.what() << std::endl;
+        // JavaScript inside: the C++ formatter would break it (=== into == =).
+        // clang-format off
         EM_ASM(
             {
                 if (typeof Module['onGameError'] === 'function')
                     Module['onGameError'](UTF8ToString($0));
+                // clang-format on
             },
             e.what());
         return 1;

@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
 #include "backends/web/menu_keys.hpp"
-#include "platform/shell/device_settings.hpp"
 #include "platform/core/state_hash.hpp"
+#include "platform/shell/device_settings.hpp"
 #include "platform/touch/touch_controls.hpp"
 
 namespace web {
@@ -29,10 +28,13 @@ void open_in_new_tab(const std::string& url) {
 }
 
 void tell_page(const char* hook, const std::string& text) {
+    // JavaScript inside: the C++ formatter would break it (=== into == =).
+    // clang-format off
     EM_ASM(
         {
             var hook = Module[UTF8ToString($0)];
             if (typeof hook === 'function') hook(UTF8ToString($1));
+            // clang-format on
         },
         hook, text.c_str());
 }
@@ -54,9 +56,12 @@ PointerPhase phase_of(int event_type) {
 
 // Where the device can vibrate and the page may ask (after the player's first touch).
 void vibrate(int ms) {
+    // JavaScript inside: the C++ formatter would break it (=== into == =).
+    // clang-format off
     EM_ASM(
         {
             if (navigator.vibrate) navigator.vibrate($0);
+            // clang-format on
             window.trincheraVibrations = (window.trincheraVibrations || 0) + 1;
         },
         ms);
@@ -79,7 +84,8 @@ EM_BOOL on_mouse_event(int type, const EmscriptenMouseEvent* e, void* user_data)
 }
 
 EM_BOOL on_key_event(int type, const EmscriptenKeyboardEvent* e, void* user_data) {
-    return game_of(user_data).on_key(e->code, e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat, e->shiftKey)
+    return game_of(user_data).on_key(e->code, e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat,
+                                     e->shiftKey)
                ? EM_TRUE
                : EM_FALSE;
 }
@@ -117,11 +123,11 @@ EM_BOOL on_animation_frame(double now_ms, void* user_data) {
 
 // The engine's input step: the keyboard holds the controls for the frame being run.
 class WebGame::Feeder : public platform::System {
-public:
+  public:
     explicit Feeder(WebInput& input) : input_(input) {}
     void feed_input(platform::Engine& engine) override { input_.drive_controls(engine); }
 
-private:
+  private:
     WebInput& input_;
 };
 
@@ -191,7 +197,8 @@ void WebGame::new_game() {
     if (sound_) sound_->attach(*engine_);
     platform::shell::use_device_settings(
         shell_, *engine_,
-        std::make_shared<platform::DevicePrefs>(platform::DevicePrefs::load(platform::DevicePrefs::default_file(), std::cerr)),
+        std::make_shared<platform::DevicePrefs>(
+            platform::DevicePrefs::load(platform::DevicePrefs::default_file(), std::cerr)),
         std::cerr);
     scene_generation_ = engine_->scene_generation();
     scene_first_frame_ = engine_->frame_count() + 1;
@@ -276,7 +283,8 @@ bool WebGame::animation_frame(double now_ms) {
         engine_->log().flush();
         if (renderer_ && !context_lost_) {
             renderer_->render(*engine_, pixel_width_, pixel_height_);
-            for (const auto& w : renderer_->take_warnings()) std::cerr << "trinchera: " << w << "\n";
+            for (const auto& w : renderer_->take_warnings())
+                std::cerr << "trinchera: " << w << "\n";
             ++rendered_;
             if (first_frame_) tell_page("onFirstFrame", std::to_string(logic_frames_));
             first_frame_ = false;
@@ -299,11 +307,12 @@ void WebGame::on_touch(int type, long identifier, double css_x, double css_y) {
 
 void WebGame::on_mouse(int type, double css_x, double css_y) {
     const float scale = css_to_pixels();
-    input_.mouse(phase_of(type), static_cast<float>(css_x) * scale, static_cast<float>(css_y) * scale,
-                 *engine_);
+    input_.mouse(phase_of(type), static_cast<float>(css_x) * scale,
+                 static_cast<float>(css_y) * scale, *engine_);
 }
 
-bool WebGame::on_key(const std::string& code, const std::string& key, bool down, bool repeat, bool shift) {
+bool WebGame::on_key(const std::string& code, const std::string& key, bool down, bool repeat,
+                     bool shift) {
     if (down && !repeat) {
         if (const auto nav = nav_of_code(code, shift)) {
             const auto pauses = shell_.pauses();
@@ -338,7 +347,8 @@ void WebGame::on_visibility(bool hidden) {
 
 void WebGame::on_blur() {
     input_.release_all(*engine_);
-    if (shell_.focus_lost(*engine_)) std::cout << "trinchera: paused: the page lost the focus" << std::endl;
+    if (shell_.focus_lost(*engine_))
+        std::cout << "trinchera: paused: the page lost the focus" << std::endl;
 }
 
 void WebGame::on_context_lost() {
@@ -370,7 +380,9 @@ std::string WebGame::state_json(const std::string& object_name) const {
     platform::Engine& e = *engine_;
     const float to_css = 1.0f / css_to_pixels();
     auto css_rect = [&](const platform::Rect& r) {
-        return json{{"x", r.left * to_css}, {"y", r.top * to_css}, {"width", r.width * to_css},
+        return json{{"x", r.left * to_css},
+                    {"y", r.top * to_css},
+                    {"width", r.width * to_css},
                     {"height", r.height * to_css}};
     };
     json out{{"games", games_},
@@ -398,17 +410,18 @@ std::string WebGame::state_json(const std::string& object_name) const {
     out["buttons"] = std::move(buttons);
     out["sound"] = {{"device", speaker_ != nullptr},
                     {"muted", sound_ && sound_->muted()},
-                    {"button", css_rect(audio::AudioDirector::mute_rect(e.screen_width(), e.screen_height(),
-                                                                        e.pixels_per_unit()))}};
+                    {"button", css_rect(audio::AudioDirector::mute_rect(
+                                   e.screen_width(), e.screen_height(), e.pixels_per_unit()))}};
     json controls = json::array();
     for (platform::TouchControls* tc : e.find_components<platform::TouchControls>()) {
         for (const auto& c : tc->controls()) {
-            json item{{"name", c->name()},
-                      {"kind", c->kind() == platform::ControlKind::thumbstick ? "thumbstick" : "button"},
-                      {"hidden", c->hidden()},
-                      {"touched", c->touched()},
-                      {"rect", css_rect(c->screen_rect(e.screen_width(), e.screen_height(),
-                                                       e.pixels_per_unit()))}};
+            json item{
+                {"name", c->name()},
+                {"kind", c->kind() == platform::ControlKind::thumbstick ? "thumbstick" : "button"},
+                {"hidden", c->hidden()},
+                {"touched", c->touched()},
+                {"rect", css_rect(c->screen_rect(e.screen_width(), e.screen_height(),
+                                                 e.pixels_per_unit()))}};
             if (auto* stick = dynamic_cast<const platform::Thumbstick*>(c.get())) {
                 item["magnitude"] = stick->magnitude();
                 item["direction"] = {stick->direction().x, stick->direction().y};
@@ -424,11 +437,13 @@ std::string WebGame::state_json(const std::string& object_name) const {
                {"layout", shell_.player_layout().to_json()}};
     if (const auto b = shell_.settings_button(e)) pause["settings_button"] = css_rect(*b);
     json settings = json::array();
-    for (const auto& b : shell_.settings_buttons(e)) settings.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
+    for (const auto& b : shell_.settings_buttons(e))
+        settings.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
     pause["settings_buttons"] = std::move(settings);
     if (const auto b = shell_.pause_button(e)) pause["button"] = css_rect(*b);
     json overlay = json::array();
-    for (const auto& b : shell_.overlay(e)) overlay.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
+    for (const auto& b : shell_.overlay(e))
+        overlay.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
     pause["overlay"] = std::move(overlay);
     out["pause"] = std::move(pause);
     out["object"] = nullptr;

@@ -12,29 +12,29 @@
 #include <optional>
 #include <string>
 
-#include "backends/sdl/frame_clock.hpp"
 #include "audio/director.hpp"
 #include "audio/openal_output.hpp"
+#include "backends/sdl/frame_clock.hpp"
 #include "backends/web/frame_pacer.hpp"
 #include "backends/web/web_input.hpp"
 #include "platform/core/device_prefs.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/registry.hpp"
-#include "platform/shell/shell.hpp"
 #include "platform/setup/game.hpp"
+#include "platform/shell/shell.hpp"
 #include "render/renderer.hpp"
 
 namespace web {
 
 struct WebOptions {
-    std::filesystem::path assets_dir = "/assets";   // packed into the build
+    std::filesystem::path assets_dir = "/assets";  // packed into the build
     std::filesystem::path font_file = "/fonts/game.ttf";
-    std::string canvas = "#canvas";                  // CSS selector of the page's canvas
-    float max_pixel_ratio = 2.0f;                    // framebuffer pixels per CSS pixel, at most
+    std::string canvas = "#canvas";  // CSS selector of the page's canvas
+    float max_pixel_ratio = 2.0f;    // framebuffer pixels per CSS pixel, at most
 };
 
 class WebGame {
-public:
+  public:
     // Creates the WebGL2 context, the renderer and the game at its start screen. Throws
     // std::runtime_error when there is no WebGL2 or a scene or the font cannot be read.
     WebGame(const platform::Game& game, WebOptions options);
@@ -57,14 +57,15 @@ public:
     // Event handlers, called by the page's callbacks.
     void on_touch(int phase, long identifier, double css_x, double css_y);
     void on_mouse(int phase, double css_x, double css_y);
-    bool on_key(const std::string& code, const std::string& key, bool down, bool repeat, bool shift = false);
+    bool on_key(const std::string& code, const std::string& key, bool down, bool repeat,
+                bool shift = false);
     void on_resize();
     void on_visibility(bool hidden);
     void on_blur();
     void on_context_lost();
     void on_context_restored();
 
-private:
+  private:
     class Feeder;
     void new_game();
     void start_sound();

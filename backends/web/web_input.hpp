@@ -26,7 +26,7 @@ struct KeyControls {
 int engine_key(const std::string& key);
 
 class WebInput {
-public:
+  public:
     static constexpr int kMousePointer = 0;
 
     // A browser touch point, by its identifier, at (x, y) in screen pixels.
@@ -49,7 +49,7 @@ public:
     // The pause and the menus' focus see fingers and the mouse first (none: all go to the game).
     void set_shell(platform::shell::Shell* shell) { shell_ = shell; }
 
-private:
+  private:
     std::set<std::string> codes_;
     std::set<int> engine_keys_;  // keys the engine was told are down
     std::map<long, int> touches_;

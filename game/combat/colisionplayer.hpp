@@ -7,7 +7,7 @@ namespace game {
 // shot or the ground "suelo" spawns an explosion at him and loses the level. It removes
 // nothing, and every further hit spawns one more explosion.
 class colisionplayer : public platform::Component {
-public:
+  public:
     static void describe(platform::FieldList<colisionplayer>& f) {
         f.add("sexplo2", &colisionplayer::sexplo2, platform::Need::required);
     }
@@ -16,7 +16,7 @@ public:
 
     const platform::Template* sexplo2 = nullptr;
 
-private:
+  private:
     platform::Object* psexplo2 = nullptr;
 };
 

@@ -23,7 +23,7 @@ int player_shot_kind(std::string_view name);
 
 // What every enemy hit handler has: the explosion it spawns and the one it spawned last.
 class HitHandlerBase : public platform::Component {
-public:
+  public:
     template <class T>
     static void describe(platform::FieldList<T>& f) {
         f.add("sexplo", &T::sexplo, platform::Need::required);
@@ -31,7 +31,7 @@ public:
 
     const platform::Template* sexplo = nullptr;
 
-protected:
+  protected:
     platform::Object* psexplo = nullptr;
 
     // Records the hit in `marker` and spawns the explosion `lift` above the own position.
@@ -44,7 +44,7 @@ protected:
 // identities per translation unit with this compiler, which the sanitizers flag.)
 template <bool* Marker, int ExplosionHeight>
 class EnemyHitHandler : public HitHandlerBase {
-public:
+  public:
     static constexpr bool* marker = Marker;
     static constexpr float explosion_height = static_cast<float>(ExplosionHeight);
 
@@ -65,7 +65,7 @@ class colisionenemy6 : public EnemyHitHandler<&girasoldier::maquina6, 0> {};
 // The enemy with hit points: it withstands 20 hits of the first player shot and falls on the
 // 21st, which wins the level; any of the other three shots removes it at once, without a win.
 class ColisionEnemyM : public HitHandlerBase {
-public:
+  public:
     static constexpr bool* marker = &girasoldier::maquina1;
     static constexpr float explosion_height = 1.0f;
 
@@ -76,7 +76,7 @@ public:
     void on_collision_begin(platform::Object& other) override;
     std::int32_t hit_points_left() const { return vida; }
 
-private:
+  private:
     std::int32_t vida = 20;
 };
 

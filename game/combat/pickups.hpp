@@ -9,7 +9,7 @@ namespace game {
 // never lowered, so a kind once taken bursts on its first update in every later scene too.
 template <class Member>
 class PickupBurst : public platform::Component {
-public:
+  public:
     static inline constinit bool arma = false;
 
     static void describe(platform::FieldList<Member>& f) {
@@ -24,7 +24,7 @@ public:
 
     const platform::Template* sexplo = nullptr;
 
-private:
+  private:
     platform::Object* psexplo = nullptr;
 };
 

@@ -6,7 +6,7 @@ namespace game {
 // Keeps an enemy weapon turning smoothly so that its back points at `objetivo` (a barrel
 // along the back axis aims at the target). Works from the scene's start; no flag gates it.
 class armaenemygira : public platform::Component {
-public:
+  public:
     static void describe(platform::FieldList<armaenemygira>& f) {
         f.add("objetivo", &armaenemygira::objetivo, platform::Need::required)
             .add("velocidad", &armaenemygira::velocidad);
@@ -20,7 +20,7 @@ public:
     platform::Object* objetivo = nullptr;
     float velocidad = 0.0f;  // fraction of the remaining turn per second
 
-private:
+  private:
     // The target while it is still in the scene.
     platform::ObjectId target_id_ = 0;
 };

@@ -9,7 +9,7 @@ namespace game {
 // along its muzzle whenever its 2 s cooldown is idle, wherever the soldier is.
 template <class Member>
 class Cannon : public Shooter {
-public:
+  public:
     static inline constinit bool activa = false;
     static constexpr float cooldown = 2.0f;
 

@@ -11,7 +11,7 @@ namespace game {
 // not running; the animator shows "corre" (running) and "dispara" (firing).
 template <class Member>
 class InfantryEnemy : public Shooter {
-public:
+  public:
     static inline constinit bool activa = false;
     static constexpr float walk_step = 0.1f;  // units per frame, not scaled by time
     static constexpr float cooldown = 2.0f;
@@ -42,7 +42,7 @@ public:
         }
     }
 
-private:
+  private:
     // An enemy without an animator still walks and fires; it just shows nothing.
     void show(std::string_view parameter, bool value) {
         if (anim) anim->set_bool(parameter, value);

@@ -13,7 +13,7 @@ inline constexpr float kNeverWakes = std::numeric_limits<float>::infinity();
 // What every enemy that shoots has in common: its fields, in the order the scenes know them,
 // and the steps of its frame. The families decide which steps run and with which constants.
 class Shooter : public platform::Component {
-public:
+  public:
     // The shot template and the muzzle, both required in the scene.
     template <class T>
     static void describe(platform::FieldList<T>& f) {
@@ -31,14 +31,14 @@ public:
 
     void on_create() override;
 
-protected:
+  protected:
     platform::ProjectileEffect* projectileEffect = nullptr;
     platform::Object* pspoder = nullptr;
 
-public:
+  public:
     const platform::Template* spoder = nullptr;
 
-protected:
+  protected:
     platform::Animator* anim = nullptr;
     bool poder = false;
     float tiempopoder = 0.0f;
@@ -46,10 +46,10 @@ protected:
     float y = 0.0f;
     bool izq = false;
 
-public:
+  public:
     platform::Object* bala = nullptr;
 
-protected:
+  protected:
     bool disparanim = false;
     float tiempodispara = 0.0f;
     bool corriendo = false;
@@ -71,7 +71,7 @@ protected:
     // firing animation.
     void fire();
 
-private:
+  private:
     // The muzzle while it is still in the scene: it may be removed before its shooter.
     platform::ObjectId muzzle_id_ = 0;
 };

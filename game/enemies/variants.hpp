@@ -10,7 +10,7 @@ namespace game {
 // not running; the animator on their object is looked up but never driven.
 template <class Member>
 class VariantEnemy : public Shooter {
-public:
+  public:
     static inline constinit bool activa = false;
     static constexpr float walk_distance = 20.0f;
     static constexpr float walk_step = 0.3f;  // units per frame, not scaled by time

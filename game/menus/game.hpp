@@ -5,7 +5,7 @@ namespace game {
 
 // Placeholders the scenes carry; they do nothing.
 class game : public platform::Component {
-public:
+  public:
     void on_start() override {}
     void on_update() override {}
 };

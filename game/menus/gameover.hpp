@@ -5,7 +5,7 @@ namespace game {
 
 // The game-over menu: "Jugar" goes back to the level menu, "Salir" quits.
 class gameover : public platform::Component {
-public:
+  public:
     // Escape quits.
     void on_update() override;
     void on_gui() override;

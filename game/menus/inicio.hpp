@@ -8,7 +8,7 @@ namespace game {
 
 // The start menu: "Jugar", "Privacy Policy", "Salir".
 class inicio : public platform::Component {
-public:
+  public:
     static void describe(platform::FieldList<inicio>& f) { f.add("url1", &inicio::url1); }
 
     // Without an address of its own the menu takes the game's setting.

@@ -9,7 +9,7 @@ namespace game {
 // The level menu: "Jugar" starts the scene of `level`, "Salir" quits. Every frame it rebuilds
 // the level label's text.
 class nivel : public platform::Component {
-public:
+  public:
     static inline std::string cadena;  // the level label's text
     static inline constinit std::int32_t level = 1;
 

@@ -6,12 +6,13 @@ namespace game {
 
 // The level label: shows nivel.cadena in the UI text of its own object.
 class textnivel : public platform::Component {
-public:
-    // Finds the UI text; without one the label says so once (a diagnostic, not the game log) and shows nothing.
+  public:
+    // Finds the UI text; without one the label says so once (a diagnostic, not the game log) and
+    // shows nothing.
     void on_start() override;
     void on_update() override;
 
-private:
+  private:
     platform::UiText* txt = nullptr;
 };
 

@@ -22,8 +22,10 @@ const platform::ClassFieldRegistry& class_wide_state() {
         r.add("girasoldier.y", girasoldier::y);
         r.add("girasoldier.perdio", girasoldier::perdio);
         r.add("girasoldier.gano", girasoldier::gano);
-        EnemyRoll::each([&]<class Enemy>() { r.add(std::string(Enemy::name) + ".activa", Enemy::activa); });
-        PickupRoll::each([&]<class Pickup>() { r.add(std::string(Pickup::name) + ".arma", Pickup::arma); });
+        EnemyRoll::each(
+            [&]<class Enemy>() { r.add(std::string(Enemy::name) + ".activa", Enemy::activa); });
+        PickupRoll::each(
+            [&]<class Pickup>() { r.add(std::string(Pickup::name) + ".arma", Pickup::arma); });
         r.add("nivel.cadena", nivel::cadena);
         r.add("nivel.level", nivel::level);
         r.add("movecamera.cadena", movecamera::cadena);

@@ -4,13 +4,13 @@
 namespace game {
 
 class HapticCues {
-public:
+  public:
     static constexpr int kPickupMs = 30;
     static constexpr int kLossMs = 200;
     // Milliseconds to vibrate for what the latest frame brought, 0 for nothing.
     int after_frame();
 
-private:
+  private:
     bool lost_ = false;
     bool weapons_[6] = {};
 };

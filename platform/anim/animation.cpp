@@ -53,7 +53,8 @@ std::string validate_name_list(const json& value, std::string_view what) {
 void AnimationPlayer::describe(FieldList<AnimationPlayer>& f) {
     f.add("initial", &AnimationPlayer::initial)
         .add_custom(
-            "clips", name_list_schema(), [](const json& v) { return validate_name_list(v, "clip"); },
+            "clips", name_list_schema(),
+            [](const json& v) { return validate_name_list(v, "clip"); },
             [](AnimationPlayer& p, const json& v) { p.clips = name_list(v); },
             [](const AnimationPlayer& p) { return json(p.clips); })
         .add_custom(
@@ -100,9 +101,10 @@ void AnimationPlayer::cross_fade(std::string_view clip, float fade_seconds) {
     if (!current_.empty() && clip == current_) return;  // already playing or fading in
     if (!knows(clip)) {
         if (reported_.insert(std::string(clip)).second)
-            engine().diagnose(&object(), "AnimationPlayer: no clip \"" + std::string(clip) + "\"" +
-                                             (clips.empty() ? "" : " (its clips: " + joined(clips) + ")") +
-                                             "; the cross-fade is ignored");
+            engine().diagnose(&object(),
+                              "AnimationPlayer: no clip \"" + std::string(clip) + "\"" +
+                                  (clips.empty() ? "" : " (its clips: " + joined(clips) + ")") +
+                                  "; the cross-fade is ignored");
         return;
     }
     current_ = std::string(clip);
@@ -189,9 +191,10 @@ void Animator::set_bool(std::string_view name, bool value) {
     const int index = parameter_index(name);
     if ((!names.empty() && index < 0) || name.empty()) {
         if (by_name().reported.insert(std::string(name)).second)
-            engine().diagnose(&object(), "Animator: no parameter \"" + std::string(name) + "\"" +
-                                             (names.empty() ? "" : " (its parameters: " + joined(names) + ")") +
-                                             "; the value is ignored");
+            engine().diagnose(
+                &object(), "Animator: no parameter \"" + std::string(name) + "\"" +
+                               (names.empty() ? "" : " (its parameters: " + joined(names) + ")") +
+                               "; the value is ignored");
         return;
     }
     bool before = false;

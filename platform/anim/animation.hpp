@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/shared_text.hpp"
@@ -22,7 +21,7 @@ class ComponentRegistry;
 // (optional, a non-empty list of distinct names; when given, "initial" and cross-fades must
 // name one of them), "fade": the default cross-fade time in seconds (0.2, not negative).
 class AnimationPlayer : public Component {
-public:
+  public:
     static constexpr float kDefaultFade = 0.2f;
 
     static void describe(FieldList<AnimationPlayer>& f);
@@ -54,7 +53,7 @@ public:
     std::string initial;
     float fade = kDefaultFade;
 
-private:
+  private:
     void begin();
     void apply_fade(float progress);
     bool knows(std::string_view clip) const;
@@ -73,7 +72,7 @@ private:
 // at most kMaxParameters distinct names; when given, setting another name is ignored and
 // diagnosed once per name). Every parameter starts false.
 class Animator : public Component {
-public:
+  public:
     static constexpr std::size_t kMaxParameters = 64;
 
     static void describe(FieldList<Animator>& f);
@@ -85,7 +84,7 @@ public:
     // Empty when the animator takes any name.
     const std::vector<std::string>& parameters() const { return parameters_.list(); }
 
-private:
+  private:
     // What most animators never need: the values of an animator without a parameter list,
     // and the names already diagnosed as unknown.
     struct ByName {

@@ -415,7 +415,8 @@ void Engine::diagnose(const Object* object, std::string_view what) {
 
 bool Engine::open_url(const std::string& url, const Object* from) {
     if (!is_web_address(url)) {
-        diagnose(from, "refused to open " + quote(url) + ": only http and https addresses are opened");
+        diagnose(from,
+                 "refused to open " + quote(url) + ": only http and https addresses are opened");
         return false;
     }
     events_.add(JsonLine().field("type", "open_url").field("url", url));
@@ -473,7 +474,8 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
     const std::size_t updating = updaters.size();
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
         const std::size_t end = std::min(updating, updaters.size());
-        if (i + kComponentsAhead < end) fetch_ahead(updaters[i + kComponentsAhead], kComponentHotBytes);
+        if (i + kComponentsAhead < end)
+            fetch_ahead(updaters[i + kComponentsAhead], kComponentHotBytes);
         if (i + kObjectsAhead < end)
             fetch_ahead(updaters[i + kObjectsAhead]->object_, Object::kHotBytes);
         Component& c = *updaters[i];
@@ -504,8 +506,10 @@ void Engine::step_frame() {
     for (auto& s : systems_) s->feed_input(*this);
     input_.begin_frame();
     for (const std::string& name : input_.commands()) {
-        if (auto it = config_.commands.find(name); it != config_.commands.end()) it->second(*this);
-        else log_.write("no command \"" + name + "\" in this game; the request is ignored");
+        if (auto it = config_.commands.find(name); it != config_.commands.end())
+            it->second(*this);
+        else
+            log_.write("no command \"" + name + "\" in this game; the request is ignored");
     }
     for (auto& s : systems_) s->on_input(*this);
 

@@ -9,7 +9,7 @@
 namespace platform {
 
 class EventLog {
-public:
+  public:
     bool enabled() const { return enabled_; }
     void set_enabled(bool on) { enabled_ = on; }
     void add(const JsonLine& event) {
@@ -18,7 +18,7 @@ public:
     const std::vector<std::string>& frame_events() const { return events_; }
     void clear() { events_.clear(); }
 
-private:
+  private:
     bool enabled_ = false;
     std::vector<std::string> events_;
 };

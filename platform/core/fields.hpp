@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -26,8 +25,8 @@ class Object;
 class Template;
 
 enum class FieldKind {
-    number,         // 32-bit float
-    integer,        // 32-bit signed integer
+    number,   // 32-bit float
+    integer,  // 32-bit signed integer
     boolean,
     text,
     vector3,        // [x, y, z]
@@ -67,7 +66,7 @@ struct FieldDesc {
 //     static void describe(platform::FieldList<T>& fields);
 template <class T>
 class FieldList {
-public:
+  public:
     explicit FieldList(std::vector<FieldDesc>& out) : out_(out) {}
 
     FieldList& add(std::string name, float T::*m, Need need = Need::optional) {
@@ -91,7 +90,9 @@ public:
         d.assign = [m](Component& c, const FieldValue& v) {
             if (auto* value = std::get_if<std::string>(&v)) static_cast<T&>(c).*m = *value;
         };
-        d.read = [m](const Component& c) { return FieldValue{(static_cast<const T&>(c).*m).str()}; };
+        d.read = [m](const Component& c) {
+            return FieldValue{(static_cast<const T&>(c).*m).str()};
+        };
         out_.push_back(std::move(d));
         return *this;
     }
@@ -105,8 +106,8 @@ public:
         return simple<const Template*>(std::move(name), FieldKind::template_ref, m, need);
     }
     template <class C>
-        requires std::derived_from<C, Component>
-    FieldList& add(std::string name, C* T::*m, Need need = Need::optional) {
+    requires std::derived_from<C, Component> FieldList& add(std::string name, C* T::*m,
+                                                            Need need = Need::optional) {
         FieldDesc d;
         d.name = std::move(name);
         d.kind = FieldKind::component_ref;
@@ -152,10 +153,9 @@ public:
     // A field that takes one of a few names, each standing for a value of E (an enumeration):
     // a scene naming anything else is refused when it loads.
     template <class E>
-        requires std::is_enum_v<E>
-    FieldList& add_choice(std::string name, E T::*m,
-                          std::vector<std::pair<std::string, E>> names,
-                          Need need = Need::optional) {
+    requires std::is_enum_v<E> FieldList& add_choice(std::string name, E T::*m,
+                                                     std::vector<std::pair<std::string, E>> names,
+                                                     Need need = Need::optional) {
         FieldDesc d;
         d.name = std::move(name);
         d.kind = FieldKind::choice;
@@ -186,17 +186,16 @@ public:
     // Numbers, flags and vectors only: a reference held from frame to frame may outlive what
     // it points to.
     template <class M, class C>
-        requires std::is_base_of_v<C, T> &&
-                 (std::is_same_v<M, float> || std::is_same_v<M, std::int32_t> ||
-                  std::is_same_v<M, bool> || std::is_same_v<M, Vec3>)
-    FieldList& runtime(std::string name, M C::*m) {
+    requires std::is_base_of_v<C, T> &&
+        (std::is_same_v<M, float> || std::is_same_v<M, std::int32_t> || std::is_same_v<M, bool> ||
+         std::is_same_v<M, Vec3>)FieldList& runtime(std::string name, M C::*m) {
         add(std::move(name), static_cast<M T::*>(m));
         out_.back().runtime = true;
         out_.back().need = Need::optional;
         return *this;
     }
 
-private:
+  private:
     template <class V, class M>
     FieldList& simple(std::string name, FieldKind kind, M m, Need need) {
         FieldDesc d;

@@ -11,15 +11,20 @@ void Gui::begin_pass(const Input& input) {
     if (input.cancelled_all()) presses_.clear();
     for (const auto& e : input.pointer_events()) {
         switch (e.phase) {
-            case PointerPhase::down: presses_[e.pointer] = Press{e.x, e.y}; break;
-            case PointerPhase::move: break;
+            case PointerPhase::down:
+                presses_[e.pointer] = Press{e.x, e.y};
+                break;
+            case PointerPhase::move:
+                break;
             case PointerPhase::up:
                 if (auto it = presses_.find(e.pointer); it != presses_.end()) {
                     releases_.push_back(Release{it->second.x, it->second.y, e.x, e.y});
                     presses_.erase(it);
                 }
                 break;
-            case PointerPhase::cancel: presses_.erase(e.pointer); break;
+            case PointerPhase::cancel:
+                presses_.erase(e.pointer);
+                break;
         }
     }
 }
@@ -40,7 +45,10 @@ bool Gui::button(Rect rect, std::string_view caption) {
     if (events_.enabled()) {
         std::string r;
         append_json_array(r, {rect.left, rect.top, rect.width, rect.height});
-        events_.add(JsonLine().field("type", "gui_button").field("caption", caption).raw("rect", r)
+        events_.add(JsonLine()
+                        .field("type", "gui_button")
+                        .field("caption", caption)
+                        .raw("rect", r)
                         .field("pressed", pressed));
     }
     return pressed;

@@ -37,7 +37,7 @@ struct GuiButton {
 };
 
 class Gui {
-public:
+  public:
     explicit Gui(EventLog& events) : events_(events) {}
 
     // Engine side.
@@ -55,7 +55,7 @@ public:
     const std::vector<GuiButton>& draw_list() const { return last_pass_; }
     const GuiButton* find_button(std::string_view caption) const;
 
-private:
+  private:
     struct Release {
         float down_x, down_y, up_x, up_y;
         bool used = false;

@@ -26,7 +26,7 @@ struct KeyEvent {
 
 // Sees every frame's input as the engine takes it in (a recorder of games, for one).
 class InputObserver {
-public:
+  public:
     virtual ~InputObserver() = default;
     // Frame step 2, as the queued events become the frame's input: keys and pointers each in
     // the order they were queued, and whether every control was sent back to rest.
@@ -39,7 +39,7 @@ public:
 };
 
 class Input {
-public:
+  public:
     // Backend side.
     void queue_key(int key, bool down) { pending_keys_.push_back({key, down}); }
     void queue_pointer(const PointerEvent& e) { pending_pointers_.push_back(e); }
@@ -49,7 +49,10 @@ public:
     // engine runs the command of that name, registered in its configuration, in the frame.
     void queue_command(std::string name) { pending_commands_.push_back(std::move(name)); }
     // The player's control layout, as JSON text, for the touch controls from this frame on.
-    void queue_control_layout(std::string json) { pending_layout_ = std::move(json); has_pending_layout_ = true; }
+    void queue_control_layout(std::string json) {
+        pending_layout_ = std::move(json);
+        has_pending_layout_ = true;
+    }
 
     // Engine side: the frame's input step.
     void begin_frame();
@@ -65,7 +68,7 @@ public:
     // One observer at most; nullptr removes it. It must outlive its registration.
     void set_observer(InputObserver* observer) { observer_ = observer; }
 
-private:
+  private:
     InputObserver* observer_ = nullptr;
     std::vector<KeyEvent> pending_keys_;
     std::vector<PointerEvent> pending_pointers_;

@@ -18,16 +18,24 @@ void append_json_array(std::string& out, std::initializer_list<float> values);
 inline void append_json_array(std::string& out, Vec3 v) { append_json_array(out, {v.x, v.y, v.z}); }
 
 class JsonLine {
-public:
+  public:
     JsonLine() : text_("{") {}
     JsonLine& field(std::string_view key, std::string_view value);
-    JsonLine& field(std::string_view key, const char* value) { return field(key, std::string_view(value)); }
-    JsonLine& field(std::string_view key, const std::string& value) { return field(key, std::string_view(value)); }
+    JsonLine& field(std::string_view key, const char* value) {
+        return field(key, std::string_view(value));
+    }
+    JsonLine& field(std::string_view key, const std::string& value) {
+        return field(key, std::string_view(value));
+    }
     JsonLine& field(std::string_view key, bool value);
     JsonLine& field(std::string_view key, std::int64_t value);
     JsonLine& field(std::string_view key, std::uint64_t value);
-    JsonLine& field(std::string_view key, int value) { return field(key, static_cast<std::int64_t>(value)); }
-    JsonLine& field(std::string_view key, unsigned value) { return field(key, static_cast<std::uint64_t>(value)); }
+    JsonLine& field(std::string_view key, int value) {
+        return field(key, static_cast<std::int64_t>(value));
+    }
+    JsonLine& field(std::string_view key, unsigned value) {
+        return field(key, static_cast<std::uint64_t>(value));
+    }
     JsonLine& field(std::string_view key, float value);
     JsonLine& field(std::string_view key, double value);
     JsonLine& field(std::string_view key, Vec3 value);
@@ -35,7 +43,7 @@ public:
     JsonLine& raw(std::string_view key, std::string_view json);
     std::string str() const { return text_ + "}"; }
 
-private:
+  private:
     void key(std::string_view k);
     std::string text_;
     bool first_ = true;

@@ -55,9 +55,7 @@ Vec3 Object::parented_world_position() const {
            rotate(parent_->world_rotation(), parent_->world_scale() * local_position_);
 }
 
-Quat Object::parented_world_rotation() const {
-    return parent_->world_rotation() * local_rotation_;
-}
+Quat Object::parented_world_rotation() const { return parent_->world_rotation() * local_rotation_; }
 
 Vec3 Object::parented_world_scale() const { return parent_->world_scale() * local_scale_; }
 
@@ -66,7 +64,8 @@ void Object::set_world_position(Vec3 p) {
         local_position_ = p;
         return;
     }
-    const Vec3 in_parent = rotate(glm::inverse(parent_->world_rotation()), p - parent_->world_position());
+    const Vec3 in_parent =
+        rotate(glm::inverse(parent_->world_rotation()), p - parent_->world_position());
     local_position_ = in_parent / parent_->world_scale();
 }
 

@@ -17,7 +17,7 @@ using ObjectId = std::uint32_t;
 // in one piece from the pool (nothing at all for an object without components), so that the
 // object keeps a single pointer for them. Set once, when the object is made.
 class ComponentList {
-public:
+  public:
     ComponentList() = default;
     ~ComponentList() { clear(); }
     ComponentList(const ComponentList&) = delete;
@@ -32,7 +32,7 @@ public:
         return {items(), block_->count};
     }
 
-private:
+  private:
     struct Header {
         std::size_t count;
     };
@@ -51,7 +51,7 @@ private:
 // A scene object: a name, an active flag, a transform in its parent's space and components.
 // Ids are unique for the whole run and grow in creation order.
 class Object {
-public:
+  public:
     Object(Engine& engine, ObjectId id, std::string name);
     ~Object();
     Object(const Object&) = delete;
@@ -104,7 +104,7 @@ public:
     }
     Component* get_component(const std::type_info& type) const;
 
-private:
+  private:
     friend class Engine;
     friend class SceneBuilder;
     Vec3 parented_world_position() const;
@@ -114,7 +114,9 @@ private:
     // first kHotBytes bytes, so that it can be fetched ahead.
     Object* parent_ = nullptr;
     ComponentList components_;
-    void adopt_components(std::vector<std::unique_ptr<Component>>& list) { components_.adopt(list); }
+    void adopt_components(std::vector<std::unique_ptr<Component>>& list) {
+        components_.adopt(list);
+    }
     Engine* engine_;
     Vec3 local_position_{0.0f};
     Quat local_rotation_ = identity_rotation();
@@ -127,7 +129,7 @@ private:
     std::unique_ptr<std::vector<Object*>> children_;
     static const std::vector<Object*>& no_children();
 
-public:
+  public:
     static constexpr std::size_t kHotBytes = 72;
 };
 

@@ -6,17 +6,28 @@ namespace platform {
 
 const char* to_string(FieldKind kind) {
     switch (kind) {
-        case FieldKind::number: return "a number";
-        case FieldKind::integer: return "an integer";
-        case FieldKind::boolean: return "true or false";
-        case FieldKind::text: return "a text";
-        case FieldKind::vector3: return "a vector [x, y, z]";
-        case FieldKind::object_ref: return "an object id";
-        case FieldKind::component_ref: return "the id of an object with the component";
-        case FieldKind::template_ref: return "a template name";
-        case FieldKind::asset_path: return "an asset path";
-        case FieldKind::choice: return "one of its names";
-        case FieldKind::custom: return "a value";
+        case FieldKind::number:
+            return "a number";
+        case FieldKind::integer:
+            return "an integer";
+        case FieldKind::boolean:
+            return "true or false";
+        case FieldKind::text:
+            return "a text";
+        case FieldKind::vector3:
+            return "a vector [x, y, z]";
+        case FieldKind::object_ref:
+            return "an object id";
+        case FieldKind::component_ref:
+            return "the id of an object with the component";
+        case FieldKind::template_ref:
+            return "a template name";
+        case FieldKind::asset_path:
+            return "an asset path";
+        case FieldKind::choice:
+            return "one of its names";
+        case FieldKind::custom:
+            return "a value";
     }
     return "value";
 }

@@ -19,8 +19,8 @@ struct ComponentType {
     const std::type_info* cpp_type = nullptr;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldDesc> fields;
-    bool has_gui = true;     // takes part in the GUI pass
-    bool has_update = true;  // takes part in the update pass
+    bool has_gui = true;       // takes part in the GUI pass
+    bool has_update = true;    // takes part in the update pass
     bool visual_only = false;  // read by the renderers only: left out of the state hash
     UpdatePhase update_phase = UpdatePhase::normal;
 

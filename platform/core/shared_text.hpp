@@ -9,7 +9,7 @@
 namespace platform {
 
 class SharedText {
-public:
+  public:
     SharedText() : text_(&shared("")) {}
     SharedText(std::string_view text) : text_(&shared(text)) {}
     SharedText(const char* text) : text_(&shared(text)) {}
@@ -26,7 +26,7 @@ public:
     friend bool operator==(const SharedText& a, std::string_view b) { return *a.text_ == b; }
     friend bool operator==(const SharedText& a, const SharedText& b) { return a.text_ == b.text_; }
 
-private:
+  private:
     static const std::string& shared(std::string_view text);
     const std::string* text_;
 };
@@ -34,13 +34,13 @@ private:
 // A list of names shared the same way (an animator's parameters): every field holding the
 // same list points at one copy, kept for the whole run.
 class SharedNames {
-public:
+  public:
     SharedNames() : names_(&shared({})) {}
     explicit SharedNames(std::vector<std::string> names) : names_(&shared(std::move(names))) {}
 
     const std::vector<std::string>& list() const { return *names_; }
 
-private:
+  private:
     static const std::vector<std::string>& shared(std::vector<std::string> names);
     const std::vector<std::string>* names_;
 };

@@ -9,7 +9,7 @@ namespace {
 
 // FNV-1a: simple, fast enough for a few thousand objects, and the same everywhere.
 class Hasher {
-public:
+  public:
     void bytes(const void* data, std::size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
         for (std::size_t i = 0; i < size; ++i) {
@@ -35,7 +35,7 @@ public:
     }
     std::uint64_t value() const { return value_; }
 
-private:
+  private:
     std::uint64_t value_ = 0xcbf29ce484222325ull;
 };
 
@@ -44,15 +44,24 @@ void hash_value(Hasher& h, const FieldValue& v) {
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, float>) h.f32(x);
-            else if constexpr (std::is_same_v<T, std::int32_t>) h.u64(static_cast<std::uint64_t>(x));
-            else if constexpr (std::is_same_v<T, bool>) h.u64(x ? 1 : 0);
-            else if constexpr (std::is_same_v<T, std::string>) h.text(x);
-            else if constexpr (std::is_same_v<T, Vec3>) h.vec(x);
-            else if constexpr (std::is_same_v<T, Object*>) h.u64(x ? x->id() : 0);
-            else if constexpr (std::is_same_v<T, Component*>) h.u64(x ? x->object().id() : 0);
-            else if constexpr (std::is_same_v<T, const Template*>) h.text(x ? x->name() : std::string());
-            else if constexpr (std::is_same_v<T, nlohmann::json>) h.text(x.dump());
+            if constexpr (std::is_same_v<T, float>)
+                h.f32(x);
+            else if constexpr (std::is_same_v<T, std::int32_t>)
+                h.u64(static_cast<std::uint64_t>(x));
+            else if constexpr (std::is_same_v<T, bool>)
+                h.u64(x ? 1 : 0);
+            else if constexpr (std::is_same_v<T, std::string>)
+                h.text(x);
+            else if constexpr (std::is_same_v<T, Vec3>)
+                h.vec(x);
+            else if constexpr (std::is_same_v<T, Object*>)
+                h.u64(x ? x->id() : 0);
+            else if constexpr (std::is_same_v<T, Component*>)
+                h.u64(x ? x->object().id() : 0);
+            else if constexpr (std::is_same_v<T, const Template*>)
+                h.text(x ? x->name() : std::string());
+            else if constexpr (std::is_same_v<T, nlohmann::json>)
+                h.text(x.dump());
         },
         v);
 }
@@ -67,9 +76,12 @@ std::uint64_t state_hash(const Engine& engine) {
             std::visit(
                 [&](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, float>) h.f32(v);
-                    else if constexpr (std::is_same_v<T, std::string>) h.text(v);
-                    else h.u64(static_cast<std::uint64_t>(v));
+                    if constexpr (std::is_same_v<T, float>)
+                        h.f32(v);
+                    else if constexpr (std::is_same_v<T, std::string>)
+                        h.text(v);
+                    else
+                        h.u64(static_cast<std::uint64_t>(v));
                 },
                 ClassFieldRegistry::read(e));
         }

@@ -11,12 +11,12 @@ namespace platform {
 // A text on screen. "anchor" is one of top_left, top, top_right, center, bottom_left,
 // bottom, bottom_right; "offset" moves it from there in pixels (x right, y down).
 class UiText : public Component {
-public:
+  public:
     static void describe(FieldList<UiText>& f) {
         f.add("text", &UiText::text)
-            .add_choice("anchor", &UiText::anchor,
-                        {"top_left", "top", "top_right", "center", "bottom_left", "bottom",
-                         "bottom_right"})
+            .add_choice(
+                "anchor", &UiText::anchor,
+                {"top_left", "top", "top_right", "center", "bottom_left", "bottom", "bottom_right"})
             .add("offset", &UiText::offset)
             .add("size", &UiText::size)
             .add("color", &UiText::color);
@@ -35,7 +35,7 @@ enum class VisualShape : std::uint8_t { box, sphere, capsule, cylinder, cone, pl
 // How an object looks: a primitive shape with a colour, for the renderers.
 // "shape" is box, sphere, capsule, cylinder, cone, plane or figure (an articulated character).
 class Visual : public Component {
-public:
+  public:
     static void describe(FieldList<Visual>& f) {
         f.add_choice("shape", &Visual::shape,
                      {{"box", VisualShape::box},
@@ -62,7 +62,7 @@ static_assert(sizeof(void*) != 8 || sizeof(Visual) == 72);
 
 // The camera the renderers look through; on the scene's camera object.
 class CameraView : public Component {
-public:
+  public:
     static void describe(FieldList<CameraView>& f) {
         f.add("field_of_view", &CameraView::field_of_view)
             .add("min_half_width", &CameraView::min_half_width)

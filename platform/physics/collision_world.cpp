@@ -735,9 +735,9 @@ void CollisionWorld::gather_obstacles(const CharacterMover& mover, const Aabb& r
         const Slot& s = slots_[static_cast<std::size_t>(index)];
         if (s.trigger || !((mover.blocking_mask_ >> s.layer) & 1u) || is_within(s.object, self))
             continue;
-        obstacles_.emplace_back(
-            index, s.mover ? static_cast<const CharacterMover*>(s.owner)->world_shape()
-                           : static_cast<const Collider*>(s.owner)->world_shape());
+        obstacles_.emplace_back(index,
+                                s.mover ? static_cast<const CharacterMover*>(s.owner)->world_shape()
+                                        : static_cast<const Collider*>(s.owner)->world_shape());
     }
 }
 

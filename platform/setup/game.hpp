@@ -26,7 +26,9 @@ class Game {
     // The level the game plays when the player starts one from its menus (from 1).
     virtual void choose_level(int level) const = 0;
     // What the player's commands do (the pause overlay's "Menú"), by name.
-    virtual std::map<std::string, std::function<void(Engine&)>, std::less<>> commands() const { return {}; }
+    virtual std::map<std::string, std::function<void(Engine&)>, std::less<>> commands() const {
+        return {};
+    }
     // Milliseconds of vibration the latest logic frame calls for (0: none), for a backend that
     // can vibrate; reads the game's state only. Each call of haptic_cues() starts afresh.
     virtual std::function<int()> haptic_cues() const { return {}; }

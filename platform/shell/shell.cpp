@@ -25,8 +25,9 @@ constexpr int kOverlayCount = static_cast<int>(std::size(kOverlayCaptions));
 
 // A size that reads on a phone held at arm's length and on a desktop window alike.
 float touch_size(const Engine& engine) {
-    return std::max(48.0f * engine.pixels_per_unit(),
-                    static_cast<float>(std::min(engine.screen_width(), engine.screen_height())) * 0.08f);
+    return std::max(
+        48.0f * engine.pixels_per_unit(),
+        static_cast<float>(std::min(engine.screen_width(), engine.screen_height())) * 0.08f);
 }
 
 }  // namespace

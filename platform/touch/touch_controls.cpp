@@ -337,8 +337,8 @@ namespace {
 
 // What the "controls" field takes, for the schema: the same rules parse_controls keeps.
 json controls_schema() {
-    const json pair = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2},
-                       {"maxItems", 2}};
+    const json pair = {
+        {"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}};
     const json control = {
         {"type", "object"},
         {"required", {"kind", "name"}},
@@ -346,23 +346,28 @@ json controls_schema() {
         {"properties",
          {{"kind", {{"enum", {"thumbstick", "button"}}}},
           {"name", {{"type", "string"}, {"minLength", 1}}},
-          {"anchor", {{"enum", {"top_left", "top_right", "bottom_left", "bottom_right", "center"}}}},
+          {"anchor",
+           {{"enum", {"top_left", "top_right", "bottom_left", "bottom_right", "center"}}}},
           {"offset", pair},
           {"size", pair},
           {"dead_zone", {{"type", "number"}, {"minimum", 0}, {"exclusiveMaximum", 1}}},
           {"hidden", {{"type", "boolean"}}},
           {"user_interaction", {{"type", "boolean"}}},
           {"color",
-           {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}}}}}};
+           {{"type", "array"},
+            {"items", {{"type", "number"}}},
+            {"minItems", 3},
+            {"maxItems", 4}}}}}};
     return {{"type", "array"}, {"items", control}};
 }
 
 }  // namespace
 
 void TouchControls::describe(FieldList<TouchControls>& fields) {
-    fields.add_custom("controls", controls_schema(), validate_touch_controls,
-                      [](TouchControls& c, const json& v) { c.set_controls(v); },
-                      [](const TouchControls& c) { return c.controls_value_; });
+    fields.add_custom(
+        "controls", controls_schema(), validate_touch_controls,
+        [](TouchControls& c, const json& v) { c.set_controls(v); },
+        [](const TouchControls& c) { return c.controls_value_; });
 }
 
 // --- the layer ------------------------------------------------------------------------
@@ -426,7 +431,8 @@ TouchControl* TouchControls::nearest_button(Vec2 finger, int sw, int sh, float p
     TouchControl* best = nullptr;
     float best_reach = 1.0f + hit_slop_;
     for (const auto& c : controls_) {
-        if (c->kind() != ControlKind::button || c->hidden_ || !c->user_interaction_ || c->touched_) continue;
+        if (c->kind() != ControlKind::button || c->hidden_ || !c->user_interaction_ || c->touched_)
+            continue;
         const Rect r = c->screen_rect(sw, sh, ppu);
         const float radius = std::min(r.width, r.height) * 0.5f;
         if (radius <= 0.0f) continue;
@@ -444,7 +450,8 @@ Thumbstick* TouchControls::floating_stick_for(Vec2 finger, int sw) const {
     const bool in_half = left_handed_ ? finger.x >= sw * 0.5f : finger.x < sw * 0.5f;
     if (!floating_stick_ || !in_half) return nullptr;
     for (const auto& c : controls_)
-        if (c->kind() == ControlKind::thumbstick && !c->hidden_ && c->user_interaction_ && !c->touched_)
+        if (c->kind() == ControlKind::thumbstick && !c->hidden_ && c->user_interaction_ &&
+            !c->touched_)
             return static_cast<Thumbstick*>(c.get());
     return nullptr;
 }
@@ -460,11 +467,14 @@ void TouchControls::handle_pointer(const PointerEvent& event, int screen_width, 
             TouchControl* taken = nullptr;
             for (const auto& c : controls_) {
                 if (c->hidden_ || !c->user_interaction_ || c->touched_) continue;
-                if (!c->screen_rect(screen_width, screen_height, pixels_per_unit).contains(event.x, event.y)) continue;
+                if (!c->screen_rect(screen_width, screen_height, pixels_per_unit)
+                         .contains(event.x, event.y))
+                    continue;
                 taken = c.get();
                 break;
             }
-            if (!taken && hit_slop_ > 0.0f) taken = nearest_button(finger, screen_width, screen_height, pixels_per_unit);
+            if (!taken && hit_slop_ > 0.0f)
+                taken = nearest_button(finger, screen_width, screen_height, pixels_per_unit);
             if (!taken) {
                 if (Thumbstick* stick = floating_stick_for(finger, screen_width)) {
                     // Its base goes where the thumb landed.
@@ -476,7 +486,8 @@ void TouchControls::handle_pointer(const PointerEvent& event, int screen_width, 
             taken->touched_ = true;
             taken->pointer_ = event.pointer;
             taken->finger_ = finger;
-            taken->touch_began(taken->screen_rect(screen_width, screen_height, pixels_per_unit), finger);
+            taken->touch_began(taken->screen_rect(screen_width, screen_height, pixels_per_unit),
+                               finger);
             break;
         }
         case PointerPhase::move:
@@ -488,7 +499,8 @@ void TouchControls::handle_pointer(const PointerEvent& event, int screen_width, 
                     const float travel = r.width * 0.5f;
                     const Vec2 from = finger - *c->float_center_;
                     const float distance = std::hypot(from.x, from.y);
-                    if (distance > travel && distance > 0.0f) *c->float_center_ = finger - from * (travel / distance);
+                    if (distance > travel && distance > 0.0f)
+                        *c->float_center_ = finger - from * (travel / distance);
                 }
                 c->touch_moved(c->screen_rect(screen_width, screen_height, pixels_per_unit),
                                finger);
@@ -549,7 +561,8 @@ void TouchSystem::on_input(Engine& engine) {
     if (input.cancelled_all()) release_all();
     if (const std::string* text = input.control_layout()) {
         std::string problem;
-        const auto parsed = PlayerLayout::from_json(nlohmann::json::parse(*text, nullptr, false), problem);
+        const auto parsed =
+            PlayerLayout::from_json(nlohmann::json::parse(*text, nullptr, false), problem);
         if (!parsed) {
             engine.log().write("the control layout is not used: " + problem);
         } else {

@@ -204,7 +204,8 @@ class TouchControls : public Component {
     TouchControl* held_by(int pointer) const;
     void end_touch(TouchControl& control);
 
-    TouchControl* nearest_button(Vec2 finger, int screen_width, int screen_height, float pixels_per_unit) const;
+    TouchControl* nearest_button(Vec2 finger, int screen_width, int screen_height,
+                                 float pixels_per_unit) const;
     Thumbstick* floating_stick_for(Vec2 finger, int screen_width) const;
 
     std::vector<std::unique_ptr<TouchControl>> controls_;
@@ -232,7 +233,7 @@ class TouchSystem : public System {
     // arrives through the input (Input::queue_control_layout), so recordings keep it.
     const PlayerLayout& player_layout() const { return player_layout_; }
 
-private:
+  private:
     PlayerLayout player_layout_;
     bool registered(const TouchControls* controls) const;
     std::vector<TouchControls*> layers_;  // object order

@@ -26,11 +26,14 @@ std::vector<std::string> hashes(const std::vector<std::string>& trace) {
 TEST(Determinism, ARecordedGameReplaysToTheSameTrace) {
     TempFile recording("", ".jsonl"), played("", ".jsonl"), replayed("", ".jsonl");
     const std::string assets = assets_dir().string();
-    const ProcessResult record = run_program({"--headless", "--assets", assets, "--scene", "2", "--autoplay", "--frames",
-                                              kFrames, "--record", recording.path(), "--trace", played.path()});
+    const ProcessResult record =
+        run_program({"--headless", "--assets", assets, "--scene", "2", "--autoplay", "--frames",
+                     kFrames, "--record", recording.path(), "--trace", played.path()});
     ASSERT_EQ(record.exit_code, 0) << record.err;
-    EXPECT_NE(record.err.find("trinchera: recorded " + std::string(kFrames) + " frames; replay: trinchera --headless "
-                              "--scene 2 --screen 1280x720 --input " + recording.path()),
+    EXPECT_NE(record.err.find("trinchera: recorded " + std::string(kFrames) +
+                              " frames; replay: trinchera --headless "
+                              "--scene 2 --screen 1280x720 --input " +
+                              recording.path()),
               std::string::npos)
         << record.err;
 
@@ -42,8 +45,9 @@ TEST(Determinism, ARecordedGameReplaysToTheSameTrace) {
     });
     EXPECT_GT(pointers, 10) << "the autoplay touched the controls hardly at all";
 
-    const ProcessResult replay = run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", kFrames,
-                                              "--input", recording.path(), "--trace", replayed.path()});
+    const ProcessResult replay =
+        run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", kFrames,
+                     "--input", recording.path(), "--trace", replayed.path()});
     ASSERT_EQ(replay.exit_code, 0) << replay.err;
 
     const auto a = read_lines(played.path());
@@ -62,12 +66,14 @@ TEST(Determinism, TheRecordingReadsBackExactly) {
     // Every float the recorder writes must come back as the same float through the input
     // script's reader, or a replay drifts by a bit.
     TempFile recording("", ".jsonl");
-    const ProcessResult r = run_program({"--headless", "--assets", assets_dir().string(), "--scene", "2", "--dt",
-                                         "0.0123456789", "--frames", "3", "--record", recording.path()});
+    const ProcessResult r =
+        run_program({"--headless", "--assets", assets_dir().string(), "--scene", "2", "--dt",
+                     "0.0123456789", "--frames", "3", "--record", recording.path()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto lines = read_lines(recording.path());
     ASSERT_FALSE(lines.empty());
-    const headless::InputScript script = headless::InputScript::parse(lines.front() + "\n", "recording");
+    const headless::InputScript script =
+        headless::InputScript::parse(lines.front() + "\n", "recording");
     const auto& first = script.actions_for(1);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(std::get<headless::SetFrameLength>(first[0].action).seconds, 0.0123456789f);

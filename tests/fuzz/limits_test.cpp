@@ -59,8 +59,8 @@ TEST(SceneLimits, FilesBeyondABoundAreRefusedWithWhatAndWhere) {
     const Case cases[] = {
         // Brackets open at column 1 and 13; the one past the limit is named.
         {"nesting", "{\"objects\":" + std::string(SceneLimits::max_nesting, '['),
-         "test scene:1:" + std::to_string(12 + SceneLimits::max_nesting - 1) + ": nested deeper than " +
-             depth + " levels"},
+         "test scene:1:" + std::to_string(12 + SceneLimits::max_nesting - 1) +
+             ": nested deeper than " + depth + " levels"},
         {"nesting of objects in objects",
          [] {
              std::string t = "{\"objects\":[";
@@ -78,7 +78,8 @@ TEST(SceneLimits, FilesBeyondABoundAreRefusedWithWhatAndWhere) {
              std::to_string(SceneLimits::max_objects) + ": more than " +
              std::to_string(SceneLimits::max_objects) + " objects in one file"},
         {"template objects count too",
-         "{\"templates\":[{\"name\":\"t\",\"children\":[" + many("{\"name\":\"c\"}", SceneLimits::max_objects) +
+         "{\"templates\":[{\"name\":\"t\",\"children\":[" +
+             many("{\"name\":\"c\"}", SceneLimits::max_objects) +
              "]}],\"objects\":[{\"name\":\"a\"}]}",
          "more than " + std::to_string(SceneLimits::max_objects) + " objects in one file"},
         {"components",
@@ -100,17 +101,20 @@ TEST(SceneLimits, FilesBeyondABoundAreRefusedWithWhatAndWhere) {
     // At the limits themselves everything loads.
     // nested(n) opens five levels of its own around the n brackets.
     EXPECT_EQ(scene_error(nested(SceneLimits::max_nesting - 5)).find("nested"), std::string::npos);
-    EXPECT_NE(scene_error(nested(SceneLimits::max_nesting - 4)).find("nested deeper"), std::string::npos);
-    EXPECT_EQ(scene_error("{\"objects\":[" + many("{\"name\":\"a\"}", SceneLimits::max_objects) + "]}"),
-              "(loaded)");
+    EXPECT_NE(scene_error(nested(SceneLimits::max_nesting - 4)).find("nested deeper"),
+              std::string::npos);
+    EXPECT_EQ(
+        scene_error("{\"objects\":[" + many("{\"name\":\"a\"}", SceneLimits::max_objects) + "]}"),
+        "(loaded)");
 }
 
 TEST(SceneLimits, LongValuesAreCutInMessagesAtAWholeCharacter) {
     // The quote and 78 plain characters, then a two-byte one across the cut at 80 bytes.
     std::string value = "\"";
     value.append(78, 'x').append("\xc3\xb1").append(500, 'y').append("\"");
-    const std::string message = scene_error(R"({"objects":[{"name":"A","position":)" + value + "}]}");
-    EXPECT_NE(message.find("got \"" + std::string(78, 'x') + "...") , std::string::npos) << message;
+    const std::string message =
+        scene_error(R"({"objects":[{"name":"A","position":)" + value + "}]}");
+    EXPECT_NE(message.find("got \"" + std::string(78, 'x') + "..."), std::string::npos) << message;
     EXPECT_EQ(message.find('\xc3'), std::string::npos);
     EXPECT_EQ(message.find("yyy"), std::string::npos);
 }
@@ -140,7 +144,8 @@ TEST(InputScriptLimits, ScriptsBeyondABoundAreRefusedWithWhatAndWhere) {
         "{\"frame\":1,\"click\":\"" + std::string(InputScript::max_line_bytes, 'x') + "\"}";
     const Case cases[] = {
         {"line length", "{\"frame\":1,\"dt\":0}\n" + long_line + "\n",
-         "script:2: the line is longer than " + std::to_string(InputScript::max_line_bytes) + " bytes"},
+         "script:2: the line is longer than " + std::to_string(InputScript::max_line_bytes) +
+             " bytes"},
         {"size", std::string(InputScript::max_bytes + 1, '\n'),
          "script: the input script is too large (" + std::to_string(InputScript::max_bytes + 1) +
              " bytes; at most " + std::to_string(InputScript::max_bytes) + ")"},
@@ -156,6 +161,7 @@ TEST(InputScriptLimits, ScriptsBeyondABoundAreRefusedWithWhatAndWhere) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(script_error(c.text), c.message);
     }
-    EXPECT_EQ(script_error("{\"frame\":1,\"click\":\"" + std::string(InputScript::max_line_bytes - 22, 'x') + "\"}"),
+    EXPECT_EQ(script_error("{\"frame\":1,\"click\":\"" +
+                           std::string(InputScript::max_line_bytes - 22, 'x') + "\"}"),
               "(parsed)");
 }

@@ -35,7 +35,9 @@ std::string contents(const fs::path& file) {
     return ss.str();
 }
 
-fs::path regressions(const char* target) { return fixtures_dir() / "fuzz" / "regressions" / target; }
+fs::path regressions(const char* target) {
+    return fixtures_dir() / "fuzz" / "regressions" / target;
+}
 fs::path seeds(const char* target) { return fixtures_dir() / "fuzz" / "seeds" / target; }
 // What a long run of the fuzzers kept: small inputs that reach far, replayed here and given
 // to every run of the fuzzers to start from.
@@ -84,7 +86,8 @@ TEST(FuzzTargets, ALoadedLevelPlaysLongEnoughForShotsToFlyAndGo) {
 }
 
 TEST(FuzzRegressions, InputScriptsEndInAScriptOrAClearError) {
-    const auto files = files_in({regressions("input_script"), seeds("input_script"), corpus("input_script")});
+    const auto files =
+        files_in({regressions("input_script"), seeds("input_script"), corpus("input_script")});
     ASSERT_FALSE(files.empty());
     fuzz_targets::EngineHolder level(fixtures_dir() / "player");
     for (const auto& file : files) {
@@ -109,7 +112,8 @@ TEST(FuzzMutator, ChangesKeepScenesAndScriptsValidJson) {
     // The structure-aware mutations must leave JSON that parses (else the fuzzer gains
     // nothing over byte flips) and must change something.
     const std::string scene = contents(assets_dir() / "scenes" / "3-campo-de-tiro.json");
-    const std::string script = contents(fixtures_dir() / "fuzz" / "seeds" / "input_script" / "every_action.jsonl");
+    const std::string script =
+        contents(fixtures_dir() / "fuzz" / "seeds" / "input_script" / "every_action.jsonl");
     auto never = [](std::uint8_t*, std::size_t, std::size_t) -> std::size_t {
         ADD_FAILURE() << "fell back to byte mutations on valid JSON";
         return 0;
@@ -123,8 +127,10 @@ TEST(FuzzMutator, ChangesKeepScenesAndScriptsValidJson) {
             fuzz_targets::JsonMutator probe(seed);
             if (probe.chance(5)) continue;  // the share that goes to the byte mutator
             ++tried;
-            const std::size_t n = is_scene ? fuzz_targets::mutate_scene(data.data(), input->size(), data.size(), seed, never)
-                                           : fuzz_targets::mutate_script(data.data(), input->size(), data.size(), seed, never);
+            const std::size_t n = is_scene ? fuzz_targets::mutate_scene(data.data(), input->size(),
+                                                                        data.size(), seed, never)
+                                           : fuzz_targets::mutate_script(data.data(), input->size(),
+                                                                         data.size(), seed, never);
             const std::string out(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
             if (out != *input) ++changed;
             bool ok = true;

@@ -73,7 +73,8 @@ TEST(Figure, PoseFollowsThePlayersBlendAndTheAnimatorsFlags) {
     ASSERT_EQ(player->weights().size(), 2u);
 
     FigurePose expected;
-    for (const auto& w : player->weights()) expected.add_scaled(clip_pose(w.clip, w.time), w.weight);
+    for (const auto& w : player->weights())
+        expected.add_scaled(clip_pose(w.clip, w.time), w.weight);
     const FigurePose blended = character_pose(player, nullptr, 0.0f);
     EXPECT_NEAR(blended.body_pitch, expected.body_pitch, 1e-5f);
     EXPECT_NEAR(blended.shoulder[0], expected.shoulder[0], 1e-5f);

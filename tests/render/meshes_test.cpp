@@ -8,7 +8,8 @@ namespace render {
 namespace {
 
 TEST(Meshes, EveryTriangleFacesOutwardAndEveryVertexFitsTheUnitCube) {
-    for (Primitive p : {Primitive::box, Primitive::sphere, Primitive::cylinder, Primitive::plane, Primitive::cone}) {
+    for (Primitive p : {Primitive::box, Primitive::sphere, Primitive::cylinder, Primitive::plane,
+                        Primitive::cone}) {
         const MeshData m = build_mesh(p);
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);
@@ -28,7 +29,8 @@ TEST(Meshes, EveryTriangleFacesOutwardAndEveryVertexFitsTheUnitCube) {
                 << "primitive " << static_cast<int>(p) << " triangle " << i / 3;
             if (p != Primitive::plane) {
                 EXPECT_GT(glm::dot(face, a.position + b.position + c.position), 0.0f)
-                    << "primitive " << static_cast<int>(p) << " triangle " << i / 3 << " faces inward";
+                    << "primitive " << static_cast<int>(p) << " triangle " << i / 3
+                    << " faces inward";
             }
         }
     }

@@ -164,10 +164,13 @@ TEST(SceneDraw, AnExplosionBurstsIntoParticlesForItsLifetime) {
 TEST(SceneDraw, AnUnknownShapeNeverReachesThePicture) {
     // Refused when the scene loads, naming the object and the shape; the running scene stays.
     auto e = make_engine();
-    open_scene_text(*e, R"({"objects":[{"name":"Ball","components":[{"type":"Visual","shape":"sphere"}]}]})");
+    open_scene_text(
+        *e, R"({"objects":[{"name":"Ball","components":[{"type":"Visual","shape":"sphere"}]}]})");
     std::string message = "(loaded)";
     try {
-        open_scene_text(*e, R"({"objects":[{"name":"Blob","components":[{"type":"Visual","shape":"torus"}]}]})");
+        open_scene_text(
+            *e,
+            R"({"objects":[{"name":"Blob","components":[{"type":"Visual","shape":"torus"}]}]})");
     } catch (const platform::SceneError& error) {
         message = error.what();
     }

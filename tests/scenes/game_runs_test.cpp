@@ -58,7 +58,7 @@ TEST(GameRuns, AutoplayWinsEveryLevelFromTheLevelMenu) {
         EXPECT_NE(r.out.find("autoplay: " + scene), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("autoplay: result: won; game time "), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("attempt 2"), std::string::npos) << "not won at the first attempt\n"
-                                                               << r.out;
+                                                              << r.out;
         EXPECT_NE(r.out.find("; shots fired "), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("; enemies down "), std::string::npos) << r.out;
     }
@@ -185,10 +185,12 @@ TEST(GameRuns, CommittedSchemaIsCurrent) {
     // as it runs is not for scenes.
     EXPECT_EQ(defs["component.Visual"]["properties"]["shape"]["enum"],
               json({"box", "sphere", "capsule", "cylinder", "cone", "plane", "figure"}));
-    EXPECT_EQ(defs["component.Collider"]["properties"]["shape"]["enum"], json({"box", "sphere", "capsule"}));
+    EXPECT_EQ(defs["component.Collider"]["properties"]["shape"]["enum"],
+              json({"box", "sphere", "capsule"}));
     EXPECT_EQ(defs["component.UiText"]["properties"]["anchor"]["enum"].size(), 7u);
     EXPECT_EQ(defs["component.CharacterMover"]["properties"]["blocking_layers"]["type"], "array");
-    EXPECT_EQ(defs["component.TouchControls"]["properties"]["controls"]["items"]["properties"]["kind"]["enum"],
+    EXPECT_EQ(defs["component.TouchControls"]["properties"]["controls"]["items"]["properties"]
+                  ["kind"]["enum"],
               json({"thumbstick", "button"}));
     EXPECT_FALSE(defs["component.ProjectileEffect"]["properties"].contains("age"));
     EXPECT_FALSE(defs["component.enemy1"]["properties"].contains("tiempopoder"));

@@ -154,11 +154,10 @@ TEST(Scenes, LevelsHoldTheWholeGameBetweenThem) {
         enemy_counts.push_back(enemies);
 
         const std::pair<std::string, float> woken[] = {
-            {"enemy1", -20},  {"enemy2", 50},   {"enemy3", -15},  {"enemy4", -10},
-            {"enemy5", 100},  {"enemy6", 115},  {"enemy7", 120},  {"Denemy2", 100},
-            {"Denemy3", 215}, {"Denemy4", 25},  {"Denemy5", 300}, {"Denemy6", 300},
-            {"Denemy7", 300}, {"Denemy8", 300}, {"cañon", 205},   {"cañon2", 205},
-            {"canon3", 205}};
+            {"enemy1", -20},  {"enemy2", 50},   {"enemy3", -15},  {"enemy4", -10},  {"enemy5", 100},
+            {"enemy6", 115},  {"enemy7", 120},  {"Denemy2", 100}, {"Denemy3", 215}, {"Denemy4", 25},
+            {"Denemy5", 300}, {"Denemy6", 300}, {"Denemy7", 300}, {"Denemy8", 300}, {"cañon", 205},
+            {"cañon2", 205},  {"canon3", 205}};
         for (const auto& [cls, threshold] : woken) {
             for (const Object* m : carrying(*e, cls)) {
                 ++classes_seen[cls];
@@ -237,8 +236,7 @@ TEST(Scenes, LevelsHoldTheWholeGameBetweenThem) {
         const std::set<std::string> unseen = {"HUD", "Juego", "mira"};
         for (const Object* o : e->objects()) {
             if (o->parent() || o->components().empty() || unseen.count(o->name())) continue;
-            EXPECT_TRUE(has(*o, "Visual") || has(*o, "CameraView"))
-                << o->name() << " is invisible";
+            EXPECT_TRUE(has(*o, "Visual") || has(*o, "CameraView")) << o->name() << " is invisible";
         }
     }
     // Between them the levels use every class the soldier wakes.

@@ -29,16 +29,19 @@ TEST(FramePasses, AComponentStartsInTheFirstFrameItsObjectIsActive) {
     // Started before any update, then updated and drawn in object order.
     EXPECT_EQ(calls_of_frame(*e),
               (std::vector<std::string>{"h:start", "h:update", "s:update", "h:gui", "s:gui"}));
-    EXPECT_EQ(calls_of_frame(*e), (std::vector<std::string>{"h:update", "s:update", "h:gui", "s:gui"}));
+    EXPECT_EQ(calls_of_frame(*e),
+              (std::vector<std::string>{"h:update", "s:update", "h:gui", "s:gui"}));
 }
 
 TEST(FramePasses, ASpawnedObjectIsDrawnAtOnceAndStartsNextFrame) {
     auto e = make_engine();
-    open_scene_text(*e, R"({"templates":[{"name":"Clone","components":[{"type":"LifecycleProbe","tag":"c"}]}],
+    open_scene_text(
+        *e, R"({"templates":[{"name":"Clone","components":[{"type":"LifecycleProbe","tag":"c"}]}],
       "objects":[{"name":"Spawner","components":[{"type":"LifecycleProbe","tag":"p","spawn":"Clone"}]}]})");
+    EXPECT_EQ(calls_of_frame(*e), (std::vector<std::string>{"p:start", "p:update", "c:create",
+                                                            "c:enable", "p:gui", "c:gui"}));
     EXPECT_EQ(calls_of_frame(*e),
-              (std::vector<std::string>{"p:start", "p:update", "c:create", "c:enable", "p:gui", "c:gui"}));
-    EXPECT_EQ(calls_of_frame(*e), (std::vector<std::string>{"c:start", "p:update", "c:update", "p:gui", "c:gui"}));
+              (std::vector<std::string>{"c:start", "p:update", "c:update", "p:gui", "c:gui"}));
 }
 
 TEST(FramePasses, ObjectsRemovedBeforeTheirFirstFrameNeverStart) {

@@ -52,12 +52,12 @@ std::size_t peak_rss() {
 // Checks each log line as it is written, keeping only counts and the first few strangers:
 // a million lines must not pile up in memory.
 class LogCheck : public std::streambuf {
-public:
+  public:
     std::uint64_t lines = 0;
     std::uint64_t strangers = 0;
     std::vector<std::string> first_strangers;
 
-protected:
+  protected:
     int overflow(int c) override {
         if (c == traits_type::eof()) return 0;
         if (c == '\n') {
@@ -73,7 +73,7 @@ protected:
         return c;
     }
 
-private:
+  private:
     std::string line_;
     const std::regex soldier_line_{"maquina1(True|False)maquina2(True|False)"};
 };
@@ -81,9 +81,10 @@ private:
 // Plays the levels with the autoplay and presses "Jugar" in every menu, so that the game goes
 // round and round instead of ending.
 class RoundAndRound : public headless::Player {
-public:
+  public:
     explicit RoundAndRound(app::Autoplay& autoplay) : autoplay_(autoplay) {}
-    void before_input(Engine& engine, headless::ControlDriver& controls, std::uint64_t frame) override {
+    void before_input(Engine& engine, headless::ControlDriver& controls,
+                      std::uint64_t frame) override {
         if (engine.scene_generation() != generation_) {
             generation_ = engine.scene_generation();
             frames_in_scene_ = 0;
@@ -98,7 +99,7 @@ public:
         }
     }
 
-private:
+  private:
     app::Autoplay& autoplay_;
     std::uint64_t generation_ = 0;
     int frames_in_scene_ = 0;
@@ -107,8 +108,9 @@ private:
 // Right after every scene load (frame step 2, before anything of the new scene has run),
 // compares the objects in the engine with those its file lists.
 class ReloadCheck : public System {
-public:
-    explicit ReloadCheck(std::function<std::size_t(int)> own_objects) : own_objects_(std::move(own_objects)) {}
+  public:
+    explicit ReloadCheck(std::function<std::size_t(int)> own_objects)
+        : own_objects_(std::move(own_objects)) {}
     void feed_input(Engine& engine) override {
         if (engine.scene_generation() == generation_) return;
         generation_ = engine.scene_generation();
@@ -120,14 +122,14 @@ public:
             if (first_mismatch.empty())
                 first_mismatch = "frame " + std::to_string(engine.frame_count()) + ": scene " +
                                  std::to_string(engine.scene_index()) + " opened with " +
-                                 std::to_string(engine.objects().size()) + " objects, its file has " +
-                                 std::to_string(own);
+                                 std::to_string(engine.objects().size()) +
+                                 " objects, its file has " + std::to_string(own);
         }
     }
     std::uint64_t loads = 0, level_loads = 0, mismatches = 0;
     std::string first_mismatch;
 
-private:
+  private:
     std::function<std::size_t(int)> own_objects_;
     std::uint64_t generation_ = 0;
 };
@@ -182,14 +184,18 @@ TEST(Soak, LevelOneOverAndOverKeepsMemoryObjectsAndLogClean) {
     EXPECT_EQ(e->frame_count(), frames);
     EXPECT_GE(reloads->level_loads, 2u) << "level 1 was not played over again";
     EXPECT_EQ(reloads->mismatches, 0u) << reloads->first_mismatch;
-    EXPECT_EQ(log.strangers, 0u) << "first: " << (log.first_strangers.empty() ? "" : log.first_strangers[0]);
+    EXPECT_EQ(log.strangers, 0u) << "first: "
+                                 << (log.first_strangers.empty() ? "" : log.first_strangers[0]);
     EXPECT_GT(log.lines, 0u);
-    std::printf("soak: %llu frames, %llu scene loads (%llu of level 1), %llu log lines; peak RSS %.2f MiB at "
-                "frame %llu, %.2f MiB at the end; heap %.2f MiB then, %.2f MiB at the end\n",
-                static_cast<unsigned long long>(frames), static_cast<unsigned long long>(reloads->loads),
-                static_cast<unsigned long long>(reloads->level_loads), static_cast<unsigned long long>(log.lines),
-                peak_at_reference / 1048576.0, static_cast<unsigned long long>(reference), peak_at_end / 1048576.0,
-                heap_at_reference / 1048576.0, heap_at_end / 1048576.0);
+    std::printf(
+        "soak: %llu frames, %llu scene loads (%llu of level 1), %llu log lines; peak RSS %.2f MiB "
+        "at "
+        "frame %llu, %.2f MiB at the end; heap %.2f MiB then, %.2f MiB at the end\n",
+        static_cast<unsigned long long>(frames), static_cast<unsigned long long>(reloads->loads),
+        static_cast<unsigned long long>(reloads->level_loads),
+        static_cast<unsigned long long>(log.lines), peak_at_reference / 1048576.0,
+        static_cast<unsigned long long>(reference), peak_at_end / 1048576.0,
+        heap_at_reference / 1048576.0, heap_at_end / 1048576.0);
 #ifndef TRINCHERA_SOAK_SANITIZED
     // The sanitizer's allocator keeps freed memory in quarantine: its peaks say nothing here.
     EXPECT_LE(peak_at_end, peak_at_reference + (1u << 20));

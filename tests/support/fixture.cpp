@@ -54,7 +54,8 @@ void scribble_class_wide_state() {
 }
 
 void open_scene_text(platform::Engine& engine, const std::string& json) {
-    engine.open_scene_blueprint(platform::parse_scene_text(json, "test scene", engine.load_context()), -1);
+    engine.open_scene_blueprint(
+        platform::parse_scene_text(json, "test scene", engine.load_context()), -1);
 }
 
 static std::string slurp(const std::string& path) {
@@ -66,8 +67,8 @@ static std::string slurp(const std::string& path) {
 
 static std::string temp_path(const std::string& suffix) {
     static std::atomic<int> counter{0};
-    return (fs::temp_directory_path() /
-            ("trinchera-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + suffix))
+    return (fs::temp_directory_path() / ("trinchera-test-" + std::to_string(getpid()) + "-" +
+                                         std::to_string(counter++) + suffix))
         .string();
 }
 
@@ -101,7 +102,8 @@ ProcessResult run_program(const std::vector<std::string>& args, const std::strin
     return result;
 }
 
-TempFile::TempFile(const std::string& content, const std::string& suffix) : path_(temp_path(suffix)) {
+TempFile::TempFile(const std::string& content, const std::string& suffix)
+    : path_(temp_path(suffix)) {
     std::ofstream(path_, std::ios::binary) << content;
 }
 TempFile::~TempFile() { fs::remove(path_); }

@@ -55,12 +55,12 @@ ProcessResult run_program(const std::vector<std::string>& args, const std::strin
 
 // A temporary file that removes itself.
 class TempFile {
-public:
+  public:
     explicit TempFile(const std::string& content, const std::string& suffix = ".json");
     ~TempFile();
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

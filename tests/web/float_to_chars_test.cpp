@@ -25,10 +25,12 @@ std::string library_text(F value) {
 template <class F>
 std::vector<F> notable_values() {
     using L = std::numeric_limits<F>;
-    std::vector<F> v = {L::min(), L::max(), L::denorm_min(), L::lowest(), L::epsilon(),
-                        L::min() / 2, -L::denorm_min()};
-    for (double d : {0.0, -0.0, 1.0, -1.0, 0.1, 0.3, 0.5, 1.0 / 3.0, 2.0, 1e6, 1e7, 1e-5, 1e21,
-                     1e22, 123456790.0, 123456792.0, 16777216.0, 9007199254740993.0, 4.35, 0.02})
+    std::vector<F> v = {L::min(),     L::max(),     L::denorm_min(), L::lowest(),
+                        L::epsilon(), L::min() / 2, -L::denorm_min()};
+    for (double d :
+         {0.0,  -0.0, 1.0,  -1.0, 0.1,  0.3,         0.5,         1.0 / 3.0,  2.0,
+          1e6,  1e7,  1e-5, 1e21, 1e22, 123456790.0, 123456792.0, 16777216.0, 9007199254740993.0,
+          4.35, 0.02})
         v.push_back(static_cast<F>(d));
     for (F p = 1; p < L::max() / 10; p *= 10) v.insert(v.end(), {p, -p, 1 / p});
     // Powers of two, where the spacing of floats changes, and their neighbours.

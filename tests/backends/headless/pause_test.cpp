@@ -55,8 +55,10 @@ std::string at(int frame, const std::string& body) {
 
 // The soldier runs right and jumps, then stands: a game in which every frame differs.
 std::string some_play() {
-    return at(5, "\"stick\":\"LeftThumbStick\",\"x\":1,\"y\":0") + at(20, "\"button\":\"ButtonA\",\"held\":true") +
-           at(24, "\"button\":\"ButtonA\",\"held\":false") + at(40, "\"stick\":\"LeftThumbStick\",\"release\":true");
+    return at(5, "\"stick\":\"LeftThumbStick\",\"x\":1,\"y\":0") +
+           at(20, "\"button\":\"ButtonA\",\"held\":true") +
+           at(24, "\"button\":\"ButtonA\",\"held\":false") +
+           at(40, "\"stick\":\"LeftThumbStick\",\"release\":true");
 }
 
 // Screen centres on a 1280 x 720 screen: the pause button, the overlay's first two buttons.
@@ -69,7 +71,8 @@ const std::string kOnMenu = "\"x\":640,\"y\":360";
 TEST(Pause, EveryWayInAndOutStopsTheLogicAndTheGameGoesOnAsIfNeverPaused) {
     const Played plain = play(some_play(), 90);
     ASSERT_EQ(plain.frames.size(), 90u);
-    ASSERT_NE(plain.frames[30]["hash"], plain.frames[70]["hash"]) << "the soldier should have moved";
+    ASSERT_NE(plain.frames[30]["hash"], plain.frames[70]["hash"])
+        << "the soldier should have moved";
 
     struct Way {
         const char* name;
@@ -83,8 +86,10 @@ TEST(Pause, EveryWayInAndOutStopsTheLogicAndTheGameGoesOnAsIfNeverPaused) {
          {"\"focus\":\"lost\""},
          {"\"nav\":\"down\"", "\"nav\":\"up\"", "\"nav\":\"press\""}},
         {"the pause button, then a tap on Continuar",
-         {"\"pointer\":7,\"phase\":\"down\"," + kOnPauseButton, "\"pointer\":7,\"phase\":\"up\"," + kOnPauseButton},
-         {"\"pointer\":8,\"phase\":\"down\"," + kOnContinue, "\"pointer\":8,\"phase\":\"up\"," + kOnContinue}},
+         {"\"pointer\":7,\"phase\":\"down\"," + kOnPauseButton,
+          "\"pointer\":7,\"phase\":\"up\"," + kOnPauseButton},
+         {"\"pointer\":8,\"phase\":\"down\"," + kOnContinue,
+          "\"pointer\":8,\"phase\":\"up\"," + kOnContinue}},
         {"a click on Continuar", {"\"nav\":\"pause\""}, {"\"click\":\"Continuar\""}},
     };
     for (const Way& way : ways) {
@@ -119,7 +124,8 @@ TEST(Pause, WithNothingHeldThePausedGameHasTheHashesOfTheUnpausedOne) {
     const std::string script = at(5, "\"stick\":\"LeftThumbStick\",\"x\":1,\"y\":0") +
                                at(25, "\"stick\":\"LeftThumbStick\",\"release\":true");
     const Played plain = play(script, 80);
-    const Played paused = play(script + at(50, "\"nav\":\"back\"") + at(50, "\"nav\":\"back\""), 80);
+    const Played paused =
+        play(script + at(50, "\"nav\":\"back\"") + at(50, "\"nav\":\"back\""), 80);
     ASSERT_EQ(paused.paused.size(), 1u);
     ASSERT_EQ(paused.frames.size(), plain.frames.size());
     for (std::size_t i = 0; i < plain.frames.size(); ++i)
@@ -127,7 +133,8 @@ TEST(Pause, WithNothingHeldThePausedGameHasTheHashesOfTheUnpausedOne) {
 }
 
 TEST(Pause, MenuGoesBackToTheLevelMenuWithTheFlagsClearedAsItsJugarClearsThem) {
-    const std::string script = at(10, "\"nav\":\"pause\"") + at(10, "\"pointer\":3,\"phase\":\"down\"," + kOnMenu) +
+    const std::string script = at(10, "\"nav\":\"pause\"") +
+                               at(10, "\"pointer\":3,\"phase\":\"down\"," + kOnMenu) +
                                at(10, "\"pointer\":3,\"phase\":\"up\"," + kOnMenu);
     const Played left = play(script, 12, kLevel, [] {
         game::girasoldier::maquina3 = true;
@@ -144,28 +151,35 @@ TEST(Pause, MenuGoesBackToTheLevelMenuWithTheFlagsClearedAsItsJugarClearsThem) {
 
     // The same by keys (Escape, Tab to "Menú", Enter) as by touch.
     const Played by_touch = play(script, 12);
-    const Played by_keys = play(at(10, "\"nav\":\"back\"") + at(10, "\"nav\":\"next\"") + at(10, "\"nav\":\"press\""), 12);
+    const Played by_keys = play(
+        at(10, "\"nav\":\"back\"") + at(10, "\"nav\":\"next\"") + at(10, "\"nav\":\"press\""), 12);
     EXPECT_EQ(by_keys.scene, 1);
     EXPECT_EQ(by_keys.frames[11]["hash"], by_touch.frames[11]["hash"]);
 }
 
 TEST(Pause, ARecordingOfAPausedGameReplaysToTheSameHashes) {
     // The pause never reaches the game; the let-go and "Menú" do, and the recording keeps them.
-    const std::string script = some_play() + at(30, "\"nav\":\"pause\"") + at(30, "\"nav\":\"pause\"") +
-                               at(60, "\"focus\":\"lost\"") + at(60, "\"click\":\"Menú\"");
-    TempFile input(script, ".jsonl"), recording("", ".jsonl"), played("", ".jsonl"), replayed("", ".jsonl");
+    const std::string script = some_play() + at(30, "\"nav\":\"pause\"") +
+                               at(30, "\"nav\":\"pause\"") + at(60, "\"focus\":\"lost\"") +
+                               at(60, "\"click\":\"Menú\"");
+    TempFile input(script, ".jsonl"), recording("", ".jsonl"), played("", ".jsonl"),
+        replayed("", ".jsonl");
     const std::string assets = assets_dir().string();
-    const ProcessResult a = run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "80", "--input",
-                                         input.path(), "--record", recording.path(), "--trace", played.path()});
+    const ProcessResult a =
+        run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "80", "--input",
+                     input.path(), "--record", recording.path(), "--trace", played.path()});
     ASSERT_EQ(a.exit_code, 0) << a.err;
     EXPECT_EQ(a.err.find("will differ"), std::string::npos) << a.err;
     const auto recorded = read_lines(recording.path());
-    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "{\"frame\":60,\"command\":\"menu\"}"), recorded.end());
-    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "{\"frame\":30,\"cancel\":true}"), recorded.end());
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "{\"frame\":60,\"command\":\"menu\"}"),
+              recorded.end());
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "{\"frame\":30,\"cancel\":true}"),
+              recorded.end());
     for (const auto& line : recorded) EXPECT_EQ(line.find("\"nav\""), std::string::npos) << line;
 
-    const ProcessResult b = run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "80", "--input",
-                                         recording.path(), "--trace", replayed.path()});
+    const ProcessResult b =
+        run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "80", "--input",
+                     recording.path(), "--trace", replayed.path()});
     ASSERT_EQ(b.exit_code, 0) << b.err;
     std::vector<std::string> ha, hb;
     for (const auto& l : read_lines(played.path()))
@@ -182,8 +196,10 @@ TEST(Pause, ScriptsThatCannotReachThePausedGameSayWhy) {
         const char* message;
     };
     const Case cases[] = {
-        {at(3, "\"nav\":\"pause\"") + at(3, "\"key\":100,\"down\":true"), "script:2: frame 3: the game is paused"},
-        {at(3, "\"nav\":\"pause\"") + at(3, "\"click\":\"Salir\""), "script:2: frame 3: the pause overlay or settings screen has no button \"Salir\""},
+        {at(3, "\"nav\":\"pause\"") + at(3, "\"key\":100,\"down\":true"),
+         "script:2: frame 3: the game is paused"},
+        {at(3, "\"nav\":\"pause\"") + at(3, "\"click\":\"Salir\""),
+         "script:2: frame 3: the pause overlay or settings screen has no button \"Salir\""},
         {at(3, "\"command\":\"fly\""), "script:1: frame 3: the game has no command \"fly\""},
     };
     for (const Case& c : cases) {
@@ -201,14 +217,16 @@ TEST(Pause, ScriptsThatCannotReachThePausedGameSayWhy) {
 }
 
 TEST(Pause, MenusHaveNoPauseAndEscapeStillQuitsThem) {
-    const Played menu = play(at(3, "\"focus\":\"lost\"") + at(4, "\"key\":27,\"down\":true"), 10, 0);
+    const Played menu =
+        play(at(3, "\"focus\":\"lost\"") + at(4, "\"key\":27,\"down\":true"), 10, 0);
     EXPECT_TRUE(menu.paused.empty());
     EXPECT_TRUE(menu.quit);
     try {
         play(at(3, "\"nav\":\"pause\""), 5, 0);
         ADD_FAILURE() << "a pause in the start menu should be refused";
     } catch (const InputScriptError& e) {
-        EXPECT_NE(std::string(e.what()).find("nothing on this screen answers"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("nothing on this screen answers"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -222,11 +240,11 @@ TEST(MenuFocus, KeysAndPadsReachEveryButtonInTheGuiPassOrderAndPressLikeATouch) 
         bool settings = false;
     };
     const Case cases[] = {
-        {{"press"}, 1, false},                       // no focus yet: the first button
+        {{"press"}, 1, false},                         // no focus yet: the first button
         {{"down", "down", "down", "press"}, 0, true},  // the first move shows the first; "Salir"
         {{"next", "next", "next", "press"}, 0, true},  // Tab from nothing: first, second, third
-        {{"up", "up", "press"}, 0, false, true},     // up from the first wraps to "Controles"
-        {{"up", "up", "up", "press"}, 0, true},      // and on up to "Salir"
+        {{"up", "up", "press"}, 0, false, true},       // up from the first wraps to "Controles"
+        {{"up", "up", "up", "press"}, 0, true},        // and on up to "Salir"
         {{"next", "next", "previous", "press"}, 1, false},
     };
     for (const Case& c : cases) {
@@ -243,7 +261,8 @@ TEST(MenuFocus, KeysAndPadsReachEveryButtonInTheGuiPassOrderAndPressLikeATouch) 
     // Enter on "Jugar" and a click on it: the same events in the same frame, the same game.
     const Played by_key = play(at(3, "\"nav\":\"press\""), 8, 0);
     const Played by_touch = play(at(3, "\"click\":\"Jugar\""), 8, 0);
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(by_key.frames[i]["hash"], by_touch.frames[i]["hash"]) << i + 1;
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(by_key.frames[i]["hash"], by_touch.frames[i]["hash"]) << i + 1;
 }
 
 TEST(ControlSettings, TheLeftHandedLayoutChosenInThePauseReachesTheControlsAndTheRecording) {
@@ -251,23 +270,28 @@ TEST(ControlSettings, TheLeftHandedLayoutChosenInThePauseReachesTheControlsAndTh
     // the next frame on, and reports as before when held there.
     const std::string script = at(10, "\"nav\":\"pause\"") + at(10, "\"click\":\"Controles\"") +
                                at(10, "\"click\":\"Zurdo: no\"") + at(10, "\"click\":\"Listo\"") +
-                               at(10, "\"click\":\"Continuar\"") + at(12, "\"stick\":\"LeftThumbStick\",\"x\":1,\"y\":0") +
+                               at(10, "\"click\":\"Continuar\"") +
+                               at(12, "\"stick\":\"LeftThumbStick\",\"x\":1,\"y\":0") +
                                at(30, "\"stick\":\"LeftThumbStick\",\"release\":true");
-    TempFile input(script, ".jsonl"), recording("", ".jsonl"), played("", ".jsonl"), replayed("", ".jsonl");
+    TempFile input(script, ".jsonl"), recording("", ".jsonl"), played("", ".jsonl"),
+        replayed("", ".jsonl");
     const std::string assets = assets_dir().string();
-    const ProcessResult a = run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "40", "--input",
-                                         input.path(), "--record", recording.path(), "--trace", played.path()});
+    const ProcessResult a =
+        run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "40", "--input",
+                     input.path(), "--record", recording.path(), "--trace", played.path()});
     ASSERT_EQ(a.exit_code, 0) << a.err;
     const auto recorded = read_lines(recording.path());
-    const auto layout = std::find_if(recorded.begin(), recorded.end(),
-                                     [](const std::string& l) { return l.find("\"layout\"") != std::string::npos; });
+    const auto layout = std::find_if(recorded.begin(), recorded.end(), [](const std::string& l) {
+        return l.find("\"layout\"") != std::string::npos;
+    });
     ASSERT_NE(layout, recorded.end());
     const json line = json::parse(*layout);
     EXPECT_EQ(line["frame"], 10);
     EXPECT_EQ(line["layout"]["left_handed"], true);
 
-    const ProcessResult b = run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "40", "--input",
-                                         recording.path(), "--trace", replayed.path()});
+    const ProcessResult b =
+        run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "40", "--input",
+                     recording.path(), "--trace", replayed.path()});
     ASSERT_EQ(b.exit_code, 0) << b.err;
     std::vector<std::string> ha, hb;
     for (const auto& l : read_lines(played.path()))
@@ -278,15 +302,18 @@ TEST(ControlSettings, TheLeftHandedLayoutChosenInThePauseReachesTheControlsAndTh
     // The same run with the stick held where the scene puts it, without the settings: the
     // soldier runs the same, frame for frame.
     const Played plain = play(at(12, "\"stick\":\"LeftThumbStick\",\"x\":1,\"y\":0") +
-                                  at(30, "\"stick\":\"LeftThumbStick\",\"release\":true") + at(10, "\"cancel\":true"),
+                                  at(30, "\"stick\":\"LeftThumbStick\",\"release\":true") +
+                                  at(10, "\"cancel\":true"),
                               40);
     ASSERT_EQ(plain.frames.size(), hb.size());
-    for (std::size_t i = 0; i < hb.size(); ++i) EXPECT_EQ(plain.frames[i]["hash"], hb[i]) << "frame " << i + 1;
+    for (std::size_t i = 0; i < hb.size(); ++i)
+        EXPECT_EQ(plain.frames[i]["hash"], hb[i]) << "frame " << i + 1;
 }
 
 TEST(Pause, ThePauseButtonAndTheSettingsWayInKeepClearOfEverythingOnEveryScreen) {
     const auto overlaps = [](const platform::Rect& a, const platform::Rect& b) {
-        return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+        return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+               b.top < a.top + a.height;
     };
     for (const auto& [w, h] : {std::pair{640, 480}, {1280, 720}, {2400, 1080}, {1080, 2400}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -296,14 +323,16 @@ TEST(Pause, ThePauseButtonAndTheSettingsWayInKeepClearOfEverythingOnEveryScreen)
             engine->open_scene(scene);
             engine->step_frame();
             platform::shell::Shell shell;
-            const auto corner = scene == 0 ? shell.settings_button(*engine) : shell.pause_button(*engine);
+            const auto corner =
+                scene == 0 ? shell.settings_button(*engine) : shell.pause_button(*engine);
             ASSERT_TRUE(corner);
             // In the top-left corner: the top right is the sound switch's.
             EXPECT_GE(corner->left, 0.0f);
             EXPECT_GE(corner->top, 0.0f);
             EXPECT_LT(corner->left + corner->width, w * 0.5f);
             EXPECT_LT(corner->top + corner->height, h * 0.25f);
-            for (const auto& b : engine->gui().draw_list()) EXPECT_FALSE(overlaps(*corner, b.rect)) << b.caption;
+            for (const auto& b : engine->gui().draw_list())
+                EXPECT_FALSE(overlaps(*corner, b.rect)) << b.caption;
             for (const auto* layer : engine->find_components<platform::TouchControls>())
                 for (const auto& c : layer->controls())
                     if (!c->hidden()) {

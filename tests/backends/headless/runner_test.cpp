@@ -22,7 +22,8 @@ TEST(InputScript, ParsesEveryActionForItsFrame) {
         "{\"frame\":4,\"button\":\"ButtonB\",\"held\":true}\n"
         "{\"frame\":5,\"click\":\"Jugar\"}\n",
         "script");
-    EXPECT_EQ(std::get<headless::SetFrameLength>(script.actions_for(1).at(0).action).seconds, 0.25f);
+    EXPECT_EQ(std::get<headless::SetFrameLength>(script.actions_for(1).at(0).action).seconds,
+              0.25f);
     ASSERT_EQ(script.actions_for(2).size(), 2u);
     EXPECT_EQ(std::get<headless::KeyAction>(script.actions_for(2)[0].action).key, 27);
     const auto& pointer = std::get<headless::PointerAction>(script.actions_for(2)[1].action).event;
@@ -35,7 +36,10 @@ TEST(InputScript, ParsesEveryActionForItsFrame) {
 }
 
 TEST(InputScript, MalformedLinesNameTheirLineNumber) {
-    struct Case { const char* line; const char* message; };
+    struct Case {
+        const char* line;
+        const char* message;
+    };
     const Case cases[] = {
         {"not json", "script:2:2: not a JSON object"},
         {"[1]", "script:2: not a JSON object"},
@@ -70,52 +74,66 @@ TEST(HeadlessRunner, ScriptedFrameLengthAndKeysReachTheEngine) {
     auto e = make_engine();
     open_scene_text(*e, R"({"objects":[]})");
     std::ostringstream trace;
-    headless::HeadlessRunner runner(*e, InputScript::parse("{\"frame\":2,\"dt\":0.25}\n{\"frame\":3,\"dt\":0}\n", "s"), &trace);
+    headless::HeadlessRunner runner(
+        *e, InputScript::parse("{\"frame\":2,\"dt\":0.25}\n{\"frame\":3,\"dt\":0}\n", "s"), &trace);
     runner.run(4);
     std::istringstream lines(trace.str());
     std::vector<float> dts;
-    for (std::string line; std::getline(lines, line);) dts.push_back(nlohmann::json::parse(line)["dt"].get<float>());
+    for (std::string line; std::getline(lines, line);)
+        dts.push_back(nlohmann::json::parse(line)["dt"].get<float>());
     EXPECT_EQ(dts, (std::vector<float>{1.0f / 60.0f, 0.25f, 0.0f, 0.0f}));
 }
 
 TEST(HeadlessRunner, AClickOnAButtonThatWasNotDrawnIsAnError) {
     auto e = make_engine();
     open_scene_text(*e, R"({"objects":[]})");
-    headless::HeadlessRunner runner(*e, InputScript::parse("{\"frame\":3,\"click\":\"Jugar\"}\n", "s"), nullptr);
+    headless::HeadlessRunner runner(
+        *e, InputScript::parse("{\"frame\":3,\"click\":\"Jugar\"}\n", "s"), nullptr);
     try {
         runner.run(5);
         FAIL() << "the click was accepted";
     } catch (const InputScriptError& err) {
-        EXPECT_NE(std::string(err.what()).find("s:1: frame 3: no GUI button \"Jugar\""), std::string::npos) << err.what();
+        EXPECT_NE(std::string(err.what()).find("s:1: frame 3: no GUI button \"Jugar\""),
+                  std::string::npos)
+            << err.what();
     }
 }
 
 TEST(HeadlessProgram, CommandLineErrorsExitNonZeroWithAMessage) {
-    struct Case { std::vector<std::string> args; const char* message; };
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
     const Case cases[] = {
         {{"--headless", "--bogus"}, "--bogus"},
         {{"--headless", "--frames", "zero"}, "--frames"},
         {{"--headless", "--screen", "big"}, "expected WxH"},
         {{"--headless", "--dt", "-1"}, "--dt: -1 is not a frame length: expected 0 to 1 seconds"},
-        {{"--headless", "--dt", "1e20"}, "--dt: 1e20 is not a frame length: expected 0 to 1 seconds"},
-        {{"--headless", "--frames", "0"}, "--frames: 0 is not a number of frames: expected a whole number from 1 on"},
+        {{"--headless", "--dt", "1e20"},
+         "--dt: 1e20 is not a frame length: expected 0 to 1 seconds"},
+        {{"--headless", "--frames", "0"},
+         "--frames: 0 is not a number of frames: expected a whole number from 1 on"},
         {{"--headless", "--scene", "/tmp", "--frames", "1"}, "/tmp: is a folder, not a file"},
         {{"--headless", "--input", "/nonexistent/input.jsonl"}, "/nonexistent/input.jsonl"},
-        {{"--headless", "--scene", "/nonexistent/scene.json", "--frames", "1"}, "/nonexistent/scene.json: no such file"},
+        {{"--headless", "--scene", "/nonexistent/scene.json", "--frames", "1"},
+         "/nonexistent/scene.json: no such file"},
         {{"--headless", "--scene", "42", "--frames", "1"}, "no scene file for build index 42"},
-        {{"--headless", "--frames", "1", "--trace-fields"}, "--trace-fields adds to a trace: give --trace FILE"},
+        {{"--headless", "--frames", "1", "--trace-fields"},
+         "--trace-fields adds to a trace: give --trace FILE"},
     };
     for (const auto& c : cases) {
         const auto r = run_program(c.args);
         EXPECT_NE(r.exit_code, 0) << c.args.back();
-        EXPECT_NE((r.err + r.out).find(c.message), std::string::npos) << c.args.back() << ": " << r.err;
+        EXPECT_NE((r.err + r.out).find(c.message), std::string::npos)
+            << c.args.back() << ": " << r.err;
     }
 }
 
 TEST(HeadlessProgram, HelpAndVersion) {
     const auto help = run_program({"--help"});
     EXPECT_EQ(help.exit_code, 0);
-    for (const char* flag : {"--headless", "--scene", "--frames", "--input", "--trace", "--log", "--screen", "--dt"})
+    for (const char* flag :
+         {"--headless", "--scene", "--frames", "--input", "--trace", "--log", "--screen", "--dt"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
     const auto version = run_program({"--version"});
     EXPECT_EQ(version.exit_code, 0);
@@ -130,8 +148,8 @@ TEST(HeadlessProgram, TheTraceIsIdenticalOnEveryRun) {
     TempFile input("{\"frame\":5,\"dt\":0.1}\n{\"frame\":9,\"key\":27,\"down\":true}\n", ".jsonl");
     TempFile first("", ".jsonl"), second("", ".jsonl");
     for (const TempFile* out : {&first, &second}) {
-        const auto r = run_program({"--headless", "--scene", scene.path(), "--frames", "30", "--input",
-                                    input.path(), "--trace", out->path()});
+        const auto r = run_program({"--headless", "--scene", scene.path(), "--frames", "30",
+                                    "--input", input.path(), "--trace", out->path()});
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
     const auto a = read_lines(first.path()), b = read_lines(second.path());
@@ -152,8 +170,10 @@ TEST(HeadlessProgram, TraceFieldsShowEveryComponentsFieldsAndLeaveTheRestAlone) 
       {"type":"ProjectileEffect","speed":0,"lifetime":10,"stopped_by":["ground"]},
       {"type":"Visual","shape":"sphere"}]}]})");
     TempFile plain("", ".jsonl"), detailed("", ".jsonl");
-    for (const auto& [out, extra] : {std::pair{&plain, std::string()}, std::pair{&detailed, std::string("--trace-fields")}}) {
-        std::vector<std::string> args{"--headless", "--scene", scene.path(), "--frames", "3", "--trace", out->path()};
+    for (const auto& [out, extra] :
+         {std::pair{&plain, std::string()}, std::pair{&detailed, std::string("--trace-fields")}}) {
+        std::vector<std::string> args{"--headless", "--scene", scene.path(), "--frames",
+                                      "3",          "--trace", out->path()};
         if (!extra.empty()) args.push_back(extra);
         const auto r = run_program(args);
         ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -41,4 +41,6 @@ TEST(FrameClock, HandsOutWholeFramesAndDropsTheBacklogOfAStall) {
 
 // This test program opens SDL's video; the memory that libdbus keeps until exit is not ours
 // (the same list as lsan.supp, which the game started from these tests reads).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libubsan.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libubsan.so\n";
+}

@@ -1,8 +1,7 @@
 // The desktop loop in a real window under Xvfb: losing the focus or being minimised pauses a
 // level (no logic frame runs, the overlay is drawn), and the keyboard resumes it.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include "backends/sdl/desktop_loop.hpp"
 #include "render/renderer.hpp"
@@ -14,7 +13,7 @@ namespace sdl {
 namespace {
 
 class PauseWindowTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         desktop_testing::LeakChecksOff::begin();
         if (desktop_testing::shared_display().empty()) return;
@@ -63,7 +62,8 @@ protected:
 };
 
 TEST_F(PauseWindowTest, LosingTheFocusOrBeingMinimisedPausesALevelUntilTheKeyboardResumesIt) {
-    for (SDL_WindowEventID id : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+    for (SDL_WindowEventID id :
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
         SCOPED_TRACE(static_cast<int>(id));
         auto engine = testing_support::make_engine(testing_support::assets_dir());
         engine->open_scene(2);
@@ -82,7 +82,8 @@ TEST_F(PauseWindowTest, LosingTheFocusOrBeingMinimisedPausesALevelUntilTheKeyboa
         const auto buttons = loop.shell().overlay(*engine);
         ASSERT_EQ(buttons.size(), 3u);
         const render::Image picture = renderer->read_pixels();
-        EXPECT_GT(desktop_testing::count_pixels(picture, buttons[0].rect, desktop_testing::cyan), 100);
+        EXPECT_GT(desktop_testing::count_pixels(picture, buttons[0].rect, desktop_testing::cyan),
+                  100);
 
         // Coming back does not resume it; Escape does.
         push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -116,7 +117,9 @@ TEST_F(PauseWindowTest, AMenuDoesNotPauseAndShowsTheKeyboardFocus) {
     const render::Image picture = renderer->read_pixels();
     const platform::Rect edge{ring->left - 8, ring->top - 8, ring->width + 16, 8};
     EXPECT_GT(desktop_testing::count_pixels(picture, edge,
-                                            [](const render::Image::Pixel& p) { return p.r > 200 && p.g > 160 && p.b < 120; }),
+                                            [](const render::Image::Pixel& p) {
+                                                return p.r > 200 && p.g > 160 && p.b < 120;
+                                            }),
               50);
 }
 

@@ -41,7 +41,8 @@ inline int colour_count(const render::Image& img) {
 
 // The bounding box of the pixels that differ between two pictures of the same size; empty
 // (zero width) when none do.
-inline platform::Rect changed_region(const render::Image& a, const render::Image& b, int threshold = 24) {
+inline platform::Rect changed_region(const render::Image& a, const render::Image& b,
+                                     int threshold = 24) {
     int x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {

@@ -30,8 +30,9 @@ struct Scratch {
     Scratch() {
         // The process id too: two builds' tests may run at once on one machine.
         dir = fs::path(testing::TempDir()) /
-              ("trinchera_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "_" + std::to_string(getpid()));
+              ("trinchera_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
@@ -59,15 +60,18 @@ Rect first_button(int w, int h) { return {float(w / 10), float(h / 5), 200, 100}
 Rect privacy_button(int w, int h) { return {float(w / 10), float(h / 10 + 230), 200, 100}; }
 Rect quit_button(int w, int h) { return {float(w / 10), float(h / 10 + 400), 200, 100}; }
 
-void expect_captions(const render::Image& img, const std::vector<Rect>& buttons, const std::string& what) {
+void expect_captions(const render::Image& img, const std::vector<Rect>& buttons,
+                     const std::string& what) {
     EXPECT_GT(colour_count(img), 8) << what << ": not blank";
     int inside = 0;
     for (const Rect& r : buttons) {
         const int n = count_pixels(img, r, cyan);
-        EXPECT_GT(n, 150) << what << ": a cyan caption in the button at " << r.left << ", " << r.top;
+        EXPECT_GT(n, 150) << what << ": a cyan caption in the button at " << r.left << ", "
+                          << r.top;
         inside += n;
     }
-    EXPECT_LT(count_pixels(img, whole(img), cyan), inside + 80) << what << ": cyan only in the buttons";
+    EXPECT_LT(count_pixels(img, whole(img), cyan), inside + 80)
+        << what << ": cyan only in the buttons";
 }
 
 TEST(DesktopProgram, WindowOptionsThatCannotApplySayWhy) {
@@ -77,7 +81,9 @@ TEST(DesktopProgram, WindowOptionsThatCannotApplySayWhy) {
         bool display;
     };
     const Case cases[] = {
-        {{"--headless", "--screenshot", "x.png"}, "--screenshot needs a window, not --headless", true},
+        {{"--headless", "--screenshot", "x.png"},
+         "--screenshot needs a window, not --headless",
+         true},
         {{"--headless", "--fullscreen"}, "--fullscreen needs a window", true},
         {{"--headless", "--show-triggers"}, "--show-triggers needs a window", true},
         {{"--fullscreen", "--windowed", "800x600"}, "exclude each other", true},
@@ -93,7 +99,8 @@ TEST(DesktopProgram, WindowOptionsThatCannotApplySayWhy) {
         EXPECT_NE((r.err + r.out).find(c.message), std::string::npos) << c.args[0] << ": " << r.err;
     }
     // Without a display and without window options the game runs headless.
-    const auto plain = run_without_display({"--assets", kFixtures, "--scene", "1", "--frames", "3"});
+    const auto plain =
+        run_without_display({"--assets", kFixtures, "--scene", "1", "--frames", "3"});
     EXPECT_EQ(plain.exit_code, 0) << plain.err;
     EXPECT_NE(plain.out.find("ran 3 frames"), std::string::npos) << plain.out;
     // The help lists the window options.
@@ -113,8 +120,8 @@ TEST(DesktopProgram, AScreenshotAfterNFramesShowsTheMenuAsLaidOutForTheWindow) {
     for (const Case c : {Case{1280, 720}, Case{800, 600}}) {
         const std::string shot = scratch.file("menu.png");
         const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
-        const auto r = run_program({"--assets", kFixtures, "--scene", "0", "--frames", "12", "--windowed", size,
-                                    "--screenshot", shot});
+        const auto r = run_program({"--assets", kFixtures, "--scene", "0", "--frames", "12",
+                                    "--windowed", size, "--screenshot", shot});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_NE(r.out.find("played 12 frames"), std::string::npos) << r.out;
         const render::Image img = render::load_png(shot);
@@ -133,21 +140,25 @@ TEST(DesktopProgram, TheWindowedLogGoesUnderTheStateFolderOrToStandardOutput) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(fs::exists(scratch.dir / "state" / "trinchera" / "trinchera.log"));
 
-    const auto to_stdout = run_program({"--assets", kFixtures, "--scene", "1", "--frames", "5", "--log", "-"});
+    const auto to_stdout =
+        run_program({"--assets", kFixtures, "--scene", "1", "--frames", "5", "--log", "-"});
     ASSERT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
-    EXPECT_EQ(to_stdout.out.find("played"), std::string::npos) << "standard output carries only the log";
+    EXPECT_EQ(to_stdout.out.find("played"), std::string::npos)
+        << "standard output carries only the log";
 }
 
 // The game's own scenes, once they are there.
 class RealScenes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         REQUIRE_DISPLAY();
         for (const char* prefix : {"0-", "2-", "8-"}) {
             bool found = false;
-            for (const auto& entry : fs::directory_iterator(testing_support::assets_dir() / "scenes"))
+            for (const auto& entry :
+                 fs::directory_iterator(testing_support::assets_dir() / "scenes"))
                 found = found || entry.path().filename().string().rfind(prefix, 0) == 0;
-            if (!found) GTEST_SKIP() << "the game's scene " << prefix << "* is not in assets/scenes yet";
+            if (!found)
+                GTEST_SKIP() << "the game's scene " << prefix << "* is not in assets/scenes yet";
         }
     }
     Scratch scratch;
@@ -155,26 +166,33 @@ protected:
 
 TEST_F(RealScenes, StartAndGameOverMenusShowTheirCaptions) {
     const std::string start = scratch.file("start.png"), over = scratch.file("over.png");
-    auto r = run_program({"--scene", "0", "--frames", "10", "--windowed", "1280x720", "--screenshot", start});
+    auto r = run_program(
+        {"--scene", "0", "--frames", "10", "--windowed", "1280x720", "--screenshot", start});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    expect_captions(render::load_png(start), {first_button(1280, 720), privacy_button(1280, 720), quit_button(1280, 720)},
+    expect_captions(render::load_png(start),
+                    {first_button(1280, 720), privacy_button(1280, 720), quit_button(1280, 720)},
                     "start menu");
-    r = run_program({"--scene", "8", "--frames", "10", "--windowed", "1280x720", "--screenshot", over});
+    r = run_program(
+        {"--scene", "8", "--frames", "10", "--windowed", "1280x720", "--screenshot", over});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    expect_captions(render::load_png(over), {first_button(1280, 720), quit_button(1280, 720)}, "game-over menu");
+    expect_captions(render::load_png(over), {first_button(1280, 720), quit_button(1280, 720)},
+                    "game-over menu");
 }
 
 TEST_F(RealScenes, LevelOneAfterAFewSecondsOfAutoplayLooksLikeAFight) {
     const std::string shot = scratch.file("level.png");
     // Two menu presses, then about five seconds in the level.
-    const auto r = run_program({"--autoplay", "--frames", "420", "--windowed", "1280x720", "--screenshot", shot});
+    const auto r = run_program(
+        {"--autoplay", "--frames", "420", "--windowed", "1280x720", "--screenshot", shot});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("scene 2"), std::string::npos) << r.out;
     const render::Image img = render::load_png(shot);
     EXPECT_GT(colour_count(img), 40) << "a level, not a menu or a blank frame";
-    EXPECT_EQ(count_pixels(img, whole(img), cyan) > 2000, false) << "no menu captions over the level";
+    EXPECT_EQ(count_pixels(img, whole(img), cyan) > 2000, false)
+        << "no menu captions over the level";
     // The soldier's log line every frame goes to the state folder.
-    const auto log = testing_support::read_lines((scratch.dir / "state" / "trinchera" / "trinchera.log").string());
+    const auto log = testing_support::read_lines(
+        (scratch.dir / "state" / "trinchera" / "trinchera.log").string());
     EXPECT_GT(log.size(), 100u);
     if (!log.empty()) {
         EXPECT_EQ(log.back().rfind("maquina1", 0), 0u) << log.back();

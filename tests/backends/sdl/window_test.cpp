@@ -1,10 +1,10 @@
 // The renderer in a real window under Xvfb (Mesa's software OpenGL ES), judged from the
 // pictures it reads back.
-#include <gtest/gtest.h>
+#include "backends/sdl/window.hpp"
 
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
-#include "backends/sdl/window.hpp"
 #include "platform/core/object.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "render/renderer.hpp"
@@ -24,7 +24,7 @@ using desktop_testing::whole;
 // One window for the suite: SDL's video start-up is slow under Xvfb and not meant to be
 // repeated in a process.
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         desktop_testing::LeakChecksOff::begin();
         if (desktop_testing::shared_display().empty()) return;
@@ -50,7 +50,8 @@ protected:
         return renderer->read_pixels();
     }
     // A picture of the frame without `object`, to see where the object stands on screen.
-    platform::Rect where_is(platform::Engine& engine, const char* object, const render::Image& with) {
+    platform::Rect where_is(platform::Engine& engine, const char* object,
+                            const render::Image& with) {
         platform::Object* o = engine.find_object(object);
         EXPECT_NE(o, nullptr) << object;
         if (!o) return {};
@@ -73,8 +74,9 @@ TEST_F(WindowTest, TheMenuShowsCyanCaptionsInsideItsButtons) {
     ASSERT_EQ(img.height, 720);
     EXPECT_GT(colour_count(img), 10) << "not blank";
     int inside = 0;
-    for (const platform::Rect r : {platform::Rect{128, 144, 200, 100}, platform::Rect{128, 302, 200, 100},
-                                   platform::Rect{128, 472, 200, 100}}) {
+    for (const platform::Rect r :
+         {platform::Rect{128, 144, 200, 100}, platform::Rect{128, 302, 200, 100},
+          platform::Rect{128, 472, 200, 100}}) {
         const int n = count_pixels(img, r, cyan);
         EXPECT_GT(n, 150) << "caption in the button at " << r.left << ", " << r.top;
         inside += n;
@@ -101,7 +103,8 @@ TEST_F(WindowTest, TheSoldierStandsNearTheCentreAndTheControlsInTheirCorners) {
     const platform::Rect hud = where_is(*e, "HUD", img);
     ASSERT_GT(hud.width, 0.0f);
     auto* controls = e->find_object("HUD")->get_component<platform::TouchControls>();
-    const platform::Rect stick = controls->find_thumbstick("LeftThumbStick")->screen_rect(1280, 720, 1.0f);
+    const platform::Rect stick =
+        controls->find_thumbstick("LeftThumbStick")->screen_rect(1280, 720, 1.0f);
     EXPECT_GE(hud.left, stick.left - 1);
     EXPECT_GE(hud.top, stick.top - 1) << "only the bottom of the screen";
     EXPECT_LE(hud.left + hud.width, 1020.0f + 1) << "the hidden right stick is not drawn";
@@ -128,9 +131,8 @@ TEST_F(WindowTest, ABusyLevelFrameStaysWithinItsDrawCallBudget) {
     EXPECT_LE(stats.draw_calls, 150);
     EXPECT_GT(colour_count(img), 30);
     // Glowing shots and bursts are bright.
-    EXPECT_GT(count_pixels(img, whole(img), [](const render::Image::Pixel& p) {
-                  return p.r > 240 && p.g > 180;
-              }),
+    EXPECT_GT(count_pixels(img, whole(img),
+                           [](const render::Image::Pixel& p) { return p.r > 240 && p.g > 180; }),
               200);
 }
 
@@ -158,7 +160,10 @@ TEST_F(WindowTest, TheSkyFollowsTheCameraAndTheCameraFollowsItsObject) {
     // Moved off to the side, the camera no longer sees the box.
     e->find_object("Cam")->set_world_position({30, 1, -10});
     const render::Image away = draw(*e);
-    EXPECT_EQ(count_pixels(away, whole(away), [](const render::Image::Pixel& p) { return p.g > 100 && p.r < 60 && p.b < 60; }), 0);
+    EXPECT_EQ(count_pixels(
+                  away, whole(away),
+                  [](const render::Image::Pixel& p) { return p.g > 100 && p.r < 60 && p.b < 60; }),
+              0);
 }
 
 TEST_F(WindowTest, InLevelOneTheSoldierIsCentredAndTheControlsHoldTheirCorners) {

@@ -2,6 +2,7 @@
 // Window tests run on a private X server: Xvfb picks a free display number itself and tells
 // us through a pipe, so parallel test programs never collide.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,20 +13,18 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 extern char** environ;
 
 namespace desktop_testing {
 
 class XvfbDisplay {
-public:
+  public:
     XvfbDisplay() {
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x720x24",
-                                      "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args{"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                      "1280x720x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -59,7 +58,7 @@ public:
     // Empty when Xvfb is not installed or did not start.
     const std::string& display() const { return display_; }
 
-private:
+  private:
     void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
@@ -100,15 +99,19 @@ inline const std::string& shared_display() {
             setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         }
         const std::string suppressions =
-            (std::filesystem::path(TRINCHERA_TEST_FIXTURES).parent_path() / "backends" / "sdl" / "lsan.supp").string();
+            (std::filesystem::path(TRINCHERA_TEST_FIXTURES).parent_path() / "backends" / "sdl" /
+             "lsan.supp")
+                .string();
         const char* existing = std::getenv("LSAN_OPTIONS");
-        const std::string options = std::string(existing && *existing ? std::string(existing) + ":" : "") +
-                                    "suppressions=" + suppressions;
+        const std::string options =
+            std::string(existing && *existing ? std::string(existing) + ":" : "") +
+            "suppressions=" + suppressions;
         setenv("LSAN_OPTIONS", options.c_str(), 1);
         // The game in a window loads Mesa too (see LeakChecksOff); its logic is leak-checked
         // by the headless tests.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string asan_options = std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+        const std::string asan_options =
+            std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
         setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
         return true;
     }();
@@ -119,9 +122,9 @@ inline const std::string& shared_display() {
 }  // namespace desktop_testing
 
 // Skips the test, saying why, when no X server could be started.
-#define REQUIRE_DISPLAY()                                                                      \
-    do {                                                                                       \
-        if (desktop_testing::shared_display().empty())                                         \
-            GTEST_SKIP() << "Xvfb is not installed or did not start; window tests need it "    \
-                            "(apt-get install xvfb xauth)";                                    \
+#define REQUIRE_DISPLAY()                                                                   \
+    do {                                                                                    \
+        if (desktop_testing::shared_display().empty())                                      \
+            GTEST_SKIP() << "Xvfb is not installed or did not start; window tests need it " \
+                            "(apt-get install xvfb xauth)";                                 \
     } while (0)

@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "tests/support/fixture.hpp"
 

@@ -1,8 +1,8 @@
 #include "game/enemies/cannons.hpp"
-#include "game/enemies/roll.hpp"
 
 #include <gtest/gtest.h>
 
+#include "game/enemies/roll.hpp"
 #include "game/player/girasoldier.hpp"
 #include "platform/physics/physics.hpp"
 #include "tests/game/enemies/shooter_scene.hpp"

@@ -16,7 +16,7 @@ struct FrameEvent {
 };
 
 class FrameEvents {
-public:
+  public:
     explicit FrameEvents(platform::Engine& engine) : engine_(engine) {
         engine_.events().set_enabled(true);
         engine_.events().clear();
@@ -51,7 +51,7 @@ public:
 
     const std::vector<FrameEvent>& all() const { return all_; }
 
-private:
+  private:
     platform::Engine& engine_;
     std::vector<FrameEvent> all_;
 };

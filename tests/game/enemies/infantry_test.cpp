@@ -1,8 +1,8 @@
 #include "game/enemies/infantry.hpp"
-#include "game/enemies/roll.hpp"
 
 #include <gtest/gtest.h>
 
+#include "game/enemies/roll.hpp"
 #include "game/player/girasoldier.hpp"
 #include "platform/anim/animation.hpp"
 #include "platform/physics/physics.hpp"

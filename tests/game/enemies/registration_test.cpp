@@ -63,8 +63,10 @@ TEST(EnemyRegistration, TheRollDeclaresEveryMemberOnceWithItsFamilyAndConstants)
     std::vector<Row> rows;
     game::EnemyRoll::each([&]<class E>() {
         Row r{E::name, "cannon", E::wakes_beyond, 0.0f};
-        if constexpr (game::IsInfantry<E>::value) r = {E::name, "infantry", E::wakes_beyond, E::walk_distance};
-        if constexpr (game::IsVariant<E>::value) r = {E::name, "variant", E::wakes_beyond, E::cooldown};
+        if constexpr (game::IsInfantry<E>::value)
+            r = {E::name, "infantry", E::wakes_beyond, E::walk_distance};
+        if constexpr (game::IsVariant<E>::value)
+            r = {E::name, "variant", E::wakes_beyond, E::cooldown};
         rows.push_back(r);
         // Each is registered under its own name, with the shooter's scene fields.
         game_tests::expect_registered({E::name, typeid(E), {"spoder", "bala"}});

@@ -689,7 +689,9 @@ TEST(SoldierScene, RequiredFieldsAndShotTemplatesAreChecked) {
              s["templates"] = json::array({{{"name", "Dud"}}});
              soldier(s)["spoder2"] = "Dud";
          },
-         {"test scene: object ", "\"Soldier\", component girasoldier, field \"spoder2\": shot template \"Dud\" (test scene) has no ProjectileEffect"}},
+         {"test scene: object ",
+          "\"Soldier\", component girasoldier, field \"spoder2\": shot template \"Dud\" (test "
+          "scene) has no ProjectileEffect"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

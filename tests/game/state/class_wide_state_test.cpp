@@ -55,7 +55,6 @@ std::vector<Expected> expected_fields() {
     return out;
 }
 
-
 TEST(ClassWideState, EveryFieldInDeclarationOrderWithItsInitialValue) {
     game::restore_class_wide_state();
     const auto expected = expected_fields();

@@ -209,8 +209,10 @@ TEST(LogLines, ALineFromOutsideStaysOneBoundedLine) {
     e->log().write("soldier\nx=1 " + std::string(5000, 'y'));
     const std::string told = diagnostics.str();
     ASSERT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
-    EXPECT_NE(told.find(R"(refused to open "https://a.example/\nsoldier x=1 y=2": only http and https addresses are opened)"),
-              std::string::npos)
+    EXPECT_NE(
+        told.find(
+            R"(refused to open "https://a.example/\nsoldier x=1 y=2": only http and https addresses are opened)"),
+        std::string::npos)
         << told;
     const std::string logged = log.str();
     ASSERT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged.substr(0, 200);

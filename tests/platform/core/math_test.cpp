@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/core/math.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -16,14 +16,19 @@ TEST(Math, YawNinetyFacesPlusX) {
 
 TEST(Math, HalfTurnTwiceIsExact) {
     const Quat start = rotation_from_euler_degrees({0, -90, 0});
-    const Quat turned = start * angle_axis_degrees(180.0f, kWorldUp) * angle_axis_degrees(180.0f, kWorldUp);
+    const Quat turned =
+        start * angle_axis_degrees(180.0f, kWorldUp) * angle_axis_degrees(180.0f, kWorldUp);
     // Two exact half turns negate the quaternion: the same rotation, bit for bit up to sign.
     EXPECT_EQ(turned.w, -start.w);
     EXPECT_EQ(turned.y, -start.y);
 }
 
 TEST(Math, LookRotationTable) {
-    struct Case { Vec3 forward; Vec3 expected_forward; Vec3 expected_up; };
+    struct Case {
+        Vec3 forward;
+        Vec3 expected_forward;
+        Vec3 expected_up;
+    };
     const Case cases[] = {
         {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
         {{-1, 0, 0}, {-1, 0, 0}, {0, 1, 0}},

@@ -1,10 +1,10 @@
+#include "platform/core/pool.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include "platform/core/pool.hpp"
 
 namespace {
 
@@ -37,7 +37,8 @@ TEST(Pool, PiecesAreAlignedForTheirSizeAndNeverShareBytesWhileReused) {
     const std::size_t sizes[] = {1, 8, 12, 16, 24, 40, 88, 104, 120, 128, 152, 504, 512, 513, 4096};
     for (int round = 0; round < 300; ++round)
         for (std::size_t size : sizes) take(size);
-    for (std::size_t i = 0; i < live.size(); i += 2) platform::pool::release(live[i].p, live[i].size);
+    for (std::size_t i = 0; i < live.size(); i += 2)
+        platform::pool::release(live[i].p, live[i].size);
     std::vector<Piece> kept;
     for (std::size_t i = 1; i < live.size(); i += 2) kept.push_back(live[i]);
     live = kept;

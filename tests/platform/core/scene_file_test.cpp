@@ -44,7 +44,9 @@ TEST(SceneFile, EveryFieldKindLoads) {
 
 TEST(SceneFile, ReferencesInsideATemplatePointIntoEachClone) {
     auto e = make_engine(fixtures_dir() / "core");
-    open_scene_text(*e, R"({"templates":[{"name":"Gun","components":[{"type":"LifecycleProbe","target":"Muzzle"}],
+    open_scene_text(
+        *e,
+        R"({"templates":[{"name":"Gun","components":[{"type":"LifecycleProbe","target":"Muzzle"}],
         "children":[{"name":"Muzzle","position":[0,0,1]}]}],"objects":[]})");
     const platform::Template* gun = e->find_template("Gun");
     ASSERT_NE(gun, nullptr);
@@ -65,22 +67,31 @@ TEST(SceneFile, BrokenFilesStopTheLoadWithOneClearMessage) {
         {"bad JSON", "{\"objects\": [\n  {\"name\": \"A\",}\n]}", "test scene:2:16: invalid JSON"},
         {"not an object", "[1, 2]", "test scene: a scene file must be a JSON object"},
         {"no objects", R"({"title":"x"})", "needs a list \"objects\""},
-        {"unknown top-level key", R"({"objects":[],"objets":[]})", "unknown top-level key \"objets\""},
-        {"object without name", R"({"objects":[{"position":[0,0,0]}]})", "object 0: the object has no \"name\""},
-        {"unknown object key", R"({"objects":[{"name":"A","colour":1}]})", "object 0 \"A\": unknown key \"colour\""},
+        {"unknown top-level key", R"({"objects":[],"objets":[]})",
+         "unknown top-level key \"objets\""},
+        {"object without name", R"({"objects":[{"position":[0,0,0]}]})",
+         "object 0: the object has no \"name\""},
+        {"unknown object key", R"({"objects":[{"name":"A","colour":1}]})",
+         "object 0 \"A\": unknown key \"colour\""},
         {"bad vector", R"({"objects":[{"name":"A","position":[0,0]}]})",
          "object 0 \"A\", \"position\": expected a vector [x, y, z], got [0,0]"},
-        {"unknown component type", R"({"objects":[{"name":"Soldier","components":[{"type":"Nope"}]}]})",
+        {"unknown component type",
+         R"({"objects":[{"name":"Soldier","components":[{"type":"Nope"}]}]})",
          "object 0 \"Soldier\": unknown component type \"Nope\""},
-        {"unknown field", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"nombre":2}]}]})",
+        {"unknown field",
+         R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"nombre":2}]}]})",
          "object 0 \"A\", component FieldProbe: unknown field \"nombre\""},
-        {"wrong value type", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":"five"}]}]})",
+        {"wrong value type",
+         R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":"five"}]}]})",
          "component FieldProbe, field \"needed\": expected a number, got \"five\""},
-        {"integer given a fraction", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"integer":1.5}]}]})",
+        {"integer given a fraction",
+         R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"integer":1.5}]}]})",
          "field \"integer\": expected an integer, got 1.5"},
-        {"missing required field", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe"}]}]})",
+        {"missing required field",
+         R"({"objects":[{"name":"A","components":[{"type":"FieldProbe"}]}]})",
          "component FieldProbe, field \"needed\": required field is missing"},
-        {"unknown object id", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"object":"Ghost"}]}]})",
+        {"unknown object id",
+         R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"object":"Ghost"}]}]})",
          "field \"object\": unknown object id \"Ghost\""},
         {"ambiguous object id", R"({"objects":[{"name":"suelo"},{"name":"suelo"},
             {"name":"A","components":[{"type":"FieldProbe","needed":1,"object":"suelo"}]}]})",
@@ -90,38 +101,50 @@ TEST(SceneFile, BrokenFilesStopTheLoadWithOneClearMessage) {
         {"component reference without the component", R"({"objects":[{"name":"T"},
             {"name":"A","components":[{"type":"FieldProbe","needed":1,"probe":"T"}]}]})",
          "field \"probe\": object \"T\" has no LifecycleProbe component"},
-        {"unknown template", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"shot":"Rocket"}]}]})",
+        {"unknown template",
+         R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"shot":"Rocket"}]}]})",
          "field \"shot\": unknown template \"Rocket\""},
-        {"asset path leaving assets", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"file":"../../../etc/passwd"}]}]})",
+        {"asset path leaving assets",
+         R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"file":"../../../etc/passwd"}]}]})",
          "field \"file\": asset path \"../../../etc/passwd\" leaves the assets folder"},
-        {"absolute asset path", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"file":"/etc/passwd"}]}]})",
+        {"absolute asset path",
+         R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"file":"/etc/passwd"}]}]})",
          "must be relative to the assets folder"},
-        {"missing asset", R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"file":"data/none.txt"}]}]})",
+        {"missing asset",
+         R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1,"file":"data/none.txt"}]}]})",
          "asset \"data/none.txt\" not found"},
         {"template defined twice", R"({"templates":[{"name":"T"},{"name":"T"}],"objects":[]})",
          "template \"T\" is defined twice"},
-        {"error inside a child", R"({"objects":[{"name":"P","children":[{"name":"C","components":[{"type":"FieldProbe"}]}]}]})",
-         "object 0 \"P\" child 0 \"C\", component FieldProbe, field \"needed\": required field is missing"},
+        {"error inside a child",
+         R"({"objects":[{"name":"P","children":[{"name":"C","components":[{"type":"FieldProbe"}]}]}]})",
+         "object 0 \"P\" child 0 \"C\", component FieldProbe, field \"needed\": required field is "
+         "missing"},
         // A field that takes one of a few names takes nothing else, at load.
         {"misspelt visual shape", R"({"objects":[{"name":"Crate","components":[{"type":"Visual","shape":"bx"}]}]})",
          "test scene:1:68: object 0 \"Crate\", component Visual, field \"shape\": expected one of box, sphere, "
          "capsule, cylinder, cone, plane, figure, got \"bx\""},
-        {"unknown text anchor", R"({"objects":[{"name":"L","components":[{"type":"UiText","anchor":"middle"}]}]})",
+        {"unknown text anchor",
+         R"({"objects":[{"name":"L","components":[{"type":"UiText","anchor":"middle"}]}]})",
          "component UiText, field \"anchor\": expected one of top_left, top, top_right, center, "
          "bottom_left, bottom, bottom_right, got \"middle\""},
-        {"unknown collider shape", R"({"objects":[{"name":"W","components":[{"type":"Collider","shape":"cube"}]}]})",
+        {"unknown collider shape",
+         R"({"objects":[{"name":"W","components":[{"type":"Collider","shape":"cube"}]}]})",
          "component Collider, field \"shape\": expected one of box, sphere, capsule, got \"cube\""},
-        {"a shape given as a number", R"({"objects":[{"name":"W","components":[{"type":"Visual","shape":1}]}]})",
+        {"a shape given as a number",
+         R"({"objects":[{"name":"W","components":[{"type":"Visual","shape":1}]}]})",
          "component Visual, field \"shape\": expected one of its names, got 1"},
         // What a component keeps as it runs is listed, but no scene sets it.
-        {"a runtime field set", R"({"objects":[{"name":"Shot","components":[{"type":"ProjectileEffect","age":2}]}]})",
-         "object 0 \"Shot\", component ProjectileEffect: field \"age\" is kept by the component as it "
+        {"a runtime field set",
+         R"({"objects":[{"name":"Shot","components":[{"type":"ProjectileEffect","age":2}]}]})",
+         "object 0 \"Shot\", component ProjectileEffect: field \"age\" is kept by the component as "
+         "it "
          "runs; a scene cannot set it"},
     };
     for (const auto& c : cases) {
         const std::string message = load_error(c.json);
         EXPECT_NE(message.find(c.message), std::string::npos)
-            << c.name << ": got \"" << message << "\", expected it to contain \"" << c.message << "\"";
+            << c.name << ": got \"" << message << "\", expected it to contain \"" << c.message
+            << "\"";
     }
 }
 
@@ -152,10 +175,12 @@ TEST(SceneFile, CustomFieldsReadBackAsTheyWereSet) {
       {"type":"ProjectileEffect","stopped_by":["barrier","ground"]},
       {"type":"AnimationPlayer","clips":["run","idle"],"fade":0.5},
       {"type":"Animator","parameters":["corre"]},
-      {"type":"TouchControls","controls":)" + controls.dump() + "}]}]}");
+      {"type":"TouchControls","controls":)" +
+                            controls.dump() + "}]}]}");
     const auto read = [&](const char* type, const char* field) {
         for (const auto& c : e->find_object("A")->components())
-            if (c->type().name == type) return std::get<nlohmann::json>(c->type().find_field(field)->read(*c));
+            if (c->type().name == type)
+                return std::get<nlohmann::json>(c->type().find_field(field)->read(*c));
         return nlohmann::json();
     };
     EXPECT_EQ(read("Collider", "layer"), "pickup");
@@ -173,8 +198,9 @@ TEST(SceneFile, AFailedLoadKeepsTheRunningSceneWhole) {
     auto e = make_engine(fixtures_dir() / "core");
     e->open_scene(0);
     const std::size_t before = probe_calls().size();
-    EXPECT_THROW(open_scene_text(*e, R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})"),
-                 platform::SceneError);
+    EXPECT_THROW(
+        open_scene_text(*e, R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})"),
+        platform::SceneError);
     EXPECT_EQ(probe_calls().size(), before);  // nothing disabled, nothing created
     EXPECT_EQ(e->scene_index(), 0);
     EXPECT_NE(e->find_object("Menu"), nullptr);
@@ -186,7 +212,8 @@ TEST(SceneFile, MissingBuildIndexNamesTheFolder) {
         e->open_scene(7);
         FAIL() << "loaded a scene that does not exist";
     } catch (const platform::SceneError& err) {
-        EXPECT_NE(std::string(err.what()).find("no scene file for build index 7"), std::string::npos);
+        EXPECT_NE(std::string(err.what()).find("no scene file for build index 7"),
+                  std::string::npos);
     }
 }
 

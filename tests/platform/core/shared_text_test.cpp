@@ -1,8 +1,9 @@
+#include "platform/core/shared_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/core/shared_text.hpp"
 #include "platform/core/ui_text.hpp"
 #include "tests/support/fixture.hpp"
 

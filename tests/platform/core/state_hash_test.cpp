@@ -1,7 +1,8 @@
+#include "platform/core/state_hash.hpp"
+
 #include <gtest/gtest.h>
 
 #include "game/player/girasoldier.hpp"
-#include "platform/core/state_hash.hpp"
 #include "platform/setup/game.hpp"
 #include "tests/support/fixture.hpp"
 #include "tests/support/probes.hpp"
@@ -10,7 +11,8 @@ using namespace testing_support;
 
 TEST(StateHash, FollowsClassWideFieldsTransformsAndSceneFields) {
     auto e = make_engine(fixtures_dir() / "core");
-    open_scene_text(*e, R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1}]}]})");
+    open_scene_text(
+        *e, R"({"objects":[{"name":"A","components":[{"type":"FieldProbe","needed":1}]}]})");
     const std::uint64_t start = platform::state_hash(*e);
     EXPECT_EQ(platform::state_hash(*e), start);
 

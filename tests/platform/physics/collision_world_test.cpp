@@ -241,9 +241,10 @@ TEST(CollisionWorld, ATemplateWithAnUnknownLayerStopsTheLoadOfItsScene) {
                    "objects":[]})");
         FAIL() << "loaded a template with a collider of an unknown layer";
     } catch (const SceneError& e) {
-        EXPECT_NE(std::string(e.what()).find(
-                      R"(: template 0 "Bad", component Collider, field "layer": unknown layer "grond")"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find(
+                R"(: template 0 "Bad", component Collider, field "layer": unknown layer "grond")"),
+            std::string::npos)
             << e.what();
     }
 }
@@ -301,8 +302,9 @@ TEST(CollisionWorld, EveryTouchingPairIsFoundWhileCollidersComeGoAndMoveAlongThe
             for (std::size_t j = i + 1; j < live.size(); ++j) {
                 const auto* a = live[i]->get_component<platform::Collider>();
                 const auto* b = live[j]->get_component<platform::Collider>();
-                const bool touch = world.layers().touch(a->layer_index(), b->layer_index()) &&
-                                   platform::collision::touching(a->world_shape(), b->world_shape());
+                const bool touch =
+                    world.layers().touch(a->layer_index(), b->layer_index()) &&
+                    platform::collision::touching(a->world_shape(), b->world_shape());
                 touching_seen += touch;
                 ASSERT_EQ(world.in_contact(*live[i], *live[j]), touch)
                     << live[i]->local_position().x << " and " << live[j]->local_position().x;
@@ -337,7 +339,8 @@ TEST(CollisionWorld, ShapesFollowTheirParentsAndTheirOwnFieldsAtEveryStep) {
         const Calls calls = s.step().calls;
         SCOPED_TRACE("frame " + std::to_string(frame));
         // The ball's right side (cart x + 0.25) reaches the target's left side (2.75) past 2.5.
-        const Calls expected = frame == 5 ? Calls{"ball:collision:Target", "target:collision:Ball"} : Calls{};
+        const Calls expected =
+            frame == 5 ? Calls{"ball:collision:Target", "target:collision:Ball"} : Calls{};
         EXPECT_EQ(calls, expected);
     }
     auto& balloon = s.component<platform::Collider>("Balloon");
@@ -355,11 +358,12 @@ TEST(CollisionWorld, AColliderKeepsTheLayerItWasGivenOrDefault) {
     const struct {
         const char* field;
         const char* name;
-    } cases[] = {{"", "default"}, {R"(,"layer":"enemy")", "enemy"}, {R"(,"layer":"barrier")", "barrier"}};
+    } cases[] = {
+        {"", "default"}, {R"(,"layer":"enemy")", "enemy"}, {R"(,"layer":"barrier")", "barrier"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene s(std::string(R"({"objects":[{"name":"Thing","components":[{"type":"Collider")") + c.field +
-                "}]}]}");
+        Scene s(std::string(R"({"objects":[{"name":"Thing","components":[{"type":"Collider")") +
+                c.field + "}]}]}");
         auto& collider = s.component<platform::Collider>("Thing");
         const auto& layers = s.engine().system<platform::CollisionWorld>()->layers();
         EXPECT_EQ(collider.layer_name(), c.name);

@@ -106,7 +106,7 @@ TEST(LayerTable, BrokenTablesAreErrorsNamingTheFileAndTheKey) {
 
 // A temporary assets folder, removed again at the end.
 class TempAssets {
-public:
+  public:
     TempAssets() {
         static int counter = 0;
         dir_ = fs::temp_directory_path() / ("trinchera-physics-" + std::to_string(::getpid()) +
@@ -120,7 +120,7 @@ public:
     }
     const fs::path& dir() const { return dir_; }
 
-private:
+  private:
     fs::path dir_;
 };
 

@@ -1,10 +1,9 @@
 #pragma once
 // Helpers for the physics tests: test-only components and a scene runner that collects the
 // contact callbacks and trace events of each frame.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/physics/physics.hpp"
 #include "tests/support/fixture.hpp"
@@ -16,7 +15,7 @@ namespace physics_test {
 // touched ground it takes `velocity`, in the air it keeps its speed; gravity pulls it down
 // every frame. Records touched_ground() as read at the start of each update.
 class Walker : public platform::Component {
-public:
+  public:
     static void describe(platform::FieldList<Walker>& f) {
         f.add("velocity", &Walker::velocity).add("gravity", &Walker::gravity);
     }
@@ -40,7 +39,7 @@ public:
 
 // Removes its own object when a contact begins.
 class RemoveOnContact : public platform::Component {
-public:
+  public:
     void on_collision_begin(platform::Object&) override { engine().remove(object()); }
     void on_trigger_enter(platform::Object&) override { engine().remove(object()); }
 };
@@ -61,7 +60,7 @@ struct Frame {
 
 // A scene over tests/fixtures/physics (the game's layer table), trace recording on.
 class Scene {
-public:
+  public:
     explicit Scene(const std::string& json, float dt = 1.0f / 60.0f)
         : e_((register_components(),
               testing_support::make_engine(testing_support::fixtures_dir() / "physics", dt))) {
@@ -107,7 +106,7 @@ public:
         return all;
     }
 
-private:
+  private:
     testing_support::TestEngine e_;
 };
 

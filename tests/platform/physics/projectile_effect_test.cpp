@@ -120,15 +120,24 @@ TEST(ProjectileEffect, EveryShotOfATemplateIsStoppedByTheTemplatesLayers) {
         Calls calls;                      // of the first of them
         bool through;                     // it reaches the far wall
     } cases[] = {
-        {R"(["barrier","enemy"])", {"enemy", "barrier"}, {"enemy:collision:LightningBall(Clone)"}, false},
-        {R"(["barrier"])", {"barrier"},
-         {"enemy:collision:LightningBall(Clone)", "wall:collision:LightningBall(Clone)"}, false},
-        {R"([])", {}, {"enemy:collision:LightningBall(Clone)", "wall:collision:LightningBall(Clone)"}, true},
+        {R"(["barrier","enemy"])",
+         {"enemy", "barrier"},
+         {"enemy:collision:LightningBall(Clone)"},
+         false},
+        {R"(["barrier"])",
+         {"barrier"},
+         {"enemy:collision:LightningBall(Clone)", "wall:collision:LightningBall(Clone)"},
+         false},
+        {R"([])",
+         {},
+         {"enemy:collision:LightningBall(Clone)", "wall:collision:LightningBall(Clone)"},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stopped_by);
-        Scene s(shots_scene(std::string(R"("speed":30,"lifetime":0.5,"stopped_by":)") + c.stopped_by,
-                            enemy_then_wall("barrier")));
+        Scene s(
+            shots_scene(std::string(R"("speed":30,"lifetime":0.5,"stopped_by":)") + c.stopped_by,
+                        enemy_then_wall("barrier")));
         // Shots spawned one after another, the first ones gone before the last ones fly.
         for (int shot = 0; shot < 3; ++shot) {
             SCOPED_TRACE("shot " + std::to_string(shot));

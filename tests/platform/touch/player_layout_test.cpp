@@ -34,10 +34,13 @@ struct Hud {
     }
     platform::Rect rect(const char* name) const {
         for (const auto& c : controls->controls())
-            if (c->name() == name) return c->screen_rect(e.engine->screen_width(), e.engine->screen_height(), 1.0f);
+            if (c->name() == name)
+                return c->screen_rect(e.engine->screen_width(), e.engine->screen_height(), 1.0f);
         return {};
     }
-    void finger(int id, PointerPhase phase, float x, float y) { e->input().queue_pointer({id, phase, x, y}); }
+    void finger(int id, PointerPhase phase, float x, float y) {
+        e->input().queue_pointer({id, phase, x, y});
+    }
     void frame() { e->step_frame(); }
     platform::Thumbstick& stick() const { return *controls->find_thumbstick("LeftThumbStick"); }
     bool held(const char* button) const { return controls->find_button(button)->held(); }
@@ -59,7 +62,8 @@ Report press_everything(Hud& hud) {
     hud.frame();
     hud.finger(1, PointerPhase::move, s.center_x() + push, s.center_y() - push);
     hud.frame();
-    return {hud.stick().direction(), hud.stick().magnitude(), hud.held("ButtonA"), hud.held("ButtonB")};
+    return {hud.stick().direction(), hud.stick().magnitude(), hud.held("ButtonA"),
+            hud.held("ButtonB")};
 }
 
 }  // namespace
@@ -93,7 +97,8 @@ TEST(PlayerLayout, MovedResizedAndLeftHandedControlsReportTheSameAtTheirNewPlace
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Hud hud{c.layout};
-        for (const auto& [got, want] : {std::pair{hud.rect("LeftThumbStick"), c.stick}, std::pair{hud.rect("ButtonA"), c.a}}) {
+        for (const auto& [got, want] : {std::pair{hud.rect("LeftThumbStick"), c.stick},
+                                        std::pair{hud.rect("ButtonA"), c.a}}) {
             EXPECT_NEAR(got.left, want.left, 1e-3f);
             EXPECT_NEAR(got.top, want.top, 1e-3f);
             EXPECT_NEAR(got.width, want.width, 1e-3f);
@@ -133,7 +138,8 @@ TEST(PlayerLayout, AFloatingStickStartsWhereTheThumbLandsAndFollowsItPastItsTrav
     hud.finger(1, PointerPhase::up, 500, 300);
     hud.frame();
     EXPECT_FALSE(hud.stick().touched());
-    EXPECT_FLOAT_EQ(hud.rect("LeftThumbStick").center_x(), 142.0f) << "back at its place when let go";
+    EXPECT_FLOAT_EQ(hud.rect("LeftThumbStick").center_x(), 142.0f)
+        << "back at its place when let go";
 
     // The right half is not the stick's: a finger there floats nothing.
     hud.finger(2, PointerPhase::down, 700, 200);
@@ -180,9 +186,11 @@ TEST(PlayerLayout, ReadsBackWhatItWritesAndRefusesWhatIsOutOfShape) {
         {"[]", "must be an object"},
         {R"({"left_handed":1})", "\"left_handed\" must be true or false"},
         {R"({"hit_slop":5})", "\"hit_slop\" must be a number from 0 to 1"},
-        {R"({"controls":{"ButtonA":{"scale":9}}})", "control \"ButtonA\": \"scale\" must be a number from 0.5 to 2"},
+        {R"({"controls":{"ButtonA":{"scale":9}}})",
+         "control \"ButtonA\": \"scale\" must be a number from 0.5 to 2"},
         {R"({"controls":{"ButtonA":{"center":[2,0]}}})", "\"center\" must be [x, y]"},
-        {R"({"controls":{"ButtonA":{"opacity":0}}})", "\"opacity\" must be a number from 0.15 to 1"},
+        {R"({"controls":{"ButtonA":{"opacity":0}}})",
+         "\"opacity\" must be a number from 0.15 to 1"},
         {R"({"mirror":true})", "unknown field \"mirror\""},
     };
     for (const Case& c : cases) {
