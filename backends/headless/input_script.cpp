@@ -78,7 +78,7 @@ struct LineParser {
                 ? it->get<std::uint64_t>() > std::uint64_t{INT32_MAX}
                 : (it->get<std::int64_t>() < INT32_MIN || it->get<std::int64_t>() > INT32_MAX))
             fail(std::string("\"") + key + "\": " + it->dump() + " is out of range (" +
-                 std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")",
+                     std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")",
                  key);
         return static_cast<int>(it->get<std::int64_t>());
     }
@@ -92,7 +92,7 @@ Action parse_action(const LineParser& p) {
         if (dt < 0.0f) p.fail("\"dt\" must not be negative", "dt");
         if (dt > InputScript::max_frame_seconds)
             p.fail("\"dt\": " + j["dt"].dump() + " is longer than a frame may be (at most " +
-                   std::to_string(static_cast<int>(InputScript::max_frame_seconds)) + " s)",
+                       std::to_string(static_cast<int>(InputScript::max_frame_seconds)) + " s)",
                    "dt");
         return SetFrameLength{dt};
     }
@@ -105,11 +105,16 @@ Action parse_action(const LineParser& p) {
         platform::PointerEvent e;
         e.pointer = p.integer("pointer");
         const std::string phase = p.text("phase");
-        if (phase == "down") e.phase = platform::PointerPhase::down;
-        else if (phase == "move") e.phase = platform::PointerPhase::move;
-        else if (phase == "up") e.phase = platform::PointerPhase::up;
-        else if (phase == "cancel") e.phase = platform::PointerPhase::cancel;
-        else p.fail("\"phase\" must be \"down\", \"move\", \"up\" or \"cancel\"", "phase");
+        if (phase == "down")
+            e.phase = platform::PointerPhase::down;
+        else if (phase == "move")
+            e.phase = platform::PointerPhase::move;
+        else if (phase == "up")
+            e.phase = platform::PointerPhase::up;
+        else if (phase == "cancel")
+            e.phase = platform::PointerPhase::cancel;
+        else
+            p.fail("\"phase\" must be \"down\", \"move\", \"up\" or \"cancel\"", "phase");
         e.x = p.number("x");
         e.y = p.number("y");
         return PointerAction{e};
@@ -139,9 +144,10 @@ Action parse_action(const LineParser& p) {
         const std::string name = p.text("nav");
         const auto nav = platform::shell::nav_from_string(name);
         if (!nav)
-            p.fail("\"nav\" must be \"up\", \"down\", \"next\", \"previous\", \"press\", \"back\" or "
-                   "\"pause\"",
-                   "nav");
+            p.fail(
+                "\"nav\" must be \"up\", \"down\", \"next\", \"previous\", \"press\", \"back\" or "
+                "\"pause\"",
+                "nav");
         return NavAction{*nav};
     }
     if (j.contains("focus")) {

@@ -135,10 +135,12 @@ SceneError component_fault(const std::string& file, const ObjectBlueprint& objec
                            const std::string& component, const std::string& field,
                            const SceneError& error) {
     if (const auto* f = dynamic_cast<const FieldFault*>(&error))
-        return SceneError(SceneFault{file, object.place,
-                                     f->component().empty() ? component : f->component(),
-                                     f->component().empty() ? field : f->field(), {}}
-                              .message(f->reason()));
+        return SceneError(SceneFault{
+            file,
+            object.place,
+            f->component().empty() ? component : f->component(),
+            f->component().empty() ? field : f->field(),
+            {}}.message(f->reason()));
     return SceneError(SceneFault{file, object.place, component, field, {}}.message(error.what()));
 }
 

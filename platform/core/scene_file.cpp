@@ -1,7 +1,5 @@
 #include "platform/core/scene_file.hpp"
 
-#include "platform/core/json_text.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <sstream>
+
+#include "platform/core/json_text.hpp"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -51,8 +51,9 @@ json parse_json_text(std::string_view text, const std::string& file) {
     if (text.size() > SceneLimits::max_file_bytes)
         throw SceneError(source + ": " + too_large(text.size()));
     if (const auto at = json_text::too_deep(text, SceneLimits::max_nesting))
-        throw SceneError(source + ":" + json_text::line_and_column(text, *at) + ": nested deeper than " +
-                         std::to_string(SceneLimits::max_nesting) + " levels");
+        throw SceneError(source + ":" + json_text::line_and_column(text, *at) +
+                         ": nested deeper than " + std::to_string(SceneLimits::max_nesting) +
+                         " levels");
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
@@ -138,9 +139,10 @@ class FileParser {
             } else if (key == "scale") {
                 blueprint.scale = vector_value(value, here, "scale");
             } else if (key != "components" && key != "children" && key != "name") {
-                fail(here, "unknown key " + quote(key) +
-                               " (expected id, name, active, position, rotation, scale, "
-                               "components, children)",
+                fail(here,
+                     "unknown key " + quote(key) +
+                         " (expected id, name, active, position, rotation, scale, "
+                         "components, children)",
                      &value, true);
             }
         }
@@ -206,8 +208,7 @@ class FileParser {
         const FieldDesc& d = *f.desc;
         auto expect = [&](bool ok) {
             if (!ok)
-                fail(where, std::string("expected ") + to_string(d.kind) + ", got " + shown(v),
-                     &v);
+                fail(where, std::string("expected ") + to_string(d.kind) + ", got " + shown(v), &v);
         };
         switch (d.kind) {
             case FieldKind::number:
@@ -326,8 +327,8 @@ class FileParser {
                 fail(ref.where, "unknown object id " + quote(ref.key), ref.value);
             if (it->second.size() > 1)
                 fail(ref.where,
-                     "object id " + quote(ref.key) + " is ambiguous: " +
-                         std::to_string(it->second.size()) +
+                     "object id " + quote(ref.key) +
+                         " is ambiguous: " + std::to_string(it->second.size()) +
                          " objects are named so; give the target an \"id\"",
                      ref.value);
             const ObjectBlueprint* target = it->second.front();
@@ -444,10 +445,9 @@ std::unique_ptr<SceneBlueprint> parse_scene_json(const json& root, std::string_v
     if (!root.is_object()) parser.fail("", "a scene file must be a JSON object");
     for (const auto& [key, value] : root.items())
         if (key != "objects" && key != "templates" && key != "title" && key != "$schema")
-            parser.fail("",
-                        "unknown top-level key " + quote(key) +
-                            " (expected title, templates, objects)",
-                        &value, true);
+            parser.fail(
+                "", "unknown top-level key " + quote(key) + " (expected title, templates, objects)",
+                &value, true);
     if (auto it = root.find("title"); it != root.end()) {
         if (!it->is_string()) parser.fail("", "\"title\" must be a text", &*it);
         scene->title = it->get<std::string>();
@@ -458,8 +458,7 @@ std::unique_ptr<SceneBlueprint> parse_scene_json(const json& root, std::string_v
             const std::string where = "template " + std::to_string(i);
             auto t = parse_template(parser, (*it)[i], file, where);
             if (parser.find_template(t->name()))
-                parser.fail(where, "template " + quote(t->name()) + " is defined twice",
-                            &(*it)[i]);
+                parser.fail(where, "template " + quote(t->name()) + " is defined twice", &(*it)[i]);
             scene->local_templates.push_back(std::move(t));
         }
     }
@@ -524,9 +523,9 @@ void TemplateLibrary::load_parsed(const std::vector<ParsedFile>& files,
         parsers.push_back(std::make_unique<FileParser>(path, text, root, context, nullptr));
         FileParser& parser = *parsers.back();
         if (!root.is_object() || !root.contains("templates") || !root["templates"].is_array())
-            parser.fail("", "a template file must be {\"templates\": [ ... ]}",
-                        root.is_object() && root.contains("templates") ? &root["templates"]
-                                                                       : nullptr);
+            parser.fail(
+                "", "a template file must be {\"templates\": [ ... ]}",
+                root.is_object() && root.contains("templates") ? &root["templates"] : nullptr);
         for (const auto& [key, value] : root.items())
             if (key != "templates" && key != "$schema")
                 parser.fail("", "unknown top-level key " + quote(key), &value, true);

@@ -152,7 +152,8 @@ class JsonMutator {
             nodes.push_back(&j);
             if (j.is_object()) {
                 objects.push_back(&j);
-                if (auto t = j.find("type"); t != j.end() && t->is_string()) components.push_back(&j);
+                if (auto t = j.find("type"); t != j.end() && t->is_string())
+                    components.push_back(&j);
                 if (auto n = j.find("name"); n != j.end() && n->is_string()) {
                     scene_objects.push_back(&j);
                     json::json_pointer at;

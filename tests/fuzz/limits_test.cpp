@@ -72,7 +72,8 @@ TEST(SceneLimits, FilesBeyondABoundAreRefusedWithWhatAndWhere) {
         {"size", std::string(SceneLimits::max_file_bytes + 1, ' '),
          "test scene: the file is too large (" + std::to_string(SceneLimits::max_file_bytes + 1) +
              " bytes; at most " + std::to_string(SceneLimits::max_file_bytes) + ")"},
-        {"objects", "{\"objects\":[" + many("{\"name\":\"a\"}", SceneLimits::max_objects + 1) + "]}",
+        {"objects",
+         "{\"objects\":[" + many("{\"name\":\"a\"}", SceneLimits::max_objects + 1) + "]}",
          // The column of the first object too many: 12 bytes before the list, 13 an object.
          "test scene:1:" + std::to_string(12 + SceneLimits::max_objects * 13 + 1) + ": object " +
              std::to_string(SceneLimits::max_objects) + ": more than " +
@@ -149,8 +150,10 @@ TEST(InputScriptLimits, ScriptsBeyondABoundAreRefusedWithWhatAndWhere) {
         {"size", std::string(InputScript::max_bytes + 1, '\n'),
          "script: the input script is too large (" + std::to_string(InputScript::max_bytes + 1) +
              " bytes; at most " + std::to_string(InputScript::max_bytes) + ")"},
-        {"a number no float holds", "{\"frame\":3,\"dt\":1e39}", "script:1:17: \"dt\" must be a number"},
-        {"a pointer no float holds", "{\"frame\":3,\"pointer\":1,\"phase\":\"down\",\"x\":-1e39,\"y\":0}",
+        {"a number no float holds", "{\"frame\":3,\"dt\":1e39}",
+         "script:1:17: \"dt\" must be a number"},
+        {"a pointer no float holds",
+         "{\"frame\":3,\"pointer\":1,\"phase\":\"down\",\"x\":-1e39,\"y\":0}",
          "script:1:43: \"x\" must be a number"},
         {"a number no double holds", "{\"frame\":3,\"dt\":1e999}",
          "script:1:17: a number is too large: {\"frame\":3,\"dt\":1e999}"},

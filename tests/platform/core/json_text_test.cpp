@@ -17,13 +17,22 @@ TEST(JsonText, FindsTheValueAtAPath) {
         {"the root", " [1]", {}, false, "[1]"},
         {"a key", R"({"a": 1, "b": [2, 3]})", {std::string("b")}, false, "[2, 3]}"},
         {"the key itself", R"({"a": 1, "b": [2, 3]})", {std::string("b")}, true, R"("b": [2, 3]})"},
-        {"an index", R"({"b": [2, {"c": "x"}]})", {std::string("b"), std::size_t{1}, std::string("c")},
-         false, R"("x"}]})"},
+        {"an index",
+         R"({"b": [2, {"c": "x"}]})",
+         {std::string("b"), std::size_t{1}, std::string("c")},
+         false,
+         R"("x"}]})"},
         {"brackets and quotes inside texts",
-         R"({"a": "[{\"b\": 1", "b": {"}": 2}})", {std::string("b"), std::string("}")}, false, "2}}"},
+         R"({"a": "[{\"b\": 1", "b": {"}": 2}})",
+         {std::string("b"), std::string("}")},
+         false,
+         "2}}"},
         {"the last of a key given twice", R"({"a": 1, "a": 2})", {std::string("a")}, false, "2}"},
         {"an escaped key", R"({"\u0061": 5})", {std::string("a")}, false, "5}"},
-        {"across lines", "{\n  \"a\":\n    [\n 1,\n 2]}", {std::string("a"), std::size_t{1}}, false,
+        {"across lines",
+         "{\n  \"a\":\n    [\n 1,\n 2]}",
+         {std::string("a"), std::size_t{1}},
+         false,
          "2]}"},
         {"after a byte order mark", "\xEF\xBB\xBF{\"a\": 7}", {std::string("a")}, false, "7}"},
         {"a key that is not there", R"({"a": 1})", {std::string("b")}, false, ""},
@@ -44,7 +53,8 @@ TEST(JsonText, LineAndColumnCountFromOne) {
 }
 
 TEST(JsonText, PathOfAParsedValue) {
-    const auto root = nlohmann::json::parse(R"({"objects": [{"name": "A"}, {"name": "B", "p": [0, 1]}]})");
+    const auto root =
+        nlohmann::json::parse(R"({"objects": [{"name": "A"}, {"name": "B", "p": [0, 1]}]})");
     const auto path = path_to(root, root["objects"][1]["p"][1]);
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, (std::vector<Step>{std::string("objects"), std::size_t{1}, std::string("p"),

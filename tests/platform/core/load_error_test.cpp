@@ -118,7 +118,8 @@ TEST(SceneFaults, TheReadersFaultsSayTheirLineAndColumn) {
         {"an unknown template", scene(R"("shot": "NoSuch")"),
          "test scene:5:52: " + probe + R"(field "shot": unknown template "NoSuch")"},
         {"an asset path out of the folder", scene(R"("file": "../x")"),
-         "test scene:5:52: " + probe + R"(field "file": asset path "../x" leaves the assets folder)"},
+         "test scene:5:52: " + probe +
+             R"(field "file": asset path "../x" leaves the assets folder)"},
         {"a vector's element", scene(R"("vector": [0, true, 0])"),
          "test scene:5:58: " + probe +
              R"(field "vector": expected a vector of three numbers, got [0,true,0])"},

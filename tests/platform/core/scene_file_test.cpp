@@ -120,8 +120,10 @@ TEST(SceneFile, BrokenFilesStopTheLoadWithOneClearMessage) {
          "object 0 \"P\" child 0 \"C\", component FieldProbe, field \"needed\": required field is "
          "missing"},
         // A field that takes one of a few names takes nothing else, at load.
-        {"misspelt visual shape", R"({"objects":[{"name":"Crate","components":[{"type":"Visual","shape":"bx"}]}]})",
-         "test scene:1:68: object 0 \"Crate\", component Visual, field \"shape\": expected one of box, sphere, "
+        {"misspelt visual shape",
+         R"({"objects":[{"name":"Crate","components":[{"type":"Visual","shape":"bx"}]}]})",
+         "test scene:1:68: object 0 \"Crate\", component Visual, field \"shape\": expected one of "
+         "box, sphere, "
          "capsule, cylinder, cone, plane, figure, got \"bx\""},
         {"unknown text anchor",
          R"({"objects":[{"name":"L","components":[{"type":"UiText","anchor":"middle"}]}]})",
@@ -222,7 +224,8 @@ TEST(SceneFile, ABrokenSceneFileFailsTheProgramWithItsName) {
     // FieldProbe exists only in the tests: the program reports the unknown type.
     const auto r = run_program({"--headless", "--scene", scene.path(), "--frames", "1"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find(scene.path() + ":1:47: object 0 \"A\": unknown component type \"FieldProbe\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(scene.path() + ":1:47: object 0 \"A\": unknown component type \"FieldProbe\""),
+        std::string::npos)
         << r.err;
 }
