@@ -123,6 +123,8 @@ class Object {
     Vec3 local_scale_{1.0f};
     bool active_ = true;
     bool removed_ = false;
+    bool referenced_ = false;  // a field of another object points at it
+    bool kept_ = false;        // removed, but kept in memory until the scene is left
     ObjectId id_;
     const std::string* name_;  // the engine keeps one copy of every name
     // Most objects have no children: the list is made with the first one.

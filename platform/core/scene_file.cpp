@@ -172,13 +172,13 @@ class FileParser {
         auto type_it = j.find("type");
         if (type_it == j.end() || !type_it->is_string())
             fail(where, "a component has no \"type\"", type_it == j.end() ? &j : &*type_it);
-        const std::string type_name = type_it->get<std::string>();
+        const auto& type_name = type_it->get_ref<const std::string&>();
         const ComponentType* type = context_.registry.find(type_name);
         if (!type) fail(where, "unknown component type " + quote(type_name), &*type_it);
         ComponentBlueprint blueprint;
         blueprint.type = type;
         const std::string here = where + ", component " + type->name;
-        std::set<std::string> seen;
+        blueprint.fields.reserve(j.size());
         for (const auto& [key, value] : j.items()) {
             if (key == "type") continue;
             const FieldDesc* desc = type->find_field(key);
@@ -188,27 +188,32 @@ class FileParser {
                      "field " + quote(key) +
                          " is kept by the component as it runs; a scene cannot set it",
                      &value, true);
-            seen.insert(key);
             blueprint.fields.push_back(FieldBlueprint{desc, {}, nullptr});
         }
-        // Fields keep the order of the type's list, so assignment order never depends on the file.
-        std::stable_sort(
+        // Fields keep the order of the type's list, so assignment order never depends on the file
+        // (a JSON object's keys are unique: no two fields compare equal).
+        std::sort(
             blueprint.fields.begin(), blueprint.fields.end(),
             [&](const FieldBlueprint& a, const FieldBlueprint& b) { return a.desc < b.desc; });
-        for (auto& f : blueprint.fields)
-            parse_field(f, j.at(f.desc->name), here + ", field " + quote(f.desc->name), scope);
+        for (auto& f : blueprint.fields) parse_field(f, j.at(f.desc->name), here, scope);
         for (const auto& f : type->fields)
-            if (f.need == Need::required && !seen.count(f.name))
+            if (f.need == Need::required &&
+                std::none_of(blueprint.fields.begin(), blueprint.fields.end(),
+                             [&](const FieldBlueprint& b) { return b.desc == &f; }))
                 fail(here + ", field " + quote(f.name), "required field is missing", &j);
         return blueprint;
     }
 
-    void parse_field(FieldBlueprint& f, const json& v, const std::string& where,
+    // `component` is where() the component stands; the field's own place is made only when a
+    // message or a reference needs it (most fields never do).
+    void parse_field(FieldBlueprint& f, const json& v, const std::string& component,
                      const std::vector<ObjectBlueprint>* scope) {
         const FieldDesc& d = *f.desc;
+        auto where = [&] { return component + ", field " + quote(d.name); };
         auto expect = [&](bool ok) {
             if (!ok)
-                fail(where, std::string("expected ") + to_string(d.kind) + ", got " + shown(v), &v);
+                fail(where(), std::string("expected ") + to_string(d.kind) + ", got " + shown(v),
+                     &v);
         };
         switch (d.kind) {
             case FieldKind::number:
@@ -219,7 +224,7 @@ class FileParser {
                 expect(v.is_number_integer());
                 const auto i = v.get<std::int64_t>();
                 if (i < INT32_MIN || i > INT32_MAX)
-                    fail(where, "integer out of range: " + shown(v), &v);
+                    fail(where(), "integer out of range: " + shown(v), &v);
                 f.value = static_cast<std::int32_t>(i);
                 break;
             }
@@ -232,21 +237,22 @@ class FileParser {
                 f.value = v.get<std::string>();
                 break;
             case FieldKind::vector3:
-                f.value = vector_value(v, where, "");
+                f.value = vector_value(v, where(), "");
                 break;
             case FieldKind::asset_path:
                 expect(v.is_string());
-                f.value = checked_asset_path(v, where);
+                f.value = checked_asset_path(v, where());
                 break;
             case FieldKind::template_ref: {
                 expect(v.is_string());
-                pending_templates_.push_back(PendingTemplate{&f, v.get<std::string>(), where, &v});
+                pending_templates_.push_back(
+                    PendingTemplate{&f, v.get<std::string>(), where(), &v});
                 break;
             }
             case FieldKind::object_ref:
             case FieldKind::component_ref:
                 expect(v.is_string());
-                pending_.push_back(PendingRef{&f, v.get<std::string>(), where, scope, &v});
+                pending_.push_back(PendingRef{&f, v.get<std::string>(), where(), scope, &v});
                 break;
             case FieldKind::choice: {
                 expect(v.is_string());
@@ -254,14 +260,14 @@ class FileParser {
                 if (std::find(names.begin(), names.end(), v.get<std::string>()) == names.end()) {
                     std::string list;
                     for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
-                    fail(where, "expected one of " + list + ", got " + shown(v), &v);
+                    fail(where(), "expected one of " + list + ", got " + shown(v), &v);
                 }
                 f.value = v.get<std::string>();
                 break;
             }
             case FieldKind::custom: {
                 const std::string problem = d.validate ? d.validate(v) : std::string();
-                if (!problem.empty()) fail(where, problem, &v);
+                if (!problem.empty()) fail(where(), problem, &v);
                 f.value = v;
                 break;
             }
@@ -269,13 +275,13 @@ class FileParser {
     }
 
     Vec3 vector_value(const json& v, const std::string& where, const std::string& key) {
-        const std::string at = key.empty() ? where : where + ", " + quote(key);
+        auto at = [&] { return key.empty() ? where : where + ", " + quote(key); };
         if (!v.is_array() || v.size() != 3)
-            fail(at, "expected a vector [x, y, z], got " + shown(v), &v);
+            fail(at(), "expected a vector [x, y, z], got " + shown(v), &v);
         Vec3 out;
         for (int i = 0; i < 3; ++i) {
             if (!is_float(v[i]))
-                fail(at, "expected a vector of three numbers, got " + shown(v), &v[i]);
+                fail(at(), "expected a vector of three numbers, got " + shown(v), &v[i]);
             out[i] = v[i].get<float>();
         }
         return out;

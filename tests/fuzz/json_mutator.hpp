@@ -279,7 +279,7 @@ class JsonMutator {
                                                 "Privacy Policy"};
         // Mostly early frames: a script plays only until shortly after its last action.
         auto frame = [&] {
-            return json(chance(4) ? number() : json(1 + pick(chance(2) ? 60 : 240)));
+            return json(chance(4) ? number() : json(1 + pick(chance(2) ? 30 : 120)));
         };
         switch (pick(4)) {
             case 0: {

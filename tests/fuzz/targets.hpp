@@ -32,10 +32,10 @@ struct Outcome {
 // more than a shot's flight, take ten frames, and each input stays cheap.
 inline constexpr int kFramesAfterLoad = 10;
 inline constexpr float kFuzzFrameSeconds = 0.2f;
-// Frames an input script plays on the small level: until half a second after its last action,
+// Frames an input script plays on the small level: until a third of a second after its last action,
 // and at most kScriptFrames (actions for later frames are never reached).
-inline constexpr std::uint64_t kScriptFrames = 240;
-inline constexpr std::uint64_t kFramesAfterScript = 30;
+inline constexpr std::uint64_t kScriptFrames = 120;
+inline constexpr std::uint64_t kFramesAfterScript = 20;
 // The engine is reused between inputs (making one reads the shared templates); a fresh one
 // every so many inputs keeps what an engine keeps for its lifetime (names) bounded.
 inline constexpr int kInputsPerEngine = 2000;

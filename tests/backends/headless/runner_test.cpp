@@ -89,6 +89,27 @@ TEST(HeadlessRunner, ScriptedFrameLengthAndKeysReachTheEngine) {
     EXPECT_EQ(dts, (std::vector<float>{1.0f / 60.0f, 0.25f, 0.0f, 0.0f}));
 }
 
+TEST(HeadlessRunner, ScriptsPlayedOneAfterAnotherOnOneEngine) {
+    // A runner that is gone leaves nothing behind in the engine that still points at it (the
+    // sanitizer build would catch its input feeder called after it).
+    auto e = make_engine();
+    open_scene_text(*e, R"({"objects":[]})");
+    {
+        headless::HeadlessRunner first(*e, InputScript::parse("{\"frame\":1,\"dt\":0.25}\n", "s"),
+                                       nullptr);
+        first.run(2);
+    }
+    std::ostringstream trace;
+    headless::HeadlessRunner second(*e, InputScript::parse("{\"frame\":2,\"dt\":0.5}\n", "t"),
+                                    &trace);
+    second.run(2);
+    std::istringstream lines(trace.str());
+    std::vector<float> dts;
+    for (std::string line; std::getline(lines, line);)
+        dts.push_back(nlohmann::json::parse(line)["dt"].get<float>());
+    EXPECT_EQ(dts, (std::vector<float>{0.25f, 0.5f}));
+}
+
 TEST(HeadlessRunner, AClickOnAButtonThatWasNotDrawnIsAnError) {
     auto e = make_engine();
     open_scene_text(*e, R"({"objects":[]})");
