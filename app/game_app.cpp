@@ -1,6 +1,7 @@
 #include "app/game_app.hpp"
 
 #include <fstream>
+#include <iomanip>
 #include <memory>
 
 #include "app/autoplay.hpp"
@@ -51,10 +52,11 @@ void note_recording(const InputRecorder& recorder, const Options& options, std::
     err << "trinchera: recorded " << recorder.frames()
         << " frames; replay: trinchera --headless --scene " << options.scene
         << (options.level ? " --level " + std::to_string(*options.level) : "") << " --screen "
-        << screen.width << "x" << screen.height << " --input " << options.record << "\n";
+        << screen.width << "x" << screen.height;
+    // Every digit a float needs, so the replay's controls stand exactly where the window's did.
     if (screen.pixels_per_unit != 1.0f)
-        err << "trinchera: the recording has " << screen.pixels_per_unit
-            << " pixels per unit; the headless runner replays at 1\n";
+        err << " --pixels-per-unit " << std::setprecision(9) << screen.pixels_per_unit;
+    err << " --input " << options.record << "\n";
     for (const auto& gap : recorder.gaps())
         err << "trinchera: the replay will differ from " << gap << "\n";
 }
@@ -81,6 +83,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         config.frame_seconds = options.dt;
         config.screen_width = options.screen_width;
         config.screen_height = options.screen_height;
+        config.pixels_per_unit = options.pixels_per_unit;
         auto engine = start_game(game, registry, config, options.level);
         engine->diagnostics().set_sink(&err);
 

@@ -16,6 +16,9 @@ struct Options {
     std::string log;
     int screen_width = 1280;
     int screen_height = 720;
+    // The headless screen's pixels per unit (a window sizes its own): a recording made in a
+    // window replays with the window's.
+    float pixels_per_unit = 1.0f;
     float dt = 1.0f / 60.0f;
     std::string assets;
     std::optional<std::int32_t> level;  // the level the level menu starts

@@ -56,6 +56,10 @@ void check_window_options(const Options& options, bool windowed) {
         if (!options.input.empty() || !options.trace.empty())
             throw std::runtime_error(
                 "--input and --trace belong to the headless runner: add --headless");
+        if (options.pixels_per_unit != 1.0f)
+            throw std::runtime_error(
+                "--pixels-per-unit belongs to the headless runner (a window sizes its controls "
+                "for its own screen): add --headless");
         return;
     }
     const char* flag = options.fullscreen            ? "--fullscreen"

@@ -40,10 +40,11 @@ void AudioDirector::set_paused(bool paused) {
 }
 
 Rect AudioDirector::mute_rect(int screen_width, int screen_height, float pixels_per_unit) {
-    // 56 units square, 12 from the corner, never more than a sixth of the shorter side.
+    // 72 units square (a fingertip, as the pause button), 12 from the corner, never more than
+    // a sixth of the shorter side.
     const float ppu = pixels_per_unit > 0.0f ? pixels_per_unit : 1.0f;
     const float shorter = static_cast<float>(std::max(1, std::min(screen_width, screen_height)));
-    const float size = std::min(56.0f * ppu, shorter / 6.0f);
+    const float size = std::min(72.0f * ppu, shorter / 6.0f);
     const float margin = std::min(12.0f * ppu, shorter / 40.0f);
     return Rect{static_cast<float>(screen_width) - margin - size, margin, size, size};
 }
@@ -195,9 +196,10 @@ void AudioDirector::read_fields(Engine& engine) {
 }
 
 void AudioDirector::update_button(Engine& engine) {
-    GuiButton b;
+    platform::DeviceButton b;
     b.rect = mute_rect(engine.screen_width(), engine.screen_height(), engine.pixels_per_unit());
     b.caption = muted_ ? "Sin sonido" : "Sonido";
+    b.icon = muted_ ? platform::DeviceIcon::sound_off : platform::DeviceIcon::sound_on;
     b.content_color = muted_ ? Color{1.0f, 0.55f, 0.45f, 1.0f} : Color{1.0f, 1.0f, 1.0f, 1.0f};
     buttons_->buttons = {b};
 }

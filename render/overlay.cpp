@@ -149,13 +149,14 @@ void control(const platform::TouchControl& c, const Rect& r, const Look* look, U
     }
 }
 
-void gui_button(const platform::GuiButton& b, float sx, float sy, UiBatch& batch) {
+// A button's face: a drop shadow that it sinks into when pressed, a shaded face, a lit top
+// edge and a rim in its content colour. Returns where the face stands, in pixels.
+Rect button_face(const platform::GuiButton& b, float sx, float sy, UiBatch& batch) {
     const float left = b.rect.left * sx, w = b.rect.width * sx, h = b.rect.height * sy;
     const float press = b.held ? std::max(1.0f, 3.0f * sy) : 0.0f;
     const float top = b.rect.top * sy + press;
     const float radius = std::min(w, h) * 0.22f;
     const glm::vec4 content = to_vec4(b.content_color);
-    // A drop shadow that the button sinks into when pressed, a shaded face, a lit top edge.
     if (!b.held)
         batch.rounded(left, top + 4.0f * sy, w, h, radius, glm::vec4(0, 0, 0, 0.45f),
                       glm::vec4(0, 0, 0, 0.45f));
@@ -169,14 +170,73 @@ void gui_button(const platform::GuiButton& b, float sx, float sy, UiBatch& batch
                       glm::vec4(1, 1, 1, 0.14f), glm::vec4(1, 1, 1, 0.02f));
     batch.rounded(left, top, w, h, radius, shade(content, b.held ? 1.0f : 0.85f),
                   shade(content, 0.6f), std::max(1.5f, 2.5f * sy));
+    return {left, top, w, h};
+}
+
+glm::vec4 ink_of(const platform::GuiButton& b) {
+    return b.held ? glm::vec4(1, 1, 1, 1) : to_vec4(b.content_color);
+}
+
+void gui_button(const platform::GuiButton& b, float sx, float sy, UiBatch& batch) {
+    const Rect face = button_face(b, sx, sy, batch);
     // Captions fit inside their button.
-    float pixels = h * 0.36f;
-    const float room = w - 16.0f * sx;
+    float pixels = face.height * 0.36f;
+    const float room = face.width - 16.0f * sx;
     const float natural = batch.measure(b.caption, pixels).x;
     if (natural > room && natural > 0.0f) pixels *= room / natural;
-    const float cx = left + w * 0.5f, cy = top + h * 0.5f;
-    batch.text(b.caption, cx, cy, pixels, b.held ? glm::vec4(1, 1, 1, 1) : content, Align::middle,
+    batch.text(b.caption, face.center_x(), face.center_y(), pixels, ink_of(b), Align::middle,
                Align::middle);
+}
+
+// A stroke of round ends from `a` to `b`, drawn as overlapping discs (the batch has no slanted
+// shapes); an icon's few strokes cost a few hundred vertices.
+void stroke(glm::vec2 a, glm::vec2 b, float thickness, glm::vec4 color, UiBatch& batch) {
+    const float r = thickness * 0.5f;
+    const int steps = std::max(1, static_cast<int>(std::ceil(glm::length(b - a) / (r * 0.5f))));
+    for (int i = 0; i <= steps; ++i)
+        batch.disc(a + (b - a) * (static_cast<float>(i) / steps), r, color);
+}
+
+// A stretch of a circle about `c`, from angle `from` to `to` (radians, 0 to the right, y down).
+void arc(glm::vec2 c, float radius, float from, float to, float thickness, glm::vec4 color,
+         UiBatch& batch) {
+    const float r = thickness * 0.5f;
+    const int steps =
+        std::max(2, static_cast<int>(std::ceil(radius * std::abs(to - from) / (r * 0.5f))));
+    for (int i = 0; i <= steps; ++i) {
+        const float t = from + (to - from) * (static_cast<float>(i) / steps);
+        batch.disc(c + glm::vec2(std::cos(t), std::sin(t)) * radius, r, color);
+    }
+}
+
+// A loudspeaker, with its sound waves while on and struck through while off, in the solid ink
+// of the action buttons' icons; `half` is half the icon's size.
+void speaker_icon(glm::vec2 c, float half, bool on, glm::vec4 ink, UiBatch& batch) {
+    const float u = half;
+    const glm::vec2 o = c + glm::vec2(on ? -0.1f * u : 0.05f * u, 0);  // the whole icon centred
+    const float line = std::max(2.0f, 0.17f * u);
+    // The magnet and the cone flaring out of it (the cone's tip hides in the magnet).
+    batch.rounded(o.x - 1.0f * u, o.y - 0.32f * u, 0.6f * u, 0.64f * u, 0.1f * u, ink, ink);
+    batch.triangle(o + glm::vec2(-0.36f * u, 0), 0.62f * u, Direction::left, ink);
+    if (on) {
+        for (const float radius : {0.55f * u, 0.92f * u})
+            arc(o + glm::vec2(-0.1f * u, 0), radius, -0.75f, 0.75f, line, ink, batch);
+        return;
+    }
+    // Struck through, over a dark edge that keeps the stroke apart from the speaker.
+    const glm::vec2 from = o + glm::vec2(-0.95f, -0.85f) * u, to = o + glm::vec2(0.8f, 0.85f) * u;
+    stroke(from, to, line * 2.2f, glm::vec4(0.05f, 0.08f, 0.06f, 0.95f), batch);
+    stroke(from, to, line * 1.2f, ink, batch);
+}
+
+void device_button(const platform::DeviceButton& b, float sx, float sy, UiBatch& batch) {
+    if (b.icon == platform::DeviceIcon::none) {
+        gui_button(b, sx, sy, batch);
+        return;
+    }
+    const Rect face = button_face(b, sx, sy, batch);
+    speaker_icon({face.center_x(), face.center_y()}, std::min(face.width, face.height) * 0.32f,
+                 b.icon == platform::DeviceIcon::sound_on, ink_of(b), batch);
 }
 
 // The weapon's sign, in the colour of its shots: a bolt, a drop, a crystal, a rocket.
@@ -338,7 +398,7 @@ void build_overlay(platform::Engine& engine, int width, int height, UiBatch& bat
     if (scene && view) heads_up(*scene, *view, width, height, batch);
     for (const platform::GuiButton& b : engine.gui().draw_list()) gui_button(b, sx, sy, batch);
     if (const auto* device = engine.system<platform::DeviceButtons>())
-        for (const platform::GuiButton& b : device->buttons) gui_button(b, sx, sy, batch);
+        for (const platform::DeviceButton& b : device->buttons) device_button(b, sx, sy, batch);
 }
 
 }  // namespace render

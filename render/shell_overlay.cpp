@@ -100,8 +100,16 @@ void build_shell_overlay(const platform::Engine& engine, const platform::shell::
         const auto buttons = shell.overlay(engine);
         if (!buttons.empty()) {
             const Rect first = scaled(buttons.front().rect, sx, sy);
-            batch.text("Pausa", first.center_x(), first.top - first.height * 0.4f,
-                       first.height * 0.6f, glm::vec4(1.0f), Align::middle, Align::end);
+            const float px = first.height * 0.6f, bottom = first.top - first.height * 0.4f;
+            // On a panel of its own: the level's heads-up display stands at the top centre too.
+            const glm::vec2 size = batch.measure("Pausa", px);
+            const float pad = px * 0.3f;
+            batch.rounded(first.center_x() - size.x * 0.5f - pad, bottom - size.y - pad * 0.5f,
+                          size.x + 2.0f * pad, size.y + pad, pad,
+                          glm::vec4(0.02f, 0.03f, 0.04f, 0.92f),
+                          glm::vec4(0.02f, 0.03f, 0.04f, 0.92f));
+            batch.text("Pausa", first.center_x(), bottom, px, glm::vec4(1.0f), Align::middle,
+                       Align::end);
         }
         for (const auto& b : buttons) overlay_button(b, sx, sy, batch);
     }

@@ -10,6 +10,18 @@ std::optional<Key> key_from_code(std::string_view code) {
     return std::nullopt;
 }
 
+std::optional<Key> key_from_usage(int usage) {
+    for (const KeyName& k : kKeyNames)
+        if (k.usage == usage) return k.key;
+    return std::nullopt;
+}
+
+std::optional<platform::shell::Nav> menu_nav(Key key, bool shift) {
+    for (const MenuKey& k : kMenuKeys)
+        if (k.key == key) return shift ? k.with_shift : k.nav;
+    return std::nullopt;
+}
+
 std::string_view key_label(Key key) {
     for (const KeyName& k : kKeyNames)
         if (k.key == key) return k.label;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "backends/sdl/frame_clock.hpp"
+#include "platform/core/screen_units.hpp"
 #include "platform/setup/game.hpp"
 
 namespace sdl {
@@ -42,10 +43,13 @@ void DesktopLoop::feed_input() {
 
 void DesktopLoop::sync_screen() {
     screen_ = window_.metrics();
+    // The controls sized for the screen the window is (see screen_units.hpp); the window's
+    // own density counts as the page's does.
+    const float units = platform::pixels_per_unit_for(screen_.pixel_width, screen_.pixel_height,
+                                                      screen_.pixels_per_point());
     if (screen_.pixel_width != engine_.screen_width() ||
-        screen_.pixel_height != engine_.screen_height() ||
-        screen_.pixels_per_point() != engine_.pixels_per_unit())
-        engine_.set_screen(screen_.pixel_width, screen_.pixel_height, screen_.pixels_per_point());
+        screen_.pixel_height != engine_.screen_height() || units != engine_.pixels_per_unit())
+        engine_.set_screen(screen_.pixel_width, screen_.pixel_height, units);
 }
 
 void DesktopLoop::render_frame(LoopResult& result, std::ostream& warnings) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "backends/headless/key_map.hpp"
+#include "backends/headless/keyboard.hpp"
 #include "backends/sdl/menu_input.hpp"
 
 namespace sdl {
@@ -18,45 +18,6 @@ constexpr Sint16 kTriggerPressed = 16384;
 
 float axis(SDL_GameController* c, SDL_GameControllerAxis a) {
     return std::clamp(static_cast<float>(SDL_GameControllerGetAxis(c, a)) / 32767.0f, -1.0f, 1.0f);
-}
-
-// SDL's keys as the key map names them (by what the key is, as SDL reports it).
-std::optional<headless::Key> key_of(SDL_Keycode key) {
-    using headless::Key;
-    switch (key) {
-        case SDLK_LEFT:
-            return Key::arrow_left;
-        case SDLK_RIGHT:
-            return Key::arrow_right;
-        case SDLK_UP:
-            return Key::arrow_up;
-        case SDLK_DOWN:
-            return Key::arrow_down;
-        case SDLK_a:
-            return Key::a;
-        case SDLK_d:
-            return Key::d;
-        case SDLK_w:
-            return Key::w;
-        case SDLK_s:
-            return Key::s;
-        case SDLK_i:
-            return Key::i;
-        case SDLK_k:
-            return Key::k;
-        case SDLK_j:
-            return Key::j;
-        case SDLK_SPACE:
-            return Key::space;
-        case SDLK_LCTRL:
-            return Key::control_left;
-        case SDLK_RETURN:
-            return Key::enter;
-        case SDLK_KP_ENTER:
-            return Key::numpad_enter;
-        default:
-            return std::nullopt;
-    }
 }
 
 platform::Vec2 clamp_length(platform::Vec2 v) {
@@ -101,21 +62,14 @@ int DesktopInput::pointer_for_finger(SDL_TouchID touch, SDL_FingerID finger, boo
 }
 
 void DesktopInput::queue_pointer(platform::Engine& engine, const PointerEvent& event) {
-    if (shell_) {
-        const auto pauses = shell_->pauses();
-        const bool taken = shell_->pointer(engine, event);
-        if (shell_->pauses() != pauses) release_all(engine);
-        if (taken) return;
-    }
-    engine.input().queue_pointer(event);
+    if (headless::offer_pointer(shell_, engine, event).paused) release_all(engine);
 }
 
 bool DesktopInput::offer_nav(platform::Engine& engine, std::optional<platform::shell::Nav> nav) {
-    if (!shell_ || !nav) return false;
-    const auto pauses = shell_->pauses();
-    const bool taken = shell_->nav(engine, *nav);
-    if (shell_->pauses() != pauses) release_all(engine);
-    return taken;
+    if (!nav) return false;
+    const headless::ShellAnswer answer = headless::offer_nav(shell_, engine, *nav);
+    if (answer.paused) release_all(engine);
+    return answer.taken;
 }
 
 void DesktopInput::rumble(int ms) {
@@ -130,7 +84,6 @@ void DesktopInput::lose_focus(platform::Engine& engine) {
 
 void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const ScreenMetrics& screen,
                           WindowRequests& requests) {
-    auto& input = engine.input();
     const float scale = screen.pixels_per_point();
     switch (e.type) {
         case SDL_QUIT:
@@ -173,18 +126,16 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (e.key.repeat) break;
             const SDL_Keycode key = e.key.keysym.sym;
             const bool down = e.type == SDL_KEYDOWN;
-            if (down && offer_nav(engine, nav_of_key(key, e.key.keysym.mod))) break;
-            if (shell_ && shell_->paused()) break;
-            if (key == SDLK_F11 && down) requests.toggle_fullscreen = true;
-            if (down)
-                keys_.insert(key);
-            else
-                keys_.erase(key);
+            // The window's own key, whatever the game is doing.
+            if (key == SDLK_F11 && down && !e.key.repeat) requests.toggle_fullscreen = true;
             // The engine's key codes are ASCII, as SDL's are for these keys (Escape is 27).
-            if (key > 0 && key < 128) input.queue_key(static_cast<int>(key), down);
+            const headless::KeyStroke stroke{headless::key_from_usage(e.key.keysym.scancode),
+                                             key > 0 && key < 128 ? static_cast<int>(key) : 0, down,
+                                             e.key.repeat != 0,
+                                             (e.key.keysym.mod & KMOD_SHIFT) != 0};
+            if (keyboard_.stroke(engine, stroke).shell.paused) release_all(engine);
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -211,10 +162,7 @@ void DesktopInput::handle(const SDL_Event& e, platform::Engine& engine, const Sc
 }
 
 DeviceControls DesktopInput::device_controls() const {
-    headless::HeldKeys held;
-    for (SDL_Keycode k : keys_)
-        if (const auto key = key_of(k)) held.set(static_cast<std::size_t>(*key));
-    const headless::LevelControls keys = headless::level_controls(held);
+    const headless::LevelControls keys = keyboard_.level_controls();
     DeviceControls out;
     const platform::Vec2 keyboard = keys.stick;
     out.button_a = keys.button_a;
@@ -258,7 +206,7 @@ void DesktopInput::drive_controls(platform::Engine& engine) {
 
 void DesktopInput::release_all(platform::Engine& engine) {
     engine.input().queue_cancel_all();
-    keys_.clear();
+    keyboard_.let_go(engine);
     fingers_.clear();
     mouse_down_ = false;
     if (back_down_) engine.input().queue_key(platform::kKeyEscape, false);

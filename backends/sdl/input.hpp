@@ -11,6 +11,7 @@
 #include <set>
 
 #include "backends/headless/control_driver.hpp"
+#include "backends/headless/keyboard.hpp"
 #include "backends/sdl/window.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/math.hpp"
@@ -54,7 +55,10 @@ class DesktopInput {
     int open_controllers() const { return static_cast<int>(controllers_.size()); }
 
     // The pause and the menus' focus see the devices first (none: every event goes to the game).
-    void set_shell(platform::shell::Shell* shell) { shell_ = shell; }
+    void set_shell(platform::shell::Shell* shell) {
+        shell_ = shell;
+        keyboard_.set_shell(shell);
+    }
     // A short buzz of every gamepad that can, for `ms` milliseconds.
     void rumble(int ms);
 
@@ -69,7 +73,7 @@ class DesktopInput {
     // Focus lost, minimised, hidden: everything let go, and a level pauses.
     void lose_focus(platform::Engine& engine);
 
-    std::set<SDL_Keycode> keys_;
+    headless::Keyboard keyboard_;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
     int next_finger_pointer_ = 1;

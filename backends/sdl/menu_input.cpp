@@ -3,29 +3,6 @@
 namespace sdl {
 using platform::shell::Nav;
 
-std::optional<Nav> nav_of_key(SDL_Keycode key, Uint16 modifiers) {
-    switch (key) {
-        case SDLK_UP:
-        case SDLK_LEFT:
-            return Nav::up;
-        case SDLK_DOWN:
-        case SDLK_RIGHT:
-            return Nav::down;
-        case SDLK_TAB:
-            return (modifiers & KMOD_SHIFT) ? Nav::previous : Nav::next;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-        case SDLK_SPACE:
-            return Nav::press;
-        case SDLK_ESCAPE:
-            return Nav::back;
-        case SDLK_p:
-            return Nav::pause;
-        default:
-            return std::nullopt;
-    }
-}
-
 std::optional<Nav> nav_of_pad_button(Uint8 button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:

@@ -1,6 +1,7 @@
 #pragma once
-// The keyboard's and gamepads' menu moves and pause keys, kept apart from the level's key map:
-// arrows or Tab move the focus, Enter or Space press, Escape goes back, P and Start pause.
+// The gamepads' menu moves and pause buttons (the keyboard's are in the shared key map): the
+// d-pad or the left stick moves the focus, the south button presses, Back goes back, Start
+// pauses.
 #include <SDL2/SDL.h>
 
 #include <optional>
@@ -9,7 +10,6 @@
 
 namespace sdl {
 
-std::optional<platform::shell::Nav> nav_of_key(SDL_Keycode key, Uint16 modifiers);
 std::optional<platform::shell::Nav> nav_of_pad_button(Uint8 button);
 // The left stick's vertical axis past half its travel: a move up or down, once per push.
 std::optional<platform::shell::Nav> nav_of_stick(Sint16 value, int& pushed);

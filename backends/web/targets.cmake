@@ -22,7 +22,6 @@ endif()
 add_library(backend_web STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/web_game.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/web_input.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/menu_keys.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/frame_pacer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/backends/sdl/frame_clock.cpp)
 target_include_directories(backend_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${GLM_INCLUDE_DIR})

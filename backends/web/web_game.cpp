@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "backends/web/menu_keys.hpp"
+#include "platform/core/screen_units.hpp"
 #include "platform/core/state_hash.hpp"
 #include "platform/shell/device_settings.hpp"
 #include "platform/touch/touch_controls.hpp"
@@ -183,7 +183,7 @@ void WebGame::new_game() {
     config.frame_seconds = static_cast<float>(kFrameSeconds);
     config.screen_width = pixel_width_;
     config.screen_height = pixel_height_;
-    config.pixels_per_unit = pixel_ratio_;
+    config.pixels_per_unit = pixels_per_unit();
     engine_.reset();
     input_.forget();
     haptics_ = game_.haptic_cues();
@@ -231,6 +231,11 @@ void WebGame::start() {
     emscripten_request_animation_frame_loop(on_animation_frame, this);
 }
 
+float WebGame::pixels_per_unit() const {
+    // The controls sized for a thumb on the phone the page is on (see screen_units.hpp).
+    return platform::pixels_per_unit_for(pixel_width_, pixel_height_, pixel_ratio_);
+}
+
 float WebGame::css_to_pixels() const {
     return css_width_ > 0.0 ? static_cast<float>(pixel_width_ / css_width_) : 1.0f;
 }
@@ -246,7 +251,7 @@ void WebGame::sync_screen() {
     pixel_width_ = std::max(1, static_cast<int>(std::lround(css_width_ * pixel_ratio_)));
     pixel_height_ = std::max(1, static_cast<int>(std::lround(css_height_ * pixel_ratio_)));
     emscripten_set_canvas_element_size(options_.canvas.c_str(), pixel_width_, pixel_height_);
-    if (engine_) engine_->set_screen(pixel_width_, pixel_height_, pixel_ratio_);
+    if (engine_) engine_->set_screen(pixel_width_, pixel_height_, pixels_per_unit());
 }
 
 bool WebGame::animation_frame(double now_ms) {
@@ -313,17 +318,7 @@ void WebGame::on_mouse(int type, double css_x, double css_y) {
 
 bool WebGame::on_key(const std::string& code, const std::string& key, bool down, bool repeat,
                      bool shift) {
-    if (down && !repeat) {
-        if (const auto nav = nav_of_code(code, shift)) {
-            const auto pauses = shell_.pauses();
-            const bool taken = shell_.nav(*engine_, *nav);
-            if (shell_.pauses() != pauses) input_.release_all(*engine_);
-            if (taken) return true;
-        }
-    }
-    // The paused game hears no key; the overlay took what it answers to.
-    if (shell_.paused()) return true;
-    return input_.key(code, key, down, repeat, *engine_);
+    return input_.key(code, key, down, repeat, shift, *engine_);
 }
 
 void WebGame::on_resize() {
@@ -402,12 +397,14 @@ std::string WebGame::state_json(const std::string& object_name) const {
               {{"width", pixel_width_},
                {"height", pixel_height_},
                {"pixel_ratio", pixel_ratio_},
+               {"pixels_per_unit", e.pixels_per_unit()},
                {"css_width", css_width_},
                {"css_height", css_height_}}}};
     json buttons = json::array();
     for (const auto& b : e.gui().draw_list())
         buttons.push_back({{"caption", b.caption}, {"rect", css_rect(b.rect)}});
     out["buttons"] = std::move(buttons);
+    out["keys_held"] = e.input().held_keys();
     out["sound"] = {{"device", speaker_ != nullptr},
                     {"muted", sound_ && sound_->muted()},
                     {"button", css_rect(audio::AudioDirector::mute_rect(

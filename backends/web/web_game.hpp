@@ -71,6 +71,8 @@ class WebGame {
     void start_sound();
     void sync_screen();
     float css_to_pixels() const;
+    // Pixels per unit for the engine on this screen.
+    float pixels_per_unit() const;
 
     const platform::Game& game_;
     WebOptions options_;

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "backends/headless/key_map.hpp"
-
 namespace web {
 namespace {
-
 using platform::PointerPhase;
-
-bool is_game_code(const std::string& code) {
-    const auto key = headless::key_from_code(code);
-    return key && headless::plays_a_level(*key);
-}
-
 }  // namespace
 
 int engine_key(const std::string& key) {
@@ -30,13 +21,7 @@ int engine_key(const std::string& key) {
 }
 
 void WebInput::queue_pointer(platform::Engine& engine, const platform::PointerEvent& event) {
-    if (shell_) {
-        const auto pauses = shell_->pauses();
-        const bool taken = shell_->pointer(engine, event);
-        if (shell_->pauses() != pauses) release_all(engine);
-        if (taken) return;
-    }
-    engine.input().queue_pointer(event);
+    if (headless::offer_pointer(shell_, engine, event).paused) release_all(engine);
 }
 
 void WebInput::touch(long identifier, PointerPhase phase, float x, float y,
@@ -68,29 +53,15 @@ void WebInput::mouse(PointerPhase phase, float x, float y, platform::Engine& eng
 }
 
 bool WebInput::key(const std::string& code, const std::string& key, bool down, bool repeat,
-                   platform::Engine& engine) {
-    const bool used = is_game_code(code) || key == "Escape";
-    if (repeat) return used;
-    if (down)
-        codes_.insert(code);
-    else
-        codes_.erase(code);
-    if (const int k = engine_key(key)) {
-        if (down)
-            engine_keys_.insert(k);
-        else
-            engine_keys_.erase(k);
-        engine.input().queue_key(k, down);
-    }
-    return used;
+                   bool shift, platform::Engine& engine) {
+    const auto outcome = keyboard_.stroke(
+        engine, {headless::key_from_code(code), engine_key(key), down, repeat, shift});
+    if (outcome.shell.paused) release_all(engine);
+    return outcome.used;
 }
 
 KeyControls WebInput::key_controls() const {
-    headless::HeldKeys held;
-    for (const std::string& code : codes_)
-        if (const auto key = headless::key_from_code(code))
-            held.set(static_cast<std::size_t>(*key));
-    const headless::LevelControls keys = headless::level_controls(held);
+    const headless::LevelControls keys = keyboard_.level_controls();
     KeyControls out;
     out.stick = keys.stick;
     out.button_a = keys.button_a;
@@ -105,13 +76,12 @@ void WebInput::drive_controls(platform::Engine& engine) {
 
 void WebInput::release_all(platform::Engine& engine) {
     engine.input().queue_cancel_all();
-    for (int k : engine_keys_) engine.input().queue_key(k, false);
+    keyboard_.let_go(engine);
     forget();
 }
 
 void WebInput::forget() {
-    codes_.clear();
-    engine_keys_.clear();
+    keyboard_.forget();
     touches_.clear();
     mouse_down_ = false;
     // A cancel lets go of what the driver held; a new engine never saw it.

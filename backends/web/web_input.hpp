@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backends/headless/control_driver.hpp"
+#include "backends/headless/keyboard.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/math.hpp"
 #include "platform/shell/shell.hpp"
@@ -34,9 +35,10 @@ class WebInput {
                platform::Engine& engine);
     // The primary mouse button, at (x, y) in screen pixels; moves count only while it is down.
     void mouse(platform::PointerPhase phase, float x, float y, platform::Engine& engine);
-    // A key by its physical position (`code`, such as "KeyD") and its value (`key`). Returns
-    // whether the game uses it, so the page should not (arrows and space would scroll).
-    bool key(const std::string& code, const std::string& key, bool down, bool repeat,
+    // A key by its physical position (`code`, such as "KeyD") and its value (`key`): the menus'
+    // moves and the pause to the shell first, then the game. Returns whether the page should
+    // leave it alone (arrows and space would scroll).
+    bool key(const std::string& code, const std::string& key, bool down, bool repeat, bool shift,
              platform::Engine& engine);
 
     KeyControls key_controls() const;
@@ -47,11 +49,13 @@ class WebInput {
     // A new engine: nothing held carries over.
     void forget();
     // The pause and the menus' focus see fingers and the mouse first (none: all go to the game).
-    void set_shell(platform::shell::Shell* shell) { shell_ = shell; }
+    void set_shell(platform::shell::Shell* shell) {
+        shell_ = shell;
+        keyboard_.set_shell(shell);
+    }
 
   private:
-    std::set<std::string> codes_;
-    std::set<int> engine_keys_;  // keys the engine was told are down
+    headless::Keyboard keyboard_;
     std::map<long, int> touches_;
     int next_touch_pointer_ = 1;
     bool mouse_down_ = false;

@@ -8,9 +8,16 @@
 
 namespace platform {
 
+// What a device button shows in place of its caption (the caption still names it).
+enum class DeviceIcon { none, sound_on, sound_off };
+
+struct DeviceButton : GuiButton {
+    DeviceIcon icon = DeviceIcon::none;
+};
+
 class DeviceButtons : public System {
   public:
-    std::vector<GuiButton> buttons;
+    std::vector<DeviceButton> buttons;
 };
 
 }  // namespace platform

@@ -60,6 +60,7 @@ class Input {
     // Game side.
     bool key_went_down(int key) const { return went_down_.count(key) > 0; }
     bool key_held(int key) const { return held_.count(key) > 0; }
+    const std::set<int>& held_keys() const { return held_; }
     const std::vector<PointerEvent>& pointer_events() const { return pointers_; }
     bool cancelled_all() const { return cancel_; }
     const std::vector<std::string>& commands() const { return commands_; }

@@ -23,10 +23,11 @@ namespace {
 constexpr std::string_view kOverlayCaptions[] = {kContinue, kMenu, kControls};
 constexpr int kOverlayCount = static_cast<int>(std::size(kOverlayCaptions));
 
-// A size that reads on a phone held at arm's length and on a desktop window alike.
+// A fingertip (72 units, about 7 mm on a phone; see screen_units.hpp), and never under 8% of
+// the shorter side.
 float touch_size(const Engine& engine) {
     return std::max(
-        48.0f * engine.pixels_per_unit(),
+        72.0f * engine.pixels_per_unit(),
         static_cast<float>(std::min(engine.screen_width(), engine.screen_height())) * 0.08f);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/director.hpp"
+#include "platform/core/screen_units.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "tests/support/fixture.hpp"
 
@@ -20,8 +21,14 @@ TEST(MuteButton, StaysClearOfTheMenusAndTheControlsOnEveryScreen) {
         int width, height;
         float pixels_per_unit;
     };
-    const Screen screens[] = {
-        {640, 480, 1.0f}, {1280, 720, 1.0f}, {2400, 1080, 2.625f}, {1080, 2400, 2.625f}};
+    const Screen screens[] = {{640, 480, 1.0f},
+                              {1280, 720, 1.0f},
+                              {2400, 1080, 2.625f},
+                              {1080, 2400, 2.625f},
+                              // As the window and the page size them for a thumb.
+                              {2400, 1080, platform::pixels_per_unit_for(2400, 1080, 1.0f)},
+                              {1600, 720, platform::pixels_per_unit_for(1600, 720, 2.0f)},
+                              {720, 1600, platform::pixels_per_unit_for(720, 1600, 2.0f)}};
     for (int scene : {0, 1, 2, 3, 8}) {
         for (const Screen& s : screens) {
             SCOPED_TRACE("scene " + std::to_string(scene) + " at " + std::to_string(s.width) + "x" +

@@ -11,9 +11,10 @@
 #include <memory>
 
 #include "backends/sdl/window.hpp"
+#include "platform/core/screen_units.hpp"
 #include "render/gl.hpp"
 #include "render/renderer.hpp"
-#include "tests/backends/sdl/xvfb_display.hpp"
+#include "tests/backends/sdl/window_suite.hpp"
 #include "tests/support/fixture.hpp"
 
 namespace render {
@@ -94,29 +95,11 @@ Image contact_sheet(const std::vector<Image>& images, int columns) {
     return sheet;
 }
 
-class References : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        desktop_testing::LeakChecksOff::begin();
-        if (desktop_testing::shared_display().empty()) return;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        window = std::make_unique<sdl::Window>(
-            sdl::WindowOptions{320, 180, false, "Trinchera references"});
-        renderer = std::make_unique<Renderer>();
-    }
-    static void TearDownTestSuite() {
-        renderer.reset();
-        if (window) {
-            window.reset();
-            SDL_Quit();
-        }
-        desktop_testing::LeakChecksOff::end();
-    }
-    void SetUp() override {
-        REQUIRE_DISPLAY();
-        ASSERT_TRUE(window && renderer) << SDL_GetError();
-    }
+class References : public desktop_testing::WindowSuite<References> {
+  public:
+    static sdl::WindowOptions window_options() { return {320, 180, false, "Trinchera references"}; }
 
+  protected:
     // The engine's frame drawn into an off-screen framebuffer of `s`.
     Image draw(platform::Engine& engine, Size s) {
         GLuint fbo = 0, color = 0, depth = 0;
@@ -140,9 +123,6 @@ class References : public ::testing::Test {
         glDeleteFramebuffers(1, &fbo);
         return image;
     }
-
-    static inline std::unique_ptr<sdl::Window> window;
-    static inline std::unique_ptr<Renderer> renderer;
 };
 
 TEST_F(References, EveryShippedSceneLooksAsItsPicture) {
@@ -156,8 +136,10 @@ TEST_F(References, EveryShippedSceneLooksAsItsPicture) {
         if (!file) break;
         ++scenes;
         for (const Size s : kSizes) {
-            // The game sees the screen it is drawn on; every frame depends on logic frames only.
-            e->set_screen(s.width, s.height, 1.0f);
+            // The game sees the screen it is drawn on, its controls sized as a window of that
+            // size sizes them; every frame depends on logic frames only.
+            e->set_screen(s.width, s.height,
+                          platform::pixels_per_unit_for(s.width, s.height, 1.0f));
             e->open_scene(index);
             for (int f = 0; f < kFrame; ++f) e->step_frame();
             const Image picture = shrink(draw(*e, s), s.shrink);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "backends/headless/control_driver.hpp"
+#include "platform/core/screen_units.hpp"
 #include "platform/core/ui_text.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "render/font.hpp"
@@ -195,8 +196,19 @@ TEST(Overlay, EveryControlOfEveryShippedSceneStaysOnScreenKnobsAtFullTravelInclu
         int width, height;
         float pixels_per_unit;
     };
-    const Screen screens[] = {{640, 480, 1.0f},   {1280, 720, 1.0f},   {2400, 1080, 1.0f},
-                              {1080, 2400, 1.0f}, {2400, 1080, 2.75f}, {1080, 2400, 2.75f}};
+    using platform::pixels_per_unit_for;
+    const Screen screens[] = {{640, 480, 1.0f},
+                              {1280, 720, 1.0f},
+                              {2400, 1080, 1.0f},
+                              {1080, 2400, 1.0f},
+                              {2400, 1080, 2.75f},
+                              {1080, 2400, 2.75f},
+                              // As the window and the page size them for a thumb.
+                              {2400, 1080, pixels_per_unit_for(2400, 1080, 1.0f)},
+                              {1080, 2400, pixels_per_unit_for(1080, 2400, 1.0f)},
+                              {1600, 720, pixels_per_unit_for(1600, 720, 2.0f)},
+                              {720, 1600, pixels_per_unit_for(720, 1600, 2.0f)},
+                              {640, 480, pixels_per_unit_for(640, 480, 2.0f)}};
     const float d = std::sqrt(0.5f);
     const glm::vec2 pushes[] = {{-1, 0}, {1, 0},  {0, 1},  {0, -1},
                                 {d, d},  {-d, d}, {d, -d}, {-d, -d}};

@@ -9,37 +9,12 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { launchPhone, PHONE } = require('./chromium');
+const { PHONE } = require('./chromium');
 const { decodePng, pictureStats } = require('./png');
-const { startStaticServer } = require('./static_server');
+const { ROOT, OUT, sleep, readState, waitForState, firstFrame, openPhonePage } = require('./phone_page');
 
-const ROOT = path.resolve(__dirname, '..', '..');
-const SITE = process.env.TRINCHERA_SITE || path.join(ROOT, 'build', 'web', 'site');
-const OUT = process.env.TRINCHERA_WEB_OUT || path.join(ROOT, 'build', 'web', 'test-output');
 const SOLDIER_LINE = /^maquina1(True|False)maquina2(True|False)$/;
 const PRIVACY_URL = JSON.parse(fs.readFileSync(path.join(ROOT, 'assets', 'settings', 'game.json'), 'utf8')).privacy_url;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function readState(page, objectName) {
-  return page.evaluate((name) => window.trinchera.state(name), objectName || '');
-}
-
-// Polls the game's state until `accept(state)` holds; fails naming `what` and the last state.
-async function waitForState(page, what, accept, { objectName = '', timeout = 20000 } = {}) {
-  const until = Date.now() + timeout;
-  let last = null;
-  for (;;) {
-    last = await readState(page, objectName);
-    if (accept(last)) return last;
-    if (Date.now() > until) {
-      const brief = { scene: last.scene, frame: last.frame, paused: last.paused, stopped: last.stopped,
-                      buttons: last.buttons.map((b) => b.caption), object: last.object };
-      throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(brief)}`);
-    }
-    await sleep(50);
-  }
-}
 
 const centre = (rect) => ({ x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 });
 
@@ -79,38 +54,12 @@ async function setHidden(page, hidden) {
 }
 
 test('Trinchera plays on a phone in headless Chromium', { timeout: 300000 }, async (t) => {
-  assert.ok(fs.existsSync(path.join(SITE, 'index.html')), `no site in ${SITE}: build it with bash scripts/web.sh build`);
-  fs.mkdirSync(OUT, { recursive: true });
-  const server = await startStaticServer(SITE);
-  const browser = await launchPhone();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const { context } = browser;
-  const page = context.pages()[0] || (await context.newPage());
-  const consoleLines = [];
-  const pageErrors = [];
-  page.on('console', (m) => consoleLines.push(m.text()));
-  page.on('pageerror', (e) => pageErrors.push(String(e)));
-  const cdp = await context.newCDPSession(page);
+  const { server, context, page, cdp, consoleLines, pageErrors, step } = await openPhonePage(t);
   const metrics = {};
-
-  // Later steps build on earlier ones: after a failure they are skipped, not failed again.
-  let failed = null;
-  const step = (name, fn) =>
-    t.test(name, { skip: failed ? `an earlier step failed: ${failed}` : false }, async () => {
-      try {
-        await fn();
-      } catch (e) {
-        failed = name;
-        throw e;
-      }
-    });
 
   await step('the page loads and draws its first frame at the phone\'s pixel density', async () => {
     await page.goto(`${server.url}/index.html`);
-    await page.waitForFunction(() => window.trincheraFirstFrameMs !== undefined && window.trinchera, null, { timeout: 30000 });
+    await firstFrame(page, 30000);
     metrics.first_frame_ms = await page.evaluate(() => window.trincheraFirstFrameMs);
     metrics.load_event_ms = await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
     metrics.runtime_ready_ms = await page.evaluate(() => window.trincheraRuntimeMs);

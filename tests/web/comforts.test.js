@@ -8,27 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { launchPhone } = require('./chromium');
-const { startStaticServer } = require('./static_server');
-
-const ROOT = path.resolve(__dirname, '..', '..');
-const SITE = process.env.TRINCHERA_SITE || path.join(ROOT, 'build', 'web', 'site');
-const OUT = process.env.TRINCHERA_WEB_OUT || path.join(ROOT, 'build', 'web', 'test-output');
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const readState = (page) => page.evaluate(() => window.trinchera.state(''));
-
-async function waitForState(page, what, accept, timeout = 20000) {
-  const until = Date.now() + timeout;
-  let last = null;
-  for (;;) {
-    last = await readState(page);
-    if (accept(last)) return last;
-    if (Date.now() > until)
-      throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify({ scene: last.scene, frame: last.frame, pause: last.pause })}`);
-    await sleep(50);
-  }
-}
+const { SITE, OUT, sleep, readState, waitForState, firstFrame, openPhonePage } = require('./phone_page');
 
 // The page's own record of what it showed and asked for, from before its first script runs.
 function watchPage() {
@@ -45,35 +25,8 @@ function watchPage() {
   });
 }
 
-const firstFrame = (page) =>
-  page.waitForFunction(() => window.trincheraFirstFrameMs !== undefined && window.trinchera, null, { timeout: 60000 });
-
 test('the page installs, plays offline and answers to the keyboard', { timeout: 300000 }, async (t) => {
-  assert.ok(fs.existsSync(path.join(SITE, 'index.html')), `no site in ${SITE}: build it with bash scripts/web.sh build`);
-  fs.mkdirSync(OUT, { recursive: true });
-  const server = await startStaticServer(SITE);
-  const browser = await launchPhone();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const { context } = browser;
-  await context.addInitScript(watchPage);
-  const page = context.pages()[0] || (await context.newPage());
-  const pageErrors = [];
-  page.on('pageerror', (e) => pageErrors.push(String(e)));
-  const cdp = await context.newCDPSession(page);
-
-  let failed = null;
-  const step = (name, fn) =>
-    t.test(name, { skip: failed ? `an earlier step failed: ${failed}` : false }, async () => {
-      try {
-        await fn();
-      } catch (e) {
-        failed = name;
-        throw e;
-      }
-    });
+  const { server, context, page, cdp, pageErrors, step } = await openPhonePage(t, { initScript: watchPage });
 
   await step('on a slow line the page shows its bytes coming in, with a turning spinner', async () => {
     await cdp.send('Network.enable');
@@ -177,12 +130,13 @@ test('the page installs, plays offline and answers to the keyboard', { timeout: 
     await page.waitForFunction(() => window.trincheraFullscreenRequests === 1, null, { timeout: 5000 });
   });
 
+  const tapAt = async (rect, id) => {
+    const p = { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2, id };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [p] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  };
+
   await step('the left-handed layout chosen in "Controles" is remembered after a reload', async () => {
-    const tapAt = async (rect, id) => {
-      const p = { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2, id };
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [p] });
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    };
     const start = await waitForState(page, 'the start screen', (x) => x.scene === 0 && x.pause.settings_button);
     assert.equal(start.pause.layout.left_handed, false);
     await tapAt(start.pause.settings_button, 2);
@@ -195,6 +149,24 @@ test('the page installs, plays offline and answers to the keyboard', { timeout: 
     await page.reload();
     await firstFrame(page);
     assert.equal((await readState(page)).pause.layout.left_handed, true);
+  });
+
+  await step('keys pressed on the settings screen never reach the game underneath', async () => {
+    const start = await waitForState(page, 'the start screen', (x) => x.scene === 0 && x.pause.settings_button);
+    await tapAt(start.pause.settings_button, 5);
+    const open = await waitForState(page, 'the settings screen', (x) => x.pause.settings);
+    // Held down through the screen's closing: a digit of the level menu and the fire key.
+    await page.keyboard.down('3');
+    await page.keyboard.down('j');
+    await tapAt(open.pause.settings_buttons.find((b) => b.caption === 'Listo').rect, 6);
+    const closed = await waitForState(page, 'the start screen playing again', (x) => !x.pause.settings && x.frame > open.frame + 10);
+    assert.deepEqual(closed.keys_held, [], 'the game holds no key pressed on the settings screen');
+    await page.keyboard.up('3');
+    await page.keyboard.up('j');
+    // With the screen closed the same key does reach the game.
+    await page.keyboard.down('3');
+    await waitForState(page, 'the digit held', (x) => x.keys_held.includes('3'.charCodeAt(0)));
+    await page.keyboard.up('3');
   });
 
   await step('the page raised no script error', async () => {

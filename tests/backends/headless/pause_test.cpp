@@ -8,6 +8,7 @@
 
 #include "backends/headless/input_script.hpp"
 #include "game/player/girasoldier.hpp"
+#include "platform/core/screen_units.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "tests/support/fixture.hpp"
 
@@ -315,11 +316,22 @@ TEST(Pause, ThePauseButtonAndTheSettingsWayInKeepClearOfEverythingOnEveryScreen)
         return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
                b.top < a.top + a.height;
     };
-    for (const auto& [w, h] : {std::pair{640, 480}, {1280, 720}, {2400, 1080}, {1080, 2400}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    struct Screen {
+        int w, h;
+        float ppu;
+    };
+    using platform::pixels_per_unit_for;
+    for (const auto& [w, h, ppu] : {Screen{640, 480, 1.0f}, Screen{1280, 720, 1.0f},
+                                    Screen{2400, 1080, 1.0f}, Screen{1080, 2400, 1.0f},
+                                    // As the window and the page size them for a thumb.
+                                    Screen{2400, 1080, pixels_per_unit_for(2400, 1080, 1.0f)},
+                                    Screen{1080, 2400, pixels_per_unit_for(1080, 2400, 1.0f)},
+                                    Screen{1600, 720, pixels_per_unit_for(1600, 720, 2.0f)},
+                                    Screen{640, 480, pixels_per_unit_for(640, 480, 2.0f)}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(ppu));
         for (int scene : {0, kLevel}) {
             auto engine = make_engine(assets_dir());
-            engine->set_screen(w, h, 1.0f);
+            engine->set_screen(w, h, ppu);
             engine->open_scene(scene);
             engine->step_frame();
             platform::shell::Shell shell;
@@ -336,7 +348,7 @@ TEST(Pause, ThePauseButtonAndTheSettingsWayInKeepClearOfEverythingOnEveryScreen)
             for (const auto* layer : engine->find_components<platform::TouchControls>())
                 for (const auto& c : layer->controls())
                     if (!c->hidden()) {
-                        EXPECT_FALSE(overlaps(*corner, c->screen_rect(w, h, 1.0f))) << c->name();
+                        EXPECT_FALSE(overlaps(*corner, c->screen_rect(w, h, ppu))) << c->name();
                     }
         }
     }

@@ -6,6 +6,7 @@
 
 #include "game/player/girasoldier.hpp"
 #include "platform/touch/touch_controls.hpp"
+#include "tests/backends/sdl/key_events.hpp"
 #include "tests/support/fixture.hpp"
 
 namespace sdl {
@@ -47,13 +48,7 @@ class DesktopInputTest : public ::testing::Test {
         engine->step_frame();
     }
 
-    static void key(SDL_Keycode k, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = k;
-        SDL_PushEvent(&e);
-    }
+    static void key(SDL_Keycode k, bool down) { desktop_testing::push_key(k, down); }
     void finger(Uint32 type, SDL_FingerID id, float px, float py) {
         SDL_Event e{};
         e.type = type;
@@ -136,6 +131,51 @@ TEST_F(DesktopInputTest, KeysPushTheStickToFullTravelAndHoldTheButtons) {
         EXPECT_FALSE(a->held());
         EXPECT_FALSE(b->held());
     }
+}
+
+// The level's keys go by where they sit: on a French keyboard the key that types Z stands where
+// W does and jumps, and the one typing W (where Z is on a US keyboard) does nothing.
+TEST_F(DesktopInputTest, TheLevelsKeysGoByWhereTheySitOnTheKeyboard) {
+    struct Case {
+        SDL_Keycode types;
+        SDL_Scancode where;
+        bool jumps;
+    };
+    for (const Case c :
+         {Case{SDLK_z, SDL_SCANCODE_W, true}, Case{SDLK_w, SDL_SCANCODE_Z, false},
+          Case{SDLK_a, SDL_SCANCODE_Q, false}, Case{SDLK_q, SDL_SCANCODE_A, false}}) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.where));
+        desktop_testing::push_key(c.types, true, c.where);
+        step();
+        EXPECT_EQ(a->held(), c.jumps);
+        EXPECT_EQ(stick->magnitude(), c.where == SDL_SCANCODE_A ? 1.0f : 0.0f);
+        desktop_testing::push_key(c.types, false, c.where);
+        step();
+    }
+    // The key map's numbers are SDL's own scancodes.
+    const std::pair<SDL_Scancode, headless::Key> named[] = {
+        {SDL_SCANCODE_LEFT, headless::Key::arrow_left},
+        {SDL_SCANCODE_RIGHT, headless::Key::arrow_right},
+        {SDL_SCANCODE_UP, headless::Key::arrow_up},
+        {SDL_SCANCODE_DOWN, headless::Key::arrow_down},
+        {SDL_SCANCODE_A, headless::Key::a},
+        {SDL_SCANCODE_D, headless::Key::d},
+        {SDL_SCANCODE_W, headless::Key::w},
+        {SDL_SCANCODE_S, headless::Key::s},
+        {SDL_SCANCODE_I, headless::Key::i},
+        {SDL_SCANCODE_K, headless::Key::k},
+        {SDL_SCANCODE_J, headless::Key::j},
+        {SDL_SCANCODE_SPACE, headless::Key::space},
+        {SDL_SCANCODE_LCTRL, headless::Key::control_left},
+        {SDL_SCANCODE_RETURN, headless::Key::enter},
+        {SDL_SCANCODE_KP_ENTER, headless::Key::numpad_enter},
+        {SDL_SCANCODE_TAB, headless::Key::tab},
+        {SDL_SCANCODE_ESCAPE, headless::Key::escape},
+        {SDL_SCANCODE_P, headless::Key::p},
+    };
+    EXPECT_EQ(std::size(named), headless::kKeyCount);
+    for (const auto& [scancode, key] : named)
+        EXPECT_EQ(headless::key_from_usage(scancode), key) << SDL_GetScancodeName(scancode);
 }
 
 // Running and jumping at once from the keyboard, in the first level as shipped: the soldier

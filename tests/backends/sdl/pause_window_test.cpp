@@ -3,35 +3,27 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backends/sdl/desktop_loop.hpp"
 #include "render/renderer.hpp"
+#include "tests/backends/sdl/key_events.hpp"
 #include "tests/backends/sdl/pixels.hpp"
-#include "tests/backends/sdl/xvfb_display.hpp"
+#include "tests/backends/sdl/window_suite.hpp"
 #include "tests/support/fixture.hpp"
 
 namespace sdl {
 namespace {
 
-class PauseWindowTest : public ::testing::Test {
+class PauseWindowTest : public desktop_testing::WindowSuite<PauseWindowTest> {
+  public:
+    static sdl::WindowOptions window_options() {
+        return {1280, 720, false, "Trinchera pause test"};
+    }
+
   protected:
-    static void SetUpTestSuite() {
-        desktop_testing::LeakChecksOff::begin();
-        if (desktop_testing::shared_display().empty()) return;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        window = std::make_unique<Window>(WindowOptions{1280, 720, false, "Trinchera pause test"});
-        renderer = std::make_unique<render::Renderer>();
-    }
-    static void TearDownTestSuite() {
-        renderer.reset();
-        if (window) {
-            window.reset();
-            SDL_Quit();
-        }
-        desktop_testing::LeakChecksOff::end();
-    }
     void SetUp() override {
-        REQUIRE_DISPLAY();
-        ASSERT_TRUE(window && renderer) << SDL_GetError();
+        WindowSuite::SetUp();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     static void push_window_event(SDL_WindowEventID id) {
@@ -42,12 +34,8 @@ class PauseWindowTest : public ::testing::Test {
         SDL_PushEvent(&e);
     }
     static void push_key(SDL_Keycode key) {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = key;
-            SDL_PushEvent(&e);
-        }
+        desktop_testing::push_key(key, true);
+        desktop_testing::push_key(key, false);
     }
     LoopResult run(DesktopLoop& loop, std::uint64_t renders) {
         LoopOptions options;
@@ -56,9 +44,6 @@ class PauseWindowTest : public ::testing::Test {
         std::ostringstream warnings;
         return loop.run(options, warnings);
     }
-
-    static inline std::unique_ptr<Window> window;
-    static inline std::unique_ptr<render::Renderer> renderer;
 };
 
 TEST_F(PauseWindowTest, LosingTheFocusOrBeingMinimisedPausesALevelUntilTheKeyboardResumesIt) {
@@ -121,6 +106,50 @@ TEST_F(PauseWindowTest, AMenuDoesNotPauseAndShowsTheKeyboardFocus) {
                                                 return p.r > 200 && p.g > 160 && p.b < 120;
                                             }),
               50);
+}
+
+// The controls' settings screen over the start screen: keys it does not answer (the level
+// menu's digits, the level's fire key) never reach the game, then or after it closes.
+TEST_F(PauseWindowTest, KeysOnTheSettingsScreenNeverReachTheGame) {
+    auto engine = testing_support::make_engine(testing_support::assets_dir());
+    engine->open_scene(0);
+    DesktopLoop loop(*engine, *window, *renderer);
+    struct Keys : platform::InputObserver {
+        std::vector<int> down;
+        void on_frame_input(const std::vector<platform::KeyEvent>& keys,
+                            const std::vector<platform::PointerEvent>&, bool) override {
+            for (const auto& k : keys)
+                if (k.down) down.push_back(k.key);
+        }
+    } seen;
+    engine->input().set_observer(&seen);
+    run(loop, 2);
+    const auto way_in = loop.shell().settings_button(*engine);
+    ASSERT_TRUE(way_in);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(way_in->center_x());
+        e.button.y = static_cast<int>(way_in->center_y());
+        SDL_PushEvent(&e);
+    }
+    run(loop, 2);
+    ASSERT_TRUE(loop.shell().settings_open());
+    for (SDL_Keycode key : {SDLK_3, SDLK_j, SDLK_1}) push_key(key);
+    run(loop, 2);
+    push_key(SDLK_ESCAPE);  // closes the settings screen
+    const std::uint64_t frame = engine->frame_count();
+    run(loop, 4);
+    ASSERT_FALSE(loop.shell().settings_open());
+    EXPECT_GT(engine->frame_count(), frame) << "the start screen plays on";
+    for (int key : {'3', 'j', '1'})
+        EXPECT_EQ(std::count(seen.down.begin(), seen.down.end(), key), 0)
+            << "the key " << static_cast<char>(key) << " reached the game";
+    push_key(SDLK_3);
+    run(loop, 2);
+    EXPECT_EQ(std::count(seen.down.begin(), seen.down.end(), '3'), 1) << "and it does once closed";
+    engine->input().set_observer(nullptr);
 }
 
 }  // namespace

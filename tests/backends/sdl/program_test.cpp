@@ -91,6 +91,8 @@ TEST(DesktopProgram, WindowOptionsThatCannotApplySayWhy) {
         {{"--windowed", "800"}, "expected WxH", true},
         {{"--screenshot", "x.png", "--frames", "1"}, "needs a display", false},
         {{"--input", "/dev/null", "--frames", "1"}, "add --headless", true},
+        {{"--pixels-per-unit", "2", "--frames", "1"}, "a window sizes its controls", true},
+        {{"--headless", "--pixels-per-unit", "0"}, "--pixels-per-unit", true},
     };
     for (const Case& c : cases) {
         if (c.display && desktop_testing::shared_display().empty()) continue;

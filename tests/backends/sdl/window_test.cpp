@@ -9,7 +9,7 @@
 #include "platform/touch/touch_controls.hpp"
 #include "render/renderer.hpp"
 #include "tests/backends/sdl/pixels.hpp"
-#include "tests/backends/sdl/xvfb_display.hpp"
+#include "tests/backends/sdl/window_suite.hpp"
 #include "tests/support/fixture.hpp"
 
 namespace sdl {
@@ -21,29 +21,11 @@ using desktop_testing::count_pixels;
 using desktop_testing::cyan;
 using desktop_testing::whole;
 
-// One window for the suite: SDL's video start-up is slow under Xvfb and not meant to be
-// repeated in a process.
-class WindowTest : public ::testing::Test {
+class WindowTest : public desktop_testing::WindowSuite<WindowTest> {
+  public:
+    static WindowOptions window_options() { return {1280, 720, false, "Trinchera test"}; }
+
   protected:
-    static void SetUpTestSuite() {
-        desktop_testing::LeakChecksOff::begin();
-        if (desktop_testing::shared_display().empty()) return;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        window = std::make_unique<Window>(WindowOptions{1280, 720, false, "Trinchera test"});
-        renderer = std::make_unique<render::Renderer>();
-    }
-    static void TearDownTestSuite() {
-        renderer.reset();
-        if (window) {
-            window.reset();
-            SDL_Quit();
-        }
-        desktop_testing::LeakChecksOff::end();
-    }
-    void SetUp() override {
-        REQUIRE_DISPLAY();
-        ASSERT_TRUE(window && renderer) << SDL_GetError();
-    }
     render::Image draw(platform::Engine& engine) {
         const ScreenMetrics m = window->metrics();
         renderer->render(engine, m.pixel_width, m.pixel_height);
@@ -60,9 +42,6 @@ class WindowTest : public ::testing::Test {
         o->set_active(true);
         return changed_region(with, without);
     }
-
-    static inline std::unique_ptr<Window> window;
-    static inline std::unique_ptr<render::Renderer> renderer;
 };
 
 TEST_F(WindowTest, TheMenuShowsCyanCaptionsInsideItsButtons) {
