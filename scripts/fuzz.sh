@@ -136,13 +136,17 @@ if [[ ${FUZZ_KEEP:-0} == 1 ]]; then
     for target in "${targets[@]}"; do
         kept="$fixtures/corpus/$target"
         mkdir -p "$kept"
-        # Inputs above 384 bytes stay out: the kept corpus is small, and the shipped files seed the
-        # runs anyway.
-        small="$build/small/$target"
-        rm -rf "$small"
-        mkdir -p "$small"
-        find "$build/corpus/$target" -type f -size -385c -exec cp {} "$small/" \;
-        "$build/fuzz_$target" -merge=1 "$kept" "$small" >"$build/$target.merge.log" 2>&1
-        echo "-- $target: kept $(find "$kept" -type f | wc -l) inputs, $(du -sh "$kept" | cut -f1)"
+        # The kept inputs and the run's small ones (above 512 bytes they stay out: the kept
+        # corpus is small, and the shipped files seed the runs anyway) are merged afresh into
+        # the smallest set that covers as much, which then replaces the kept one.
+        small="$build/small/$target" merged="$build/merged/$target"
+        rm -rf "$small" "$merged"
+        mkdir -p "$small" "$merged"
+        find "$build/corpus/$target" -type f -size -513c -exec cp {} "$small/" \;
+        "$build/fuzz_$target" -merge=1 -max_len="$max_len" "$merged" "$kept" "$small" \
+            >"$build/$target.merge.log" 2>&1
+        rm -rf "$kept"
+        cp -r "$merged" "$kept"
+        echo "-- $target: kept $(find "$kept" -type f | wc -l) inputs, $(du -sh --apparent-size "$kept" | cut -f1)"
     done
 fi
