@@ -4,10 +4,13 @@
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
 # SECONDS per target (default 60); TARGET is scene_file or input_script (default both). The
 # targets run side by side, each in FUZZ_JOBS processes (libFuzzer's -fork; default: the
-# machine's cores shared between the targets). The corpus grows in build/fuzz/corpus/ from run
-# to run; an input that crashes, hangs, leaks or allocates without bound is saved under
-# build/fuzz/artifacts/ and the script fails. FUZZ_KEEP=1 afterwards merges what the run found
-# into tests/fixtures/fuzz/corpus/<target>/, the smallest set of inputs that covers as much.
+# machine's cores shared between the targets). Inputs are at most FUZZ_MAX_LEN bytes (default
+# 4096): small inputs run fast and reach as deep (larger seeds, such as the shipped levels, are
+# left out). The corpus grows in build/fuzz/corpus/ from run to run; an input that crashes,
+# hangs, leaks or allocates without bound is saved under build/fuzz/artifacts/ and the script
+# fails. FUZZ_GO_ON=1 keeps a run going past such an input (a long run: every finding is saved,
+# and counted at the end). FUZZ_KEEP=1 afterwards merges what the run found into
+# tests/fixtures/fuzz/corpus/<target>/, the smallest set of inputs that covers as much.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -16,6 +19,10 @@ targets=("$@")
 ((${#targets[@]})) || targets=(scene_file input_script)
 cores=$(nproc)
 jobs="${FUZZ_JOBS:-$(((cores / ${#targets[@]}) > 0 ? cores / ${#targets[@]} : 1))}"
+max_len="${FUZZ_MAX_LEN:-4096}"
+[[ $max_len =~ ^[0-9]+$ && $max_len -gt 0 ]] || { echo "fuzz: FUZZ_MAX_LEN must be a number of bytes, not '$max_len'" >&2; exit 2; }
+[[ $jobs =~ ^[0-9]+$ && $jobs -gt 0 ]] || { echo "fuzz: FUZZ_JOBS must be a number of processes, not '$jobs'" >&2; exit 2; }
+[[ $seconds =~ ^[0-9]+$ ]] || { echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2; }
 
 bash scripts/setup.sh
 bash scripts/build.sh fuzz
@@ -59,16 +66,38 @@ seed_dirs() {
     return 0
 }
 
+# The seeds that fit in $max_len bytes, copied into one folder (a longer one would be cut,
+# and a cut JSON file only reaches the parser's first error).
+gather_seeds() {
+    local target="$1" into="$build/seeds/$1" dir
+    rm -rf "$into"
+    mkdir -p "$into"
+    while read -r dir; do
+        find "$dir" -maxdepth 1 -type f -size "-$((max_len + 1))c" -exec cp {} "$into/" \;
+    done < <(seed_dirs "$target")
+    echo "$into"
+}
+
 # The targets run side by side, each in $jobs processes that share one corpus.
 fuzz_one() {
-    local target="$1" corpus="$build/corpus/$1" artifacts="$build/artifacts/$1" seeds
+    local target="$1" corpus="$build/corpus/$1" artifacts="$build/artifacts/$1" seeds go_on=()
     mkdir -p "$corpus" "$artifacts"
-    mapfile -t seeds < <(seed_dirs "$target")
+    seeds="$(gather_seeds "$target")"
+    [[ ${FUZZ_GO_ON:-0} == 1 ]] && go_on=(-ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
     # Each input gets 10 s and 1 GiB; any single allocation above 512 MiB is a finding too.
-    ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" \
-        "$build/fuzz_$target" -fork="$jobs" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
-        -malloc_limit_mb=512 -dict="$dict_dir/$target.dict" -artifact_prefix="$artifacts/" \
-        -print_final_stats=1 "$corpus" "${seeds[@]}" >"$build/$target.log" 2>&1
+    # A smaller quarantine and shorter allocation stacks than the sanitizer's defaults keep the
+    # runs fast; a finding is replayed with the full ones (tests/fuzz/regression_test.cpp).
+    ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=32:malloc_context_size=10" \
+        "$build/fuzz_$target" -fork="$jobs" "${go_on[@]}" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=1024 -malloc_limit_mb=512 -max_len="$max_len" -dict="$dict_dir/$target.dict" \
+        -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "$seeds" \
+        >"$build/$target.log" 2>&1
+}
+
+# What a run left in its artifacts folder: inputs that crashed, hung or ran out of memory.
+findings() {
+    find "$build/artifacts/$1" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' \
+        -o -name 'leak-*' \) -newer "$build/$1.log.start" 2>/dev/null | wc -l
 }
 
 # The last progress line of a run: executions, edges ("cov"), corpus, speed, findings.
@@ -79,15 +108,17 @@ figures() {
 echo "== fuzz ${targets[*]} for ${seconds} s each, $jobs processes each"
 pids=()
 for target in "${targets[@]}"; do
+    touch "$build/$target.log.start"
     fuzz_one "$target" &
     pids+=($!)
 done
 failed=()
 for i in "${!targets[@]}"; do
     target="${targets[$i]}"
-    if wait "${pids[$i]}"; then
+    if wait "${pids[$i]}" && (($(findings "$target") == 0)); then
         echo "-- $target: $(figures "$target")"
     else
+        echo "-- $target: $(figures "$target"); $(findings "$target") finding(s)"
         tail -n 40 "$build/$target.log"
         echo "fuzz: $target found a problem; the input is in $build/artifacts/$target/."
         echo "fuzz: keep it as $fixtures/regressions/$target/<what-it-shows>, fix the cause and run the tests."
@@ -105,13 +136,17 @@ if [[ ${FUZZ_KEEP:-0} == 1 ]]; then
     for target in "${targets[@]}"; do
         kept="$fixtures/corpus/$target"
         mkdir -p "$kept"
-        # Inputs above 384 bytes stay out: the kept corpus is small, and the shipped files seed the
-        # runs anyway.
-        small="$build/small/$target"
-        rm -rf "$small"
-        mkdir -p "$small"
-        find "$build/corpus/$target" -type f -size -385c -exec cp {} "$small/" \;
-        "$build/fuzz_$target" -merge=1 "$kept" "$small" >"$build/$target.merge.log" 2>&1
-        echo "-- $target: kept $(find "$kept" -type f | wc -l) inputs, $(du -sh "$kept" | cut -f1)"
+        # The kept inputs and the run's small ones (above 512 bytes they stay out: the kept
+        # corpus is small, and the shipped files seed the runs anyway) are merged afresh into
+        # the smallest set that covers as much, which then replaces the kept one.
+        small="$build/small/$target" merged="$build/merged/$target"
+        rm -rf "$small" "$merged"
+        mkdir -p "$small" "$merged"
+        find "$build/corpus/$target" -type f -size -513c -exec cp {} "$small/" \;
+        "$build/fuzz_$target" -merge=1 -max_len="$max_len" "$merged" "$kept" "$small" \
+            >"$build/$target.merge.log" 2>&1
+        rm -rf "$kept"
+        cp -r "$merged" "$kept"
+        echo "-- $target: kept $(find "$kept" -type f | wc -l) inputs, $(du -sh --apparent-size "$kept" | cut -f1)"
     done
 fi

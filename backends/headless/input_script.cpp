@@ -1,5 +1,6 @@
 #include "backends/headless/input_script.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/json_text.hpp"
 #include "platform/touch/player_layout.hpp"
 
 namespace headless {
@@ -22,19 +24,29 @@ std::string shown(const std::string& line) {
     return line.substr(0, cut) + "...";
 }
 
+// "<file>:<line>:<column>" of a byte of a line (the column counted from 1).
+std::string at_column(const std::string& where, std::size_t offset) {
+    return where + ":" + std::to_string(offset + 1);
+}
+
 struct LineParser {
     const json& j;
-    std::string where;
+    std::string where;  // "<file>:<line>"
+    std::string_view line;
 
-    [[noreturn]] void fail(const std::string& what) const {
-        throw InputScriptError(where + ": " + what);
+    // A fault of the value of `key` (of the key itself with `at_key`): its column is told.
+    [[noreturn]] void fail(const std::string& what, const char* key = nullptr,
+                           bool at_key = false) const {
+        const auto offset =
+            key ? platform::json_text::offset_of(line, {std::string(key)}, at_key) : std::nullopt;
+        throw InputScriptError((offset ? at_column(where, *offset) : where) + ": " + what);
     }
 
     void only(std::initializer_list<const char*> keys) const {
         for (const auto& [k, v] : j.items()) {
             bool known = false;
             for (const char* key : keys) known = known || k == key;
-            if (!known) fail("unknown key \"" + k + "\"");
+            if (!known) fail("unknown key \"" + k + "\"", k.c_str(), true);
         }
     }
     float number(const char* key) const {
@@ -42,31 +54,32 @@ struct LineParser {
         // Also refuses numbers that a 32-bit float cannot hold.
         if (it == j.end() || !it->is_number() ||
             !(std::fabs(it->get<double>()) <= std::numeric_limits<float>::max()))
-            fail(std::string("\"") + key + "\" must be a number");
+            fail(std::string("\"") + key + "\" must be a number", key);
         return it->get<float>();
     }
     bool boolean(const char* key) const {
         auto it = j.find(key);
         if (it == j.end() || !it->is_boolean())
-            fail(std::string("\"") + key + "\" must be true or false");
+            fail(std::string("\"") + key + "\" must be true or false", key);
         return it->get<bool>();
     }
     std::string text(const char* key) const {
         auto it = j.find(key);
         if (it == j.end() || !it->is_string() || it->get<std::string>().empty())
-            fail(std::string("\"") + key + "\" must be a non-empty text");
+            fail(std::string("\"") + key + "\" must be a non-empty text", key);
         return it->get<std::string>();
     }
     int integer(const char* key) const {
         auto it = j.find(key);
         if (it == j.end() || !it->is_number_integer())
-            fail(std::string("\"") + key + "\" must be an integer");
+            fail(std::string("\"") + key + "\" must be an integer", key);
         // Unsigned values above INT64_MAX would wrap around if read as signed.
         if (it->is_number_unsigned()
                 ? it->get<std::uint64_t>() > std::uint64_t{INT32_MAX}
                 : (it->get<std::int64_t>() < INT32_MIN || it->get<std::int64_t>() > INT32_MAX))
             fail(std::string("\"") + key + "\": " + it->dump() + " is out of range (" +
-                 std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")");
+                     std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")",
+                 key);
         return static_cast<int>(it->get<std::int64_t>());
     }
 };
@@ -76,10 +89,11 @@ Action parse_action(const LineParser& p) {
     if (j.contains("dt")) {
         p.only({"frame", "dt"});
         const float dt = p.number("dt");
-        if (dt < 0.0f) p.fail("\"dt\" must not be negative");
+        if (dt < 0.0f) p.fail("\"dt\" must not be negative", "dt");
         if (dt > InputScript::max_frame_seconds)
             p.fail("\"dt\": " + j["dt"].dump() + " is longer than a frame may be (at most " +
-                   std::to_string(static_cast<int>(InputScript::max_frame_seconds)) + " s)");
+                       std::to_string(static_cast<int>(InputScript::max_frame_seconds)) + " s)",
+                   "dt");
         return SetFrameLength{dt};
     }
     if (j.contains("key")) {
@@ -100,7 +114,7 @@ Action parse_action(const LineParser& p) {
         else if (phase == "cancel")
             e.phase = platform::PointerPhase::cancel;
         else
-            p.fail("\"phase\" must be \"down\", \"move\", \"up\" or \"cancel\"");
+            p.fail("\"phase\" must be \"down\", \"move\", \"up\" or \"cancel\"", "phase");
         e.x = p.number("x");
         e.y = p.number("y");
         return PointerAction{e};
@@ -108,7 +122,7 @@ Action parse_action(const LineParser& p) {
     if (j.contains("stick")) {
         if (j.contains("release")) {
             p.only({"frame", "stick", "release"});
-            if (!p.boolean("release")) p.fail("\"release\" can only be true");
+            if (!p.boolean("release")) p.fail("\"release\" can only be true", "release");
             return StickAction{p.text("stick"), 0, 0, true};
         }
         p.only({"frame", "stick", "x", "y"});
@@ -132,24 +146,25 @@ Action parse_action(const LineParser& p) {
         if (!nav)
             p.fail(
                 "\"nav\" must be \"up\", \"down\", \"next\", \"previous\", \"press\", \"back\" or "
-                "\"pause\"");
+                "\"pause\"",
+                "nav");
         return NavAction{*nav};
     }
     if (j.contains("focus")) {
         p.only({"frame", "focus"});
-        if (p.text("focus") != "lost") p.fail("\"focus\" can only be \"lost\"");
+        if (p.text("focus") != "lost") p.fail("\"focus\" can only be \"lost\"", "focus");
         return FocusLostAction{};
     }
     if (j.contains("cancel")) {
         p.only({"frame", "cancel"});
-        if (!p.boolean("cancel")) p.fail("\"cancel\" can only be true");
+        if (!p.boolean("cancel")) p.fail("\"cancel\" can only be true", "cancel");
         return CancelAction{};
     }
     if (j.contains("layout")) {
         p.only({"frame", "layout"});
         std::string problem;
         if (!platform::PlayerLayout::from_json(j["layout"], problem))
-            p.fail("\"layout\": " + problem);
+            p.fail("\"layout\": " + problem, "layout");
         return LayoutAction{j["layout"].dump()};
     }
     if (j.contains("command")) {
@@ -183,19 +198,22 @@ InputScript InputScript::parse(std::string_view text, const std::string& source)
         json j;
         try {
             j = json::parse(line);
-        } catch (const json::parse_error&) {
-            throw InputScriptError(where + ": not a JSON object: " + shown(line));
+        } catch (const json::parse_error& e) {
+            const std::size_t at = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, line.size());
+            throw InputScriptError(at_column(where, at) + ": not a JSON object: " + shown(line));
         } catch (const json::exception&) {  // "1e999": too large for a double
-            throw InputScriptError(where + ": a number is too large: " + shown(line));
+            const auto at = platform::json_text::huge_number(line);
+            throw InputScriptError((at ? at_column(where, *at) : where) +
+                                   ": a number is too large: " + shown(line));
         }
         if (!j.is_object()) throw InputScriptError(where + ": not a JSON object: " + shown(line));
-        LineParser p{j, where};
+        LineParser p{j, where, line};
         auto frame = j.find("frame");
         // The frame counter is 64 bits unsigned: any integer from 1 on fits.
         if (frame == j.end() || !frame->is_number_integer() ||
             (!frame->is_number_unsigned() && frame->get<std::int64_t>() < 1) ||
             (frame->is_number_unsigned() && frame->get<std::uint64_t>() < 1))
-            p.fail("\"frame\" must be an integer from 1 on");
+            p.fail("\"frame\" must be an integer from 1 on", "frame");
         script.add(ScriptLine{frame->get<std::uint64_t>(), number, parse_action(p)});
     }
     return script;

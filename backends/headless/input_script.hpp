@@ -84,6 +84,8 @@ class InputScript {
     void add(ScriptLine line);
     // Actions of one frame, in the order of the file.
     const std::vector<ScriptLine>& actions_for(std::uint64_t frame) const;
+    // The last frame with an action (0 for a script without any).
+    std::uint64_t last_frame() const { return by_frame_.empty() ? 0 : by_frame_.rbegin()->first; }
     const std::string& source() const { return source_; }
 
   private:

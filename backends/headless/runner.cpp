@@ -22,9 +22,15 @@ class ScriptFeeder : public System {
 
 HeadlessRunner::HeadlessRunner(Engine& engine, InputScript script, std::ostream* trace)
     : engine_(engine), script_(std::move(script)), trace_(trace) {
-    engine_.add_system(std::make_unique<ScriptFeeder>(*this));
+    auto feeder = std::make_unique<ScriptFeeder>(*this);
+    feeder_ = feeder.get();
+    engine_.add_system(std::move(feeder));
     if (trace_) engine_.events().set_enabled(true);
 }
+
+// The engine may outlive the runner (a test or the fuzzer plays several scripts on one engine):
+// the feeder that points back here leaves with it.
+HeadlessRunner::~HeadlessRunner() { engine_.remove_system(*feeder_); }
 
 void HeadlessRunner::fail(const ScriptLine& line, const std::string& problem) const {
     throw InputScriptError(script_.source() + ":" + std::to_string(line.line_number) + ": frame " +

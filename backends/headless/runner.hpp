@@ -32,6 +32,9 @@ struct RunResult {
 class HeadlessRunner {
   public:
     HeadlessRunner(platform::Engine& engine, InputScript script, std::ostream* trace);
+    ~HeadlessRunner();
+    HeadlessRunner(const HeadlessRunner&) = delete;
+    HeadlessRunner& operator=(const HeadlessRunner&) = delete;
     void set_player(Player* player) { player_ = player; }
     // Each trace line also lists every component's fields (see trace_line).
     void set_trace_fields(bool on) { trace_fields_ = on; }
@@ -54,6 +57,7 @@ class HeadlessRunner {
     [[noreturn]] void fail(const ScriptLine& line, const std::string& problem) const;
 
     platform::Engine& engine_;
+    platform::System* feeder_ = nullptr;  // in the engine's systems while the runner lives
     InputScript script_;
     std::ostream* trace_;
     Player* player_ = nullptr;

@@ -104,6 +104,7 @@ void Engine::clear_scene() {
         if (!o->removed_ && !o->parent_) remove_now(*o);
     events_.set_enabled(recording);
     objects_.clear();
+    kept_removed_.clear();
     object_ids_.clear();
     removed_ids_.clear();
     unstarted_.clear();
@@ -138,11 +139,13 @@ SceneError component_fault(const std::string& file, const ObjectBlueprint& objec
                            const std::string& component, const std::string& field,
                            const SceneError& error) {
     if (const auto* f = dynamic_cast<const FieldFault*>(&error))
-        return SceneError(SceneFault{file, object.place,
-                                     f->component().empty() ? component : f->component(),
-                                     f->component().empty() ? field : f->field()}
-                              .message(f->reason()));
-    return SceneError(SceneFault{file, object.place, component, field}.message(error.what()));
+        return SceneError(SceneFault{
+            file,
+            object.place,
+            f->component().empty() ? component : f->component(),
+            f->component().empty() ? field : f->field(),
+            {}}.message(f->reason()));
+    return SceneError(SceneFault{file, object.place, component, field, {}}.message(error.what()));
 }
 
 }  // namespace
@@ -157,6 +160,7 @@ void Engine::set_fields_and_check(const BuildOrder& order, const BuiltObjects& b
                 try {
                     if (f.target) {
                         Object* target = built.at(f.target);
+                        if (target != object) target->referenced_ = true;
                         if (f.desc->kind == FieldKind::object_ref)
                             f.desc->assign(c, FieldValue{target});
                         else
@@ -334,13 +338,19 @@ void Engine::remove(Object& object) {
 
 void Engine::remove_now(Object& object) {
     disable_tree(object);
+    std::vector<Object*> tree;
+    bool referenced = false;
     std::function<void(Object&)> mark = [&](Object& o) {
         o.removed_ = true;
         removed_ids_.push_back(o.id());
+        tree.push_back(&o);
+        referenced = referenced || o.referenced_;
         for (auto& s : systems_) s->on_object_removed(o);
         for (Object* child : o.children()) mark(*child);
     };
     mark(object);
+    if (referenced)
+        for (Object* o : tree) o->kept_ = true;
     if (object.parent_) {
         auto& siblings = *object.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
@@ -431,6 +441,10 @@ bool Engine::open_url(const std::string& url, const Object* from) {
 
 void Engine::add_system(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
 
+void Engine::remove_system(const System& system) {
+    std::erase_if(systems_, [&](const std::unique_ptr<System>& s) { return s.get() == &system; });
+}
+
 namespace {
 
 // Drops the entries whose object id is in `gone` (sorted) from `items` and their `ids` beside
@@ -465,6 +479,15 @@ void Engine::release_removed() {
                           gui_components_.end());
     drop_removed(updaters_, updater_ids_, removed_ids_);
     if (!followers_.empty()) drop_removed(followers_, follower_ids_, removed_ids_);
+    for (const ObjectId id : removed_ids_) {
+        const auto at = std::lower_bound(object_ids_.begin(), object_ids_.end(), id);
+        if (at == object_ids_.end() || *at != id) continue;
+        auto& o = objects_[static_cast<std::size_t>(at - object_ids_.begin())];
+        if (!o->kept_) continue;
+        // Its parent may be freed now or later, unless it is kept as well.
+        if (o->parent_ && !o->parent_->kept_) o->parent_ = nullptr;
+        kept_removed_.push_back(std::move(o));
+    }
     drop_removed(objects_, object_ids_, removed_ids_);
     removed_ids_.clear();
 }

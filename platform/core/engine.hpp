@@ -176,6 +176,8 @@ class Engine {
     // The one system told of every change of a watched object's transform (Object::watch_key).
     TransformWatcher* transform_watcher() const { return transform_watcher_; }
     void set_transform_watcher(TransformWatcher* watcher) { transform_watcher_ = watcher; }
+    // Takes a system out again (one whose owner goes while the engine stays).
+    void remove_system(const System& system);
     template <class T>
     T* system() const {
         for (const auto& s : systems_)
@@ -226,6 +228,9 @@ class Engine {
     std::unordered_map<std::string, std::uint32_t> names_;  // shared_name()
     std::vector<const std::string*> name_list_;             // by number
     std::vector<std::unique_ptr<Object>> objects_;          // creation order
+    // Removed trees that held an object other objects' fields refer to: kept, inert, until the
+    // scene is left, so that a script still holding such a reference never reaches freed memory.
+    std::vector<std::unique_ptr<Object>> kept_removed_;
     // The ids of the objects in objects_ and of the objects of updaters_, beside them: lookups
     // and the end-of-frame release read these, not the objects all over the heap.
     std::vector<ObjectId> object_ids_;

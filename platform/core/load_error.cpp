@@ -91,6 +91,7 @@ std::string shown(const nlohmann::json& value, std::size_t limit) {
 
 std::string SceneFault::message(std::string_view reason) const {
     std::string out = escaped(file, 300);
+    if (!position.empty()) out += ":" + position;
     std::string place = object;
     if (!component.empty())
         place += (place.empty() ? "" : ", ") + ("component " + escaped(component, 80));

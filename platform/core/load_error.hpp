@@ -26,12 +26,15 @@ class SceneError : public std::runtime_error {
 };
 
 // Where in a scene or template file a fault lies, the way the file counts it:
-//   file: object 3 "soldado" child 0 "arma", component Collider, field "radius": reason
+//   file:12:20: object 3 "soldado" child 0 "arma", component Collider, field "radius": reason
+// (the line and column where the reader knows them: faults found while a component is built
+// come after the text is gone)
 struct SceneFault {
     std::string file;
     std::string object;     // "object 3 \"name\"", "template 0 \"Bala\"", ... (may be empty)
     std::string component;  // the component type (may be empty)
     std::string field;      // the field (may be empty)
+    std::string position;   // "<line>:<column>" in the file, where known (may be empty)
     std::string message(std::string_view reason) const;
 };
 

@@ -155,6 +155,8 @@ class Object {
     Vec3 local_scale_{1.0f};
     bool active_ = true;
     bool removed_ = false;
+    bool referenced_ = false;      // a field of another object points at it
+    bool kept_ = false;            // removed, but kept in memory until the scene is left
     std::int32_t watch_key_ = -1;  // read by every transform setter
     ObjectId id_;
     std::uint32_t name_;  // the engine keeps one copy of every name; this is its number

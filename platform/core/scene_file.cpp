@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/json_text.hpp"
+
 namespace platform {
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -19,67 +21,6 @@ namespace {
 std::string too_large(std::uintmax_t bytes) {
     return "the file is too large (" + std::to_string(bytes) + " bytes; at most " +
            std::to_string(SceneLimits::max_file_bytes) + ")";
-}
-
-// "<line>:<column>" of a byte offset, both counted from 1.
-std::string line_and_column(std::string_view text, std::size_t offset) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(column);
-}
-
-// The offset of the first bracket that opens one level too many, if any. Brackets inside
-// strings do not count; the JSON parser judges everything else afterwards.
-std::optional<std::size_t> too_deep(std::string_view text) {
-    int depth = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > SceneLimits::max_nesting) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return std::nullopt;
-}
-
-// The offset of the first number (outside strings) that a double cannot hold, if any.
-std::optional<std::size_t> huge_number(std::string_view text) {
-    bool in_string = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            std::size_t end = i;
-            while (end < text.size() && std::strchr("+-0123456789.eE", text[end]) && text[end])
-                ++end;
-            const std::string token(text.substr(i, end - i));
-            if (std::isinf(std::strtod(token.c_str(), nullptr))) return i;
-            i = end - 1;
-        }
-    }
-    return std::nullopt;
 }
 
 // A number that a 32-bit float holds without turning into infinity.
@@ -109,9 +50,10 @@ json parse_json_text(std::string_view text, const std::string& file) {
     const std::string source = escaped(file, 300);
     if (text.size() > SceneLimits::max_file_bytes)
         throw SceneError(source + ": " + too_large(text.size()));
-    if (const auto at = too_deep(text))
-        throw SceneError(source + ":" + line_and_column(text, *at) + ": nested deeper than " +
-                         std::to_string(SceneLimits::max_nesting) + " levels");
+    if (const auto at = json_text::too_deep(text, SceneLimits::max_nesting))
+        throw SceneError(source + ":" + json_text::line_and_column(text, *at) +
+                         ": nested deeper than " + std::to_string(SceneLimits::max_nesting) +
+                         " levels");
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
@@ -121,11 +63,12 @@ json parse_json_text(std::string_view text, const std::string& file) {
         // nlohmann prefixes "[json.exception.parse_error.101] parse error at line 1, column 2: ".
         if (auto p = what.find(": "); p != std::string::npos && what.find("parse error") < p)
             what = what.substr(p + 2);
-        throw SceneError(source + ":" + line_and_column(text, offset) + ": invalid JSON: " + what);
+        throw SceneError(source + ":" + json_text::line_and_column(text, offset) +
+                         ": invalid JSON: " + what);
     } catch (const json::exception& e) {
         // A number too large for a double ("1e999") comes without an offset: find it.
-        if (const auto at = huge_number(text))
-            throw SceneError(source + ":" + line_and_column(text, *at) +
+        if (const auto at = json_text::huge_number(text))
+            throw SceneError(source + ":" + json_text::line_and_column(text, *at) +
                              ": invalid JSON: a number too large for a double");
         std::string what = e.what();
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
@@ -140,42 +83,53 @@ struct PendingRef {
     std::string key;
     std::string where;
     const std::vector<ObjectBlueprint>* scope;
+    const json* value;  // in the parsed file, for the position of a fault
 };
 
 class FileParser {
   public:
-    FileParser(std::string source, const LoadContext& context,
+    // `text` and `root` (the file as read and as parsed) must outlive the parser.
+    FileParser(std::string source, std::string_view text, const json& root,
+               const LoadContext& context,
                const std::vector<std::unique_ptr<Template>>* local_templates)
-        : source_(std::move(source)), context_(context), local_templates_(local_templates) {}
+        : source_(std::move(source)),
+          text_(text),
+          root_(root),
+          context_(context),
+          local_templates_(local_templates) {}
 
-    [[noreturn]] void fail(const std::string& where, const std::string& what) const {
-        throw SceneError(SceneFault{source_, where, {}, {}}.message(what));
+    // A fault at `where`; `at` (a value of the parsed file) gives its line and column, or
+    // its key's with `key`.
+    [[noreturn]] void fail(const std::string& where, const std::string& what,
+                           const json* at = nullptr, bool key = false) const {
+        throw SceneError(SceneFault{source_, where, {}, {}, position(at, key)}.message(what));
     }
 
     ObjectBlueprint parse_object(const json& j, const std::string& where,
                                  const std::vector<ObjectBlueprint>* scope) {
-        if (!j.is_object()) fail(where, "an object must be a JSON object");
+        if (!j.is_object()) fail(where, "an object must be a JSON object", &j);
         if (++objects_ > SceneLimits::max_objects)
             fail(where,
-                 "more than " + std::to_string(SceneLimits::max_objects) + " objects in one file");
+                 "more than " + std::to_string(SceneLimits::max_objects) + " objects in one file",
+                 &j);
         ObjectBlueprint blueprint;
         // The name first, so that every later fault of the object names it.
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string() || it->get<std::string>().empty())
-                fail(where, "\"name\" must be a non-empty text, got " + shown(*it));
+                fail(where, "\"name\" must be a non-empty text, got " + shown(*it), &*it);
             blueprint.name = it->get<std::string>();
         }
-        if (blueprint.name.empty()) fail(where, "the object has no \"name\"");
+        if (blueprint.name.empty()) fail(where, "the object has no \"name\"", &j);
         const std::string here = where + " " + quote(blueprint.name);
         blueprint.place = here;
         for (const auto& [key, value] : j.items()) {
             if (key == "id") {
                 if (!value.is_string() || value.get<std::string>().empty())
-                    fail(here, "\"id\" must be a non-empty text, got " + shown(value));
+                    fail(here, "\"id\" must be a non-empty text, got " + shown(value), &value);
                 blueprint.id = value.get<std::string>();
             } else if (key == "active") {
                 if (!value.is_boolean())
-                    fail(here, "\"active\" must be true or false, got " + shown(value));
+                    fail(here, "\"active\" must be true or false, got " + shown(value), &value);
                 blueprint.active = value.get<bool>();
             } else if (key == "position") {
                 blueprint.position = vector_value(value, here, "position");
@@ -185,19 +139,21 @@ class FileParser {
             } else if (key == "scale") {
                 blueprint.scale = vector_value(value, here, "scale");
             } else if (key != "components" && key != "children" && key != "name") {
-                fail(here, "unknown key " + quote(key) +
-                               " (expected id, name, active, position, rotation, scale, "
-                               "components, children)");
+                fail(here,
+                     "unknown key " + quote(key) +
+                         " (expected id, name, active, position, rotation, scale, "
+                         "components, children)",
+                     &value, true);
             }
         }
         if (blueprint.id.empty()) blueprint.id = blueprint.name;
         if (auto it = j.find("components"); it != j.end()) {
-            if (!it->is_array()) fail(here, "\"components\" must be a list");
+            if (!it->is_array()) fail(here, "\"components\" must be a list", &*it);
             for (std::size_t i = 0; i < it->size(); ++i)
                 blueprint.components.push_back(parse_component((*it)[i], here, scope));
         }
         if (auto it = j.find("children"); it != j.end()) {
-            if (!it->is_array()) fail(here, "\"children\" must be a list");
+            if (!it->is_array()) fail(here, "\"children\" must be a list", &*it);
             for (std::size_t i = 0; i < it->size(); ++i)
                 blueprint.children.push_back(
                     parse_object((*it)[i], here + " child " + std::to_string(i), scope));
@@ -207,47 +163,57 @@ class FileParser {
 
     ComponentBlueprint parse_component(const json& j, const std::string& where,
                                        const std::vector<ObjectBlueprint>* scope) {
-        if (!j.is_object()) fail(where, "a component must be a JSON object with a \"type\"");
+        if (!j.is_object()) fail(where, "a component must be a JSON object with a \"type\"", &j);
         if (++components_ > SceneLimits::max_components)
-            fail(where, "more than " + std::to_string(SceneLimits::max_components) +
-                            " components in one file");
+            fail(where,
+                 "more than " + std::to_string(SceneLimits::max_components) +
+                     " components in one file",
+                 &j);
         auto type_it = j.find("type");
-        if (type_it == j.end() || !type_it->is_string()) fail(where, "a component has no \"type\"");
-        const std::string type_name = type_it->get<std::string>();
+        if (type_it == j.end() || !type_it->is_string())
+            fail(where, "a component has no \"type\"", type_it == j.end() ? &j : &*type_it);
+        const auto& type_name = type_it->get_ref<const std::string&>();
         const ComponentType* type = context_.registry.find(type_name);
-        if (!type) fail(where, "unknown component type " + quote(type_name));
+        if (!type) fail(where, "unknown component type " + quote(type_name), &*type_it);
         ComponentBlueprint blueprint;
         blueprint.type = type;
         const std::string here = where + ", component " + type->name;
-        std::set<std::string> seen;
+        blueprint.fields.reserve(j.size());
         for (const auto& [key, value] : j.items()) {
             if (key == "type") continue;
             const FieldDesc* desc = type->find_field(key);
-            if (!desc) fail(here, "unknown field " + quote(key));
+            if (!desc) fail(here, "unknown field " + quote(key), &value, true);
             if (desc->runtime)
-                fail(here, "field " + quote(key) +
-                               " is kept by the component as it runs; a scene cannot set it");
-            seen.insert(key);
+                fail(here,
+                     "field " + quote(key) +
+                         " is kept by the component as it runs; a scene cannot set it",
+                     &value, true);
             blueprint.fields.push_back(FieldBlueprint{desc, {}, nullptr});
         }
-        // Fields keep the order of the type's list, so assignment order never depends on the file.
-        std::stable_sort(
+        // Fields keep the order of the type's list, so assignment order never depends on the file
+        // (a JSON object's keys are unique: no two fields compare equal).
+        std::sort(
             blueprint.fields.begin(), blueprint.fields.end(),
             [&](const FieldBlueprint& a, const FieldBlueprint& b) { return a.desc < b.desc; });
-        for (auto& f : blueprint.fields)
-            parse_field(f, j.at(f.desc->name), here + ", field " + quote(f.desc->name), scope);
+        for (auto& f : blueprint.fields) parse_field(f, j.at(f.desc->name), here, scope);
         for (const auto& f : type->fields)
-            if (f.need == Need::required && !seen.count(f.name))
-                fail(here + ", field " + quote(f.name), "required field is missing");
+            if (f.need == Need::required &&
+                std::none_of(blueprint.fields.begin(), blueprint.fields.end(),
+                             [&](const FieldBlueprint& b) { return b.desc == &f; }))
+                fail(here + ", field " + quote(f.name), "required field is missing", &j);
         return blueprint;
     }
 
-    void parse_field(FieldBlueprint& f, const json& v, const std::string& where,
+    // `component` is where() the component stands; the field's own place is made only when a
+    // message or a reference needs it (most fields never do).
+    void parse_field(FieldBlueprint& f, const json& v, const std::string& component,
                      const std::vector<ObjectBlueprint>* scope) {
         const FieldDesc& d = *f.desc;
+        auto where = [&] { return component + ", field " + quote(d.name); };
         auto expect = [&](bool ok) {
             if (!ok)
-                fail(where, std::string("expected ") + to_string(d.kind) + ", got " + shown(v));
+                fail(where(), std::string("expected ") + to_string(d.kind) + ", got " + shown(v),
+                     &v);
         };
         switch (d.kind) {
             case FieldKind::number:
@@ -258,7 +224,7 @@ class FileParser {
                 expect(v.is_number_integer());
                 const auto i = v.get<std::int64_t>();
                 if (i < INT32_MIN || i > INT32_MAX)
-                    fail(where, "integer out of range: " + shown(v));
+                    fail(where(), "integer out of range: " + shown(v), &v);
                 f.value = static_cast<std::int32_t>(i);
                 break;
             }
@@ -271,21 +237,22 @@ class FileParser {
                 f.value = v.get<std::string>();
                 break;
             case FieldKind::vector3:
-                f.value = vector_value(v, where, "");
+                f.value = vector_value(v, where(), "");
                 break;
             case FieldKind::asset_path:
                 expect(v.is_string());
-                f.value = checked_asset_path(v.get<std::string>(), where);
+                f.value = checked_asset_path(v, where());
                 break;
             case FieldKind::template_ref: {
                 expect(v.is_string());
-                pending_templates_.push_back(PendingTemplate{&f, v.get<std::string>(), where});
+                pending_templates_.push_back(
+                    PendingTemplate{&f, v.get<std::string>(), where(), &v});
                 break;
             }
             case FieldKind::object_ref:
             case FieldKind::component_ref:
                 expect(v.is_string());
-                pending_.push_back(PendingRef{&f, v.get<std::string>(), where, scope});
+                pending_.push_back(PendingRef{&f, v.get<std::string>(), where(), scope, &v});
                 break;
             case FieldKind::choice: {
                 expect(v.is_string());
@@ -293,14 +260,14 @@ class FileParser {
                 if (std::find(names.begin(), names.end(), v.get<std::string>()) == names.end()) {
                     std::string list;
                     for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
-                    fail(where, "expected one of " + list + ", got " + shown(v));
+                    fail(where(), "expected one of " + list + ", got " + shown(v), &v);
                 }
                 f.value = v.get<std::string>();
                 break;
             }
             case FieldKind::custom: {
                 const std::string problem = d.validate ? d.validate(v) : std::string();
-                if (!problem.empty()) fail(where, problem);
+                if (!problem.empty()) fail(where(), problem, &v);
                 f.value = v;
                 break;
             }
@@ -308,35 +275,39 @@ class FileParser {
     }
 
     Vec3 vector_value(const json& v, const std::string& where, const std::string& key) {
-        const std::string at = key.empty() ? where : where + ", " + quote(key);
+        auto at = [&] { return key.empty() ? where : where + ", " + quote(key); };
         if (!v.is_array() || v.size() != 3)
-            fail(at, "expected a vector [x, y, z], got " + shown(v));
+            fail(at(), "expected a vector [x, y, z], got " + shown(v), &v);
         Vec3 out;
         for (int i = 0; i < 3; ++i) {
-            if (!is_float(v[i])) fail(at, "expected a vector of three numbers, got " + shown(v));
+            if (!is_float(v[i]))
+                fail(at(), "expected a vector of three numbers, got " + shown(v), &v[i]);
             out[i] = v[i].get<float>();
         }
         return out;
     }
 
-    std::string checked_asset_path(const std::string& text, const std::string& where) {
+    std::string checked_asset_path(const json& v, const std::string& where) {
+        const std::string text = v.get<std::string>();
         const fs::path p(text);
         if (text.empty() || p.is_absolute())
-            fail(where, "asset path " + quote(text) + " must be relative to the assets folder");
+            fail(where, "asset path " + quote(text) + " must be relative to the assets folder", &v);
         for (const auto& part : p)
             if (part == "..")
-                fail(where, "asset path " + quote(text) + " leaves the assets folder");
+                fail(where, "asset path " + quote(text) + " leaves the assets folder", &v);
         const fs::path full = context_.assets_root / p;
         std::error_code ec;
         if (!fs::is_regular_file(full, ec))
-            fail(where, "asset " + quote(text) + " not found in " +
-                            escaped(context_.assets_root.string(), 300));
+            fail(where,
+                 "asset " + quote(text) + " not found in " +
+                     escaped(context_.assets_root.string(), 300),
+                 &v);
         // A link inside assets/ may still point outside it.
         const fs::path root = fs::weakly_canonical(context_.assets_root, ec);
         const fs::path resolved = fs::weakly_canonical(full, ec);
         const auto rel = resolved.lexically_relative(root);
         if (rel.empty() || *rel.begin() == "..")
-            fail(where, "asset path " + quote(text) + " leaves the assets folder");
+            fail(where, "asset path " + quote(text) + " leaves the assets folder", &v);
         return text;
     }
 
@@ -358,11 +329,14 @@ class FileParser {
         for (auto& ref : pending_) {
             if (ref.scope != &roots) continue;
             auto it = by_id.find(ref.key);
-            if (it == by_id.end()) fail(ref.where, "unknown object id " + quote(ref.key));
+            if (it == by_id.end())
+                fail(ref.where, "unknown object id " + quote(ref.key), ref.value);
             if (it->second.size() > 1)
-                fail(ref.where, "object id " + quote(ref.key) +
-                                    " is ambiguous: " + std::to_string(it->second.size()) +
-                                    " objects are named so; give the target an \"id\"");
+                fail(ref.where,
+                     "object id " + quote(ref.key) +
+                         " is ambiguous: " + std::to_string(it->second.size()) +
+                         " objects are named so; give the target an \"id\"",
+                     ref.value);
             const ObjectBlueprint* target = it->second.front();
             if (ref.field->desc->kind == FieldKind::component_ref) {
                 const auto& wanted = *ref.field->desc->component_type;
@@ -371,8 +345,10 @@ class FileParser {
                     [&](const ComponentBlueprint& c) { return *c.type->cpp_type == wanted; });
                 if (!has) {
                     const ComponentType* t = context_.registry.find(wanted);
-                    fail(ref.where, "object " + quote(ref.key) + " has no " +
-                                        (t ? t->name : std::string("matching")) + " component");
+                    fail(ref.where,
+                         "object " + quote(ref.key) + " has no " +
+                             (t ? t->name : std::string("matching")) + " component",
+                         ref.value);
                 }
             }
             ref.field->target = target;
@@ -402,7 +378,17 @@ class FileParser {
     }
 
   private:
+    std::string position(const json* at, bool key) const {
+        if (!at) return {};
+        const auto path = json_text::path_to(root_, *at);
+        if (!path) return {};
+        const auto offset = json_text::offset_of(text_, *path, key);
+        return offset ? json_text::line_and_column(text_, *offset) : std::string();
+    }
+
     std::string source_;
+    std::string_view text_;
+    const json& root_;
     const LoadContext& context_;
     const std::vector<std::unique_ptr<Template>>* local_templates_;
     std::vector<PendingRef> pending_;
@@ -410,6 +396,7 @@ class FileParser {
         FieldBlueprint* field;
         std::string name;
         std::string where;
+        const json* value;
     };
     std::vector<PendingTemplate> pending_templates_;
     std::size_t objects_ = 0;
@@ -420,7 +407,7 @@ class FileParser {
     void resolve_templates(const std::function<const Template*(const std::string&)>& find) {
         for (const auto& p : pending_templates_) {
             const Template* t = find(p.name);
-            if (!t) fail(p.where, "unknown template " + quote(p.name));
+            if (!t) fail(p.where, "unknown template " + quote(p.name), p.value);
             p.field->value = t;
         }
         pending_templates_.clear();
@@ -452,33 +439,38 @@ std::unique_ptr<Template> parse_template(FileParser& parser, const json& j,
 
 std::unique_ptr<SceneBlueprint> parse_scene_text(std::string_view text, const std::string& file,
                                                  const LoadContext& context) {
-    const json root = parse_json_text(text, file);
-    const std::string source = escaped(file, 300);
+    return parse_scene_json(parse_json_text(text, file), text, file, context);
+}
+
+std::unique_ptr<SceneBlueprint> parse_scene_json(const json& root, std::string_view text,
+                                                 const std::string& file,
+                                                 const LoadContext& context) {
     auto scene = std::make_unique<SceneBlueprint>();
     scene->source = file;
-    if (!root.is_object()) throw SceneError(source + ": a scene file must be a JSON object");
+    FileParser parser(file, text, root, context, &scene->local_templates);
+    if (!root.is_object()) parser.fail("", "a scene file must be a JSON object");
     for (const auto& [key, value] : root.items())
         if (key != "objects" && key != "templates" && key != "title" && key != "$schema")
-            throw SceneError(escaped(source, 300) + ": unknown top-level key " + quote(key) +
-                             " (expected title, templates, objects)");
+            parser.fail(
+                "", "unknown top-level key " + quote(key) + " (expected title, templates, objects)",
+                &value, true);
     if (auto it = root.find("title"); it != root.end()) {
-        if (!it->is_string()) throw SceneError(source + ": \"title\" must be a text");
+        if (!it->is_string()) parser.fail("", "\"title\" must be a text", &*it);
         scene->title = it->get<std::string>();
     }
-    FileParser parser(file, context, &scene->local_templates);
     if (auto it = root.find("templates"); it != root.end()) {
-        if (!it->is_array()) throw SceneError(source + ": \"templates\" must be a list");
+        if (!it->is_array()) parser.fail("", "\"templates\" must be a list", &*it);
         for (std::size_t i = 0; i < it->size(); ++i) {
             const std::string where = "template " + std::to_string(i);
             auto t = parse_template(parser, (*it)[i], file, where);
             if (parser.find_template(t->name()))
-                parser.fail(where, "template " + quote(t->name()) + " is defined twice");
+                parser.fail(where, "template " + quote(t->name()) + " is defined twice", &(*it)[i]);
             scene->local_templates.push_back(std::move(t));
         }
     }
     auto objects = root.find("objects");
-    if (objects == root.end() || !objects->is_array())
-        throw SceneError(source + ": a scene file needs a list \"objects\"");
+    if (objects == root.end()) parser.fail("", "a scene file needs a list \"objects\"");
+    if (!objects->is_array()) parser.fail("", "a scene file needs a list \"objects\"", &*objects);
     // Parse into the final vector: reserve so that no element moves while blueprints point at it.
     scene->objects.reserve(objects->size());
     for (std::size_t i = 0; i < objects->size(); ++i)
@@ -522,18 +514,27 @@ void TemplateLibrary::load_folder(const fs::path& folder, const ComponentRegistr
 
 void TemplateLibrary::load_texts(const std::vector<std::pair<std::string, std::string>>& files,
                                  const ComponentRegistry& registry, const fs::path& assets_root) {
+    std::vector<ParsedFile> parsed;
+    for (const auto& [path, text] : files)
+        parsed.push_back(ParsedFile{path, text, parse_json_text(text, path)});
+    load_parsed(parsed, registry, assets_root);
+}
+
+void TemplateLibrary::load_parsed(const std::vector<ParsedFile>& files,
+                                  const ComponentRegistry& registry, const fs::path& assets_root) {
     // Templates may name templates of other files: parse names first, then everything.
     const LoadContext context{registry, *this, assets_root};
     std::vector<std::unique_ptr<FileParser>> parsers;
-    for (const auto& [path, text] : files) {
-        const std::string source = escaped(path, 300);
-        const json root = parse_json_text(text, path);
+    for (const auto& [path, text, root] : files) {
+        parsers.push_back(std::make_unique<FileParser>(path, text, root, context, nullptr));
+        FileParser& parser = *parsers.back();
         if (!root.is_object() || !root.contains("templates") || !root["templates"].is_array())
-            throw SceneError(source + ": a template file must be {\"templates\": [ ... ]}");
+            parser.fail(
+                "", "a template file must be {\"templates\": [ ... ]}",
+                root.is_object() && root.contains("templates") ? &root["templates"] : nullptr);
         for (const auto& [key, value] : root.items())
             if (key != "templates" && key != "$schema")
-                throw SceneError(source + ": unknown top-level key " + quote(key));
-        parsers.push_back(std::make_unique<FileParser>(path, context, nullptr));
+                parser.fail("", "unknown top-level key " + quote(key), &value, true);
         const auto& list = root["templates"];
         for (std::size_t i = 0; i < list.size(); ++i)
             add(parse_template(*parsers.back(), list[i], path, "template " + std::to_string(i)));

@@ -75,6 +75,14 @@ class TemplateLibrary {
     // The same for template files already read: (file name, text) pairs.
     void load_texts(const std::vector<std::pair<std::string, std::string>>& files,
                     const ComponentRegistry& registry, const std::filesystem::path& assets_root);
+    // A template file already read and parsed (its text kept for the positions in messages).
+    struct ParsedFile {
+        std::string path;
+        std::string_view text;
+        nlohmann::json root;
+    };
+    void load_parsed(const std::vector<ParsedFile>& files, const ComponentRegistry& registry,
+                     const std::filesystem::path& assets_root);
     const Template* find(std::string_view name) const;
     void add(std::unique_ptr<Template> t);
     // In name order.
@@ -101,6 +109,11 @@ struct LoadContext {
 };
 
 std::unique_ptr<SceneBlueprint> parse_scene_text(std::string_view text, const std::string& source,
+                                                 const LoadContext& context);
+// The same for a file already parsed (parse_json_text) from `text`, when the caller had to
+// look at it first.
+std::unique_ptr<SceneBlueprint> parse_scene_json(const nlohmann::json& root, std::string_view text,
+                                                 const std::string& source,
                                                  const LoadContext& context);
 std::unique_ptr<SceneBlueprint> parse_scene_file(const std::filesystem::path& file,
                                                  const LoadContext& context);

@@ -146,24 +146,36 @@ class JsonMutator {
         std::vector<json*> nodes, objects, arrays, components, scene_objects;
         std::vector<json::json_pointer> scene_object_paths;
         std::vector<std::string> names;
-        std::function<void(json&, const json::json_pointer&)> walk =
-            [&](json& j, const json::json_pointer& at) {
-                nodes.push_back(&j);
-                if (j.is_object()) {
-                    objects.push_back(&j);
-                    if (j.contains("type") && j["type"].is_string()) components.push_back(&j);
-                    if (j.contains("name") && j["name"].is_string()) {
-                        scene_objects.push_back(&j);
-                        scene_object_paths.push_back(at);
-                        names.push_back(j["name"].get<std::string>());
-                    }
-                    for (auto& [k, v] : j.items()) walk(v, at / k);
-                } else if (j.is_array()) {
-                    arrays.push_back(&j);
-                    for (std::size_t i = 0; i < j.size(); ++i) walk(j[i], at / i);
+        // The path is a list of keys while walking; only scene objects need it as a pointer.
+        std::vector<std::string> path;
+        std::function<void(json&)> walk = [&](json& j) {
+            nodes.push_back(&j);
+            if (j.is_object()) {
+                objects.push_back(&j);
+                if (auto t = j.find("type"); t != j.end() && t->is_string())
+                    components.push_back(&j);
+                if (auto n = j.find("name"); n != j.end() && n->is_string()) {
+                    scene_objects.push_back(&j);
+                    json::json_pointer at;
+                    for (const auto& key : path) at /= key;
+                    scene_object_paths.push_back(std::move(at));
+                    names.push_back(n->get<std::string>());
                 }
-            };
-        walk(doc, json::json_pointer());
+                for (auto& [k, v] : j.items()) {
+                    path.push_back(k);
+                    walk(v);
+                    path.pop_back();
+                }
+            } else if (j.is_array()) {
+                arrays.push_back(&j);
+                for (std::size_t i = 0; i < j.size(); ++i) {
+                    path.push_back(std::to_string(i));
+                    walk(j[i]);
+                    path.pop_back();
+                }
+            }
+        };
+        walk(doc);
         switch (pick(7)) {
             case 0: {  // a leaf value replaced
                 json* n = nodes[pick(nodes.size())];
@@ -265,7 +277,10 @@ class JsonMutator {
         const std::vector<std::string> names = {"LeftThumbStick", "RightThumbStick", "ButtonA",
                                                 "ButtonB",        "Jugar",           "Salir",
                                                 "Privacy Policy"};
-        auto frame = [&] { return json(chance(4) ? number() : json(1 + pick(240))); };
+        // Mostly early frames: a script plays only until shortly after its last action.
+        auto frame = [&] {
+            return json(chance(4) ? number() : json(1 + pick(chance(2) ? 30 : 120)));
+        };
         switch (pick(4)) {
             case 0: {
                 if (lines.empty()) return false;

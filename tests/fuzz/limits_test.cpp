@@ -74,7 +74,9 @@ TEST(SceneLimits, FilesBeyondABoundAreRefusedWithWhatAndWhere) {
              " bytes; at most " + std::to_string(SceneLimits::max_file_bytes) + ")"},
         {"objects",
          "{\"objects\":[" + many("{\"name\":\"a\"}", SceneLimits::max_objects + 1) + "]}",
-         "test scene: object " + std::to_string(SceneLimits::max_objects) + ": more than " +
+         // The column of the first object too many: 12 bytes before the list, 13 an object.
+         "test scene:1:" + std::to_string(12 + SceneLimits::max_objects * 13 + 1) + ": object " +
+             std::to_string(SceneLimits::max_objects) + ": more than " +
              std::to_string(SceneLimits::max_objects) + " objects in one file"},
         {"template objects count too",
          "{\"templates\":[{\"name\":\"t\",\"children\":[" +
@@ -84,7 +86,9 @@ TEST(SceneLimits, FilesBeyondABoundAreRefusedWithWhatAndWhere) {
         {"components",
          "{\"objects\":[{\"name\":\"a\",\"components\":[" +
              many("{\"type\":\"Visual\"}", SceneLimits::max_components + 1) + "]}]}",
-         "test scene: object 0 \"a\": more than " + std::to_string(SceneLimits::max_components) +
+         // 38 bytes before the list, 18 a component.
+         "test scene:1:" + std::to_string(38 + SceneLimits::max_components * 18 + 1) +
+             ": object 0 \"a\": more than " + std::to_string(SceneLimits::max_components) +
              " components in one file"},
         {"a number no float holds", R"({"objects":[{"name":"A","position":[1e39,0,0]}]})",
          "object 0 \"A\", \"position\": expected a vector of three numbers, got [1e+39,0,0]"},
@@ -147,14 +151,14 @@ TEST(InputScriptLimits, ScriptsBeyondABoundAreRefusedWithWhatAndWhere) {
          "script: the input script is too large (" + std::to_string(InputScript::max_bytes + 1) +
              " bytes; at most " + std::to_string(InputScript::max_bytes) + ")"},
         {"a number no float holds", "{\"frame\":3,\"dt\":1e39}",
-         "script:1: \"dt\" must be a number"},
+         "script:1:17: \"dt\" must be a number"},
         {"a pointer no float holds",
          "{\"frame\":3,\"pointer\":1,\"phase\":\"down\",\"x\":-1e39,\"y\":0}",
-         "script:1: \"x\" must be a number"},
+         "script:1:43: \"x\" must be a number"},
         {"a number no double holds", "{\"frame\":3,\"dt\":1e999}",
-         "script:1: a number is too large: {\"frame\":3,\"dt\":1e999}"},
+         "script:1:17: a number is too large: {\"frame\":3,\"dt\":1e999}"},
         {"a long broken line is cut", "{\"frame\":" + std::string(200, '9') + "x}",
-         "script:1: not a JSON object: {\"frame\":" + std::string(71, '9') + "..."},
+         "script:1:210: not a JSON object: {\"frame\":" + std::string(71, '9') + "..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

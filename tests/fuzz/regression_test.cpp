@@ -64,6 +64,27 @@ TEST(FuzzRegressions, SceneFilesEndInALoadedSceneOrAClearError) {
     }
 }
 
+TEST(FuzzTargets, ALoadedLevelPlaysLongEnoughForShotsToFlyAndGo) {
+    // The scene target's bounded play must still reach the game's depth: the soldier's shots
+    // spawned by the pressed fire button, and removed again (a hit or the end of their flight).
+    fuzz_targets::EngineHolder holder(assets_dir());
+    holder.engine().events().set_enabled(true);
+    int frames = 0, spawns = 0, removals = 0;
+    const auto outcome = fuzz_targets::load_scene(
+        contents(fixtures_dir() / "player" / "scenes" / "2-level.json"), holder,
+        [&](const platform::Engine& engine) {
+            ++frames;
+            for (const auto& event : engine.events().frame_events()) {
+                spawns += event.find("\"type\":\"spawn\"") != std::string::npos;
+                removals += event.find("\"type\":\"remove\"") != std::string::npos;
+            }
+        });
+    ASSERT_TRUE(outcome.accepted) << outcome.error;
+    EXPECT_EQ(frames, fuzz_targets::kFramesAfterLoad);
+    EXPECT_GT(spawns, 0);
+    EXPECT_GT(removals, 0);
+}
+
 TEST(FuzzRegressions, InputScriptsEndInAScriptOrAClearError) {
     const auto files =
         files_in({regressions("input_script"), seeds("input_script"), corpus("input_script")});

@@ -3,8 +3,10 @@
 // the inputs they found share this, so a regression input runs exactly as it did when found.
 // An input may end in a clear error or in success; anything else (a crash, a hang, a leak, an
 // exception of another kind escaping) is a finding.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,12 +28,14 @@ struct Outcome {
 
 // Frames a scene that loaded plays, with the level's stick pushed and its buttons pressed on
 // and off, so that collisions, spawns of shots and removals run as well as creation. The
-// frames are long (a tenth of a second, inside the one-second bound), so that two seconds of
-// play (a shot's whole flight) take only twenty frames.
-inline constexpr int kFramesAfterLoad = 20;
-inline constexpr float kFuzzFrameSeconds = 0.1f;
-// Frames an input script plays on the small level (actions for later frames are never reached).
-inline constexpr std::uint64_t kScriptFrames = 240;
+// frames are long (a fifth of a second, inside the one-second bound): two seconds of play,
+// more than a shot's flight, take ten frames, and each input stays cheap.
+inline constexpr int kFramesAfterLoad = 10;
+inline constexpr float kFuzzFrameSeconds = 0.2f;
+// Frames an input script plays on the small level: until a third of a second after its last action,
+// and at most kScriptFrames (actions for later frames are never reached).
+inline constexpr std::uint64_t kScriptFrames = 120;
+inline constexpr std::uint64_t kFramesAfterScript = 20;
 // The engine is reused between inputs (making one reads the shared templates); a fresh one
 // every so many inputs keeps what an engine keeps for its lifetime (names) bounded.
 inline constexpr int kInputsPerEngine = 2000;
@@ -64,9 +68,12 @@ class EngineHolder {
 // jump once, fire on and off.
 inline void press_controls(platform::Engine& engine, headless::ControlDriver& controls, int frame) {
     const float x = frame < kFramesAfterLoad / 2 ? 1.0f : -0.6f;
-    controls.drive_level_controls(engine, platform::Vec2(x, frame == 12 ? 0.8f : 0.0f), frame == 5,
+    controls.drive_level_controls(engine, platform::Vec2(x, frame == 6 ? 0.8f : 0.0f), frame == 2,
                                   frame % 4 < 2);
 }
+
+// Told after each frame a loaded scene plays (a test watches the play through it).
+using FrameWatcher = std::function<void(const platform::Engine&)>;
 
 // A template file: {"templates": [...]} without "objects". Its templates are read into a
 // library of their own beside the engine's, then checked as a scene load checks them.
@@ -76,19 +83,23 @@ inline bool is_template_file(const nlohmann::json& root) {
 
 // The scene loader with every platform and game component, over the shipped assets (their
 // templates resolve, asset paths are checked against them). A scene that loads is played.
-inline Outcome load_scene(std::string_view text, EngineHolder& holder) {
+inline Outcome load_scene(std::string_view text, EngineHolder& holder,
+                          const FrameWatcher& watch = {}) {
     platform::Engine& engine = holder.engine();
     bool playing = false;
     try {
-        const auto root = nlohmann::json::parse(text, nullptr, false);
-        if (!root.is_discarded() && is_template_file(root)) {
+        // Parsed once: what the file holds decides how it is read.
+        auto root = platform::parse_json_text(text, "fuzz scene");
+        if (is_template_file(root)) {
             platform::TemplateLibrary library;
-            library.load_texts({{"fuzz templates", std::string(text)}}, engine.registry(),
-                               engine.config().assets_dir);
+            std::vector<platform::TemplateLibrary::ParsedFile> files;
+            files.push_back({"fuzz templates", text, std::move(root)});
+            library.load_parsed(files, engine.registry(), engine.config().assets_dir);
             library.for_each([&](const platform::Template& t) { engine.check_template(t); });
             return Outcome{true, {}};
         }
-        auto blueprint = platform::parse_scene_text(text, "fuzz scene", engine.load_context());
+        auto blueprint =
+            platform::parse_scene_json(root, text, "fuzz scene", engine.load_context());
         engine.open_scene_blueprint(std::move(blueprint), -1);
         playing = true;
         engine.set_frame_seconds(kFuzzFrameSeconds);
@@ -96,7 +107,9 @@ inline Outcome load_scene(std::string_view text, EngineHolder& holder) {
         const bool has_controls = !engine.find_components<platform::TouchControls>().empty();
         for (int i = 0; i < kFramesAfterLoad; ++i) {
             if (has_controls) press_controls(engine, controls, i);
-            if (!platform::run_logic_frame(engine)) break;
+            const bool going = platform::run_logic_frame(engine);
+            if (watch) watch(engine);
+            if (!going) break;
         }
     } catch (const platform::SceneError& e) {
         // A refused load leaves the engine as it was; a fault in play may leave half a frame.
@@ -122,16 +135,18 @@ inline Outcome parse_input_script(std::string_view text) {
 }
 
 // The input-script parser, then the script played on a small level (the soldier's test level:
-// his controls, shots, the ground) for kScriptFrames frames.
+// his controls, shots, the ground).
 // A runner stays in its engine for good (as its input system), so each script gets a new one.
 inline Outcome play_input_script(std::string_view text, EngineHolder& level) {
     Outcome outcome{true, {}};
     try {
         auto script = headless::InputScript::parse(text, "fuzz input");
+        const std::uint64_t frames =
+            std::min(kScriptFrames, script.last_frame() + kFramesAfterScript);
         platform::Engine& engine = level.engine();
         engine.open_scene(2);
         headless::HeadlessRunner runner(engine, std::move(script), nullptr);
-        runner.run(kScriptFrames);
+        runner.run(frames);
     } catch (const headless::InputScriptError& e) {
         outcome = Outcome{false, e.what()};
     }

@@ -41,27 +41,28 @@ TEST(InputScript, MalformedLinesNameTheirLineNumber) {
         const char* message;
     };
     const Case cases[] = {
-        {"not json", "script:2: not a JSON object"},
+        {"not json", "script:2:2: not a JSON object"},
         {"[1]", "script:2: not a JSON object"},
         {"{\"dt\":0.1}", "script:2: \"frame\" must be an integer from 1 on"},
-        {"{\"frame\":0,\"dt\":0.1}", "script:2: \"frame\" must be an integer from 1 on"},
-        {"{\"frame\":1,\"dt\":-1}", "script:2: \"dt\" must not be negative"},
+        {"{\"frame\":0,\"dt\":0.1}", "script:2:10: \"frame\" must be an integer from 1 on"},
+        {"{\"frame\":1,\"dt\":-1}", "script:2:17: \"dt\" must not be negative"},
         {"{\"frame\":1,\"dt\":1e20}",
-         "script:2: \"dt\": 1e+20 is longer than a frame may be (at most 1 s)"},
+         "script:2:17: \"dt\": 1e+20 is longer than a frame may be (at most 1 s)"},
         {"{\"frame\":1,\"pointer\":18446744073709551615,\"phase\":\"down\",\"x\":0,\"y\":0}",
-         "script:2: \"pointer\": 18446744073709551615 is out of range (-2147483648 to 2147483647)"},
+         "script:2:22: \"pointer\": 18446744073709551615 is out of range (-2147483648 to "
+         "2147483647)"},
         {"{\"frame\":1,\"key\":-2147483649,\"down\":true}",
-         "script:2: \"key\": -2147483649 is out of range"},
+         "script:2:18: \"key\": -2147483649 is out of range"},
         {"{\"frame\":1,\"pointer\":1,\"phase\":\"down\",\"x\":1e39,\"y\":0}",
-         "script:2: \"x\" must be a number"},
+         "script:2:43: \"x\" must be a number"},
         {"{\"frame\":18446744073709551616,\"dt\":0.1}",
-         "script:2: \"frame\" must be an integer from 1 on"},
-        {"{\"frame\":1,\"key\":\"esc\",\"down\":true}", "script:2: \"key\" must be an integer"},
+         "script:2:10: \"frame\" must be an integer from 1 on"},
+        {"{\"frame\":1,\"key\":\"esc\",\"down\":true}", "script:2:18: \"key\" must be an integer"},
         {"{\"frame\":1,\"pointer\":1,\"phase\":\"tap\",\"x\":0,\"y\":0}", "\"phase\" must be"},
         {"{\"frame\":1,\"stick\":\"L\",\"x\":2,\"y\":0}", "fractions of its travel"},
         {"{\"frame\":1,\"button\":\"B\"}", "\"held\" must be true or false"},
         {"{\"frame\":1,\"jump\":true}", "expected one of"},
-        {"{\"frame\":1,\"click\":\"Jugar\",\"extra\":1}", "unknown key \"extra\""},
+        {"{\"frame\":1,\"click\":\"Jugar\",\"extra\":1}", "script:2:28: unknown key \"extra\""},
     };
     for (const auto& c : cases) {
         try {
@@ -86,6 +87,27 @@ TEST(HeadlessRunner, ScriptedFrameLengthAndKeysReachTheEngine) {
     for (std::string line; std::getline(lines, line);)
         dts.push_back(nlohmann::json::parse(line)["dt"].get<float>());
     EXPECT_EQ(dts, (std::vector<float>{1.0f / 60.0f, 0.25f, 0.0f, 0.0f}));
+}
+
+TEST(HeadlessRunner, ScriptsPlayedOneAfterAnotherOnOneEngine) {
+    // A runner that is gone leaves nothing behind in the engine that still points at it (the
+    // sanitizer build would catch its input feeder called after it).
+    auto e = make_engine();
+    open_scene_text(*e, R"({"objects":[]})");
+    {
+        headless::HeadlessRunner first(*e, InputScript::parse("{\"frame\":1,\"dt\":0.25}\n", "s"),
+                                       nullptr);
+        first.run(2);
+    }
+    std::ostringstream trace;
+    headless::HeadlessRunner second(*e, InputScript::parse("{\"frame\":2,\"dt\":0.5}\n", "t"),
+                                    &trace);
+    second.run(2);
+    std::istringstream lines(trace.str());
+    std::vector<float> dts;
+    for (std::string line; std::getline(lines, line);)
+        dts.push_back(nlohmann::json::parse(line)["dt"].get<float>());
+    EXPECT_EQ(dts, (std::vector<float>{0.25f, 0.5f}));
 }
 
 TEST(HeadlessRunner, AClickOnAButtonThatWasNotDrawnIsAnError) {

@@ -132,6 +132,27 @@ TEST(Lifecycle, RemovalAtOnceStopsCallbacksAndQueriesInTheSameFrame) {
     EXPECT_EQ(e->events().frame_events().back(), R"({"type":"remove","id":1})");
 }
 
+TEST(Lifecycle, AnObjectAFieldRefersToOutlivesItsRemovalUntilTheSceneIsLeft) {
+    // A script may still hold its reference after the object went (and reach it when it goes
+    // itself): the removed tree stays in memory, inert, until the scene is left. The sanitizer
+    // build of the tests catches a read of freed memory here.
+    auto e = make_engine();
+    open_scene_text(*e, R"({"objects":[
+      {"name":"T","components":[{"type":"LifecycleProbe","tag":"t","remove_self_on_update":true}],
+       "children":[{"name":"C"}]},
+      {"name":"A","components":[{"type":"LifecycleProbe","tag":"a","target":"T"}]}]})");
+    Object* target = e->find_object("A")->get_component<LifecycleProbe>()->target;
+    ASSERT_NE(target, nullptr);
+    Object* child = target->children().at(0);
+    for (int i = 0; i < 3; ++i) e->step_frame();
+    EXPECT_EQ(e->find_object("T"), nullptr);
+    EXPECT_EQ(e->find_object("C"), nullptr);
+    EXPECT_EQ(e->objects().size(), 1u);
+    EXPECT_TRUE(target->removed());
+    EXPECT_TRUE(child->removed());
+    EXPECT_EQ(child->parent(), target);
+}
+
 TEST(Lifecycle, RemovalAfterADelayFollowsTheEngineClock) {
     // 0.25 s frames: a removal after 1 s happens at the end of the fourth frame after start.
     auto e = make_engine({}, 0.25f);

@@ -34,57 +34,103 @@ TEST(SceneFaults, EveryRefusalNamesFileObjectComponentAndField) {
     struct Case {
         const char* name;
         std::string json;
-        const char* message;  // the whole message after "test scene: "
+        const char* message;  // the message after "test scene" (and the line and column, if known)
     };
     const Case cases[] = {
         {"negative box size", object_with(R"({"type":"Collider","size":[1,-1,1]})"),
-         R"(object 1 "A", component Collider, field "size": a box size cannot be negative)"},
+         R"(: object 1 "A", component Collider, field "size": a box size cannot be negative)"},
         {"sphere of radius -1", object_with(R"({"type":"Collider","shape":"sphere","radius":-1})"),
-         R"(object 1 "A", component Collider, field "radius": the radius must be more than 0)"},
+         R"(: object 1 "A", component Collider, field "radius": the radius must be more than 0)"},
         {"capsule of negative height",
          object_with(R"({"type":"Collider","shape":"capsule","radius":1,"height":-2})"),
-         R"(object 1 "A", component Collider, field "height": the height cannot be negative)"},
+         R"(: object 1 "A", component Collider, field "height": the height cannot be negative)"},
         {"unknown layer", object_with(R"({"type":"Collider","layer":"grond"})"),
-         R"(object 1 "A", component Collider, field "layer": unknown layer "grond" (layers: )"},
+         R"(: object 1 "A", component Collider, field "layer": unknown layer "grond" (layers: )"},
         {"unknown blocking layer",
          object_with(
              R"({"type":"CharacterMover","layer":"player","blocking_layers":["ground","agua"]})"),
-         R"(object 1 "A", component CharacterMover, field "blocking_layers": unknown layer "agua")"},
+         R"(: object 1 "A", component CharacterMover, field "blocking_layers": unknown layer "agua")"},
         {"unknown mover layer", object_with(R"({"type":"CharacterMover","layer":"nadie"})"),
-         R"(object 1 "A", component CharacterMover, field "layer": unknown layer "nadie")"},
+         R"(: object 1 "A", component CharacterMover, field "layer": unknown layer "nadie")"},
         {"skin wider than the mover",
          object_with(R"({"type":"CharacterMover","layer":"player","radius":0.5,"skin_width":0.6})"),
-         R"(object 1 "A", component CharacterMover, field "skin_width": the skin width must be)"},
+         R"(: object 1 "A", component CharacterMover, field "skin_width": the skin width must be)"},
         {"negative shot speed in a local template",
          R"({"templates":[{"name":"Shot","components":[{"type":"ProjectileEffect","speed":-1,"lifetime":1}]}],"objects":[]})",
-         R"(template 0 "Shot", component ProjectileEffect, field "speed": the speed cannot be negative)"},
+         R"(: template 0 "Shot", component ProjectileEffect, field "speed": the speed cannot be negative)"},
         {"unknown stopped_by layer in a template's child",
          R"({"templates":[{"name":"T"},{"name":"Shot","children":[{"name":"punta","components":[
              {"type":"ProjectileEffect","lifetime":1,"stopped_by":["ground","roca"]}]}]}],"objects":[]})",
-         R"(template 1 "Shot" child 0 "punta", component ProjectileEffect, field "stopped_by": unknown layer "roca")"},
+         R"(: template 1 "Shot" child 0 "punta", component ProjectileEffect, field "stopped_by": unknown layer "roca")"},
         {"initial clip not among the clips",
          object_with(R"({"type":"AnimationPlayer","initial":"salta","clips":["corre","quieto"]})"),
-         R"(object 1 "A", component AnimationPlayer, field "initial": clip "salta" is not one of its clips (corre, quieto))"},
+         R"(: object 1 "A", component AnimationPlayer, field "initial": clip "salta" is not one of its clips (corre, quieto))"},
         {"broken touch control",
          object_with(
              R"({"type":"TouchControls","controls":[{"kind":"thumbstick","name":"L","size":-1}]})"),
-         R"(object 1 "A", component TouchControls, field "controls": )"},
+         R"(:1:91: object 1 "A", component TouchControls, field "controls": )"},
         {"a child's fault",
          R"({"objects":[{"name":"P","children":[{"name":"x"},{"name":"C","components":[{"type":"Collider","shape":"sphere","radius":0}]}]}]})",
-         R"(object 0 "P" child 1 "C", component Collider, field "radius": the radius must be more than 0)"},
+         R"(: object 0 "P" child 1 "C", component Collider, field "radius": the radius must be more than 0)"},
         {"bad position names the object", R"({"objects":[{"position":[0,0],"name":"B"}]})",
-         R"(object 0 "B", "position": expected a vector [x, y, z], got [0,0])"},
+         R"(:1:25: object 0 "B", "position": expected a vector [x, y, z], got [0,0])"},
         {"a line break in a name is escaped",
          R"({"objects":[{"name":"A\nsoldier: fake line","components":[{"type":"Nope"}]}]})",
-         R"(object 0 "A\nsoldier: fake line": unknown component type "Nope")"},
+         R"(:1:67: object 0 "A\nsoldier: fake line": unknown component type "Nope")"},
         {"a quote in a key is escaped", object_with(R"({"type":"Collider","la\"yer":1})"),
-         R"(object 1 "A", component Collider: unknown field "la\"yer")"},
+         R"(:1:75: object 1 "A", component Collider: unknown field "la\"yer")"},
     };
     for (const auto& c : cases) {
         const std::string message = load_error(c.json);
-        EXPECT_EQ(message.rfind(std::string("test scene: ") + c.message, 0), 0u)
-            << c.name << ":\n  got      " << message << "\n  expected test scene: " << c.message;
+        EXPECT_EQ(message.rfind(std::string("test scene") + c.message, 0), 0u)
+            << c.name << ":\n  got      " << message << "\n  expected test scene" << c.message;
     }
+}
+
+TEST(SceneFaults, TheReadersFaultsSayTheirLineAndColumn) {
+    // Each fault stands on line 5 of a small scene; the column is that of the value at fault
+    // (of the key, for a key that does not belong).
+    auto scene = [](const std::string& fields) {
+        return "{\n"
+               "  \"objects\": [\n"
+               "    {\"name\": \"A\",\n"
+               "     \"components\": [\n"
+               "       {\"type\": \"FieldProbe\", \"needed\": 1, " +
+               fields +
+               "}\n"
+               "     ]}\n"
+               "  ]\n"
+               "}\n";
+    };
+    const std::string probe = R"(object 0 "A", component FieldProbe, )";
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string message;  // the whole message
+    };
+    const Case cases[] = {
+        {"an integer out of range", scene(R"("integer": 3000000000)"),
+         "test scene:5:55: " + probe + R"(field "integer": integer out of range: 3000000000)"},
+        {"a value of the wrong type", scene(R"("number": "x")"),
+         "test scene:5:54: " + probe + R"(field "number": expected a number, got "x")"},
+        {"an unknown object id", scene(R"("object": "nadie")"),
+         "test scene:5:54: " + probe + R"(field "object": unknown object id "nadie")"},
+        {"an unknown template", scene(R"("shot": "NoSuch")"),
+         "test scene:5:52: " + probe + R"(field "shot": unknown template "NoSuch")"},
+        {"an asset path out of the folder", scene(R"("file": "../x")"),
+         "test scene:5:52: " + probe +
+             R"(field "file": asset path "../x" leaves the assets folder)"},
+        {"a vector's element", scene(R"("vector": [0, true, 0])"),
+         "test scene:5:58: " + probe +
+             R"(field "vector": expected a vector of three numbers, got [0,true,0])"},
+        {"an unknown field", scene(R"("nope": 1)"),
+         "test scene:5:44: object 0 \"A\", component FieldProbe: unknown field \"nope\""},
+        {"a number no double holds", scene(R"("position": [1e400, 0, 0])"),
+         "test scene:5:57: invalid JSON: a number too large for a double"},
+        {"an unknown top-level key", "{\"objects\": [],\n \"tittle\": \"x\"}",
+         "test scene:2:2: unknown top-level key \"tittle\" (expected title, templates, objects)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.name;
 }
 
 TEST(SceneFaults, LongPiecesAreCutAndSayTheirLength) {

@@ -122,8 +122,8 @@ TEST(SceneFile, BrokenFilesStopTheLoadWithOneClearMessage) {
         // A field that takes one of a few names takes nothing else, at load.
         {"misspelt visual shape",
          R"({"objects":[{"name":"Crate","components":[{"type":"Visual","shape":"bx"}]}]})",
-         "test scene: object 0 \"Crate\", component Visual, field \"shape\": expected one of box, "
-         "sphere, "
+         "test scene:1:68: object 0 \"Crate\", component Visual, field \"shape\": expected one of "
+         "box, sphere, "
          "capsule, cylinder, cone, plane, figure, got \"bx\""},
         {"unknown text anchor",
          R"({"objects":[{"name":"L","components":[{"type":"UiText","anchor":"middle"}]}]})",
@@ -224,7 +224,8 @@ TEST(SceneFile, ABrokenSceneFileFailsTheProgramWithItsName) {
     // FieldProbe exists only in the tests: the program reports the unknown type.
     const auto r = run_program({"--headless", "--scene", scene.path(), "--frames", "1"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find(scene.path() + ": object 0 \"A\": unknown component type \"FieldProbe\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(scene.path() + ":1:47: object 0 \"A\": unknown component type \"FieldProbe\""),
+        std::string::npos)
         << r.err;
 }
