@@ -8,28 +8,7 @@ extends SceneTree
 const Enemy = preload("res://enemy.gd")
 const Shot = preload("res://shot.gd")
 
-const FIRST_X = -31.0
-const SPACING = 1.0
-# Enemies arrive over the first SPAWN_FRAMES frames, so that their shots do not all leave in
-# the same frame; measuring starts WARMUP_FRAMES later, once the shots in flight have settled.
-const SPAWN_FRAMES = 120
-const WARMUP_FRAMES = 330
-
-# Family members in the same turn order as the engine's benchmark: walk distance, walk step,
-# cooldown and shot; cannons do not walk and aim their barrel.
-const FAMILIES = [
-	[20.0, 0.1, 2.0, "infierno"], [25.0, 0.1, 2.0, "infierno"], [30.0, 0.1, 2.0, "infierno"],
-	[30.0, 0.1, 2.0, "infierno"], [30.0, 0.1, 2.0, "infierno"], [30.0, 0.1, 2.0, "infierno"],
-	[20.0, 0.3, 2.0, "foton"], [20.0, 0.3, 1.0, "foton"], [20.0, 0.3, 2.0, "foton"],
-	[20.0, 0.3, 2.0, "foton"], [20.0, 0.3, 2.0, "foton"], [20.0, 0.3, 2.0, "foton"],
-	[20.0, 0.3, 2.0, "foton"], [20.0, 0.3, 2.0, "foton"], [20.0, 0.3, 2.0, "foton"],
-	[-1.0, 0.0, 2.0, "foton"], [-1.0, 0.0, 2.0, "foton"], [-1.0, 0.0, 2.0, "foton"],
-]
-
-const LAYER_PLAYER = 4
-const LAYER_ENEMY = 8
-const LAYER_PLAYER_SHOT = 16
-const LAYER_ENEMY_SHOT = 32
+const W = preload("res://workload.gd")
 
 var frames = 0
 var measured = 0
@@ -46,8 +25,8 @@ func _initialize():
 	root.add_child(world)
 	var soldier = Area.new()
 	soldier.name = "Soldado"
-	soldier.collision_layer = LAYER_PLAYER
-	soldier.collision_mask = LAYER_ENEMY_SHOT
+	soldier.collision_layer = W.LAYER_PLAYER
+	soldier.collision_mask = W.LAYER_ENEMY_SHOT
 	var capsule = CollisionShape.new()
 	capsule.shape = CapsuleShape.new()
 	capsule.shape.radius = 0.4
@@ -60,27 +39,27 @@ func _initialize():
 
 var spawned = 0
 
-# The first `frame` / SPAWN_FRAMES of the line stands in the level after that frame.
+# The first `frame` / W.SPAWN_FRAMES of the line stands in the level after that frame.
 func spawn_until(frame):
-	var until = enemies * frame / SPAWN_FRAMES
+	var until = enemies * frame / W.SPAWN_FRAMES
 	while spawned < until:
 		world.add_child(make_enemy(spawned))
 		spawned += 1
 
 func make_enemy(i):
-	var f = FAMILIES[i % FAMILIES.size()]
+	var f = W.FAMILIES[i % W.FAMILIES.size()]
 	var e = Area.new()
 	e.set_script(Enemy)
 	e.walk_distance = f[0]
 	e.walk_step = f[1]
 	e.cooldown = f[2]
-	e.shot_kind = f[3]
-	e.animated = i % FAMILIES.size() < 6
+	e.shot_kind = W.SHOTS[f[3]]
+	e.animated = i % W.FAMILIES.size() < W.ANIMATED_MEMBERS
 	e.world = world
-	e.translation = Vector3(FIRST_X - SPACING * i, 0, 0)
+	e.translation = Vector3(W.FIRST_X - W.SPACING * i, 0, 0)
 	e.rotation_degrees = Vector3(0, -90, 0)
-	e.collision_layer = LAYER_ENEMY
-	e.collision_mask = LAYER_PLAYER_SHOT
+	e.collision_layer = W.LAYER_ENEMY
+	e.collision_mask = W.LAYER_PLAYER_SHOT
 	var cannon = f[0] < 0
 	var box = CollisionShape.new()
 	box.shape = BoxShape.new()
@@ -115,13 +94,13 @@ func _on_soldier_hit(area):
 
 func _idle(_delta):
 	frames += 1
-	if frames <= SPAWN_FRAMES:
+	if frames <= W.SPAWN_FRAMES:
 		spawn_until(frames)
 	if OS.get_environment("TRINCHERA_DEBUG") != "" and frames % 30 == 0:
 		print("frame %d at %d ms, %d nodes" % [frames, OS.get_ticks_msec(), world.get_child_count()])
-	if frames == SPAWN_FRAMES + WARMUP_FRAMES:
+	if frames == W.SPAWN_FRAMES + W.WARMUP_FRAMES:
 		started = OS.get_ticks_usec()
-	elif frames > SPAWN_FRAMES + WARMUP_FRAMES:
+	elif frames > W.SPAWN_FRAMES + W.WARMUP_FRAMES:
 		measured += 1
 		if measured == measure_frames:
 			var ms = (OS.get_ticks_usec() - started) / 1000.0 / measure_frames

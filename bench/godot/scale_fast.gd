@@ -8,27 +8,7 @@
 #   TRINCHERA_N=1000 godot3-server --path bench/godot -s scale_fast.gd --fixed-fps 60
 extends SceneTree
 
-const FIRST_X = -31.0
-const SPACING = 1.0
-const SPAWN_FRAMES = 120
-const WARMUP_FRAMES = 330
-
-# Walk distance, walk step, cooldown, shot (0 "infierno", 1 "foton"); cannons do not walk.
-const FAMILIES = [
-	[20.0, 0.1, 2.0, 0], [25.0, 0.1, 2.0, 0], [30.0, 0.1, 2.0, 0],
-	[30.0, 0.1, 2.0, 0], [30.0, 0.1, 2.0, 0], [30.0, 0.1, 2.0, 0],
-	[20.0, 0.3, 2.0, 1], [20.0, 0.3, 1.0, 1], [20.0, 0.3, 2.0, 1],
-	[20.0, 0.3, 2.0, 1], [20.0, 0.3, 2.0, 1], [20.0, 0.3, 2.0, 1],
-	[20.0, 0.3, 2.0, 1], [20.0, 0.3, 2.0, 1], [20.0, 0.3, 2.0, 1],
-	[-1.0, 0.0, 2.0, 1], [-1.0, 0.0, 2.0, 1], [-1.0, 0.0, 2.0, 1],
-]
-const SHOT_SPEED = [7.0, 8.0]
-const SHOT_LIFETIME = [5.0, 4.5]
-
-const LAYER_PLAYER = 4
-const LAYER_ENEMY = 8
-const LAYER_PLAYER_SHOT = 16
-const LAYER_ENEMY_SHOT = 32
+const W = preload("res://workload.gd")
 
 var frames = 0
 var measured = 0
@@ -91,8 +71,8 @@ func _initialize():
 	var soldier = PhysicsServer.area_create()
 	PhysicsServer.area_set_space(soldier, space)
 	PhysicsServer.area_add_shape(soldier, capsule, Transform(Basis(Vector3.RIGHT, PI / 2), Vector3(0, 0.9, 0)))
-	PhysicsServer.area_set_collision_layer(soldier, LAYER_PLAYER)
-	PhysicsServer.area_set_collision_mask(soldier, LAYER_ENEMY_SHOT)
+	PhysicsServer.area_set_collision_layer(soldier, W.LAYER_PLAYER)
+	PhysicsServer.area_set_collision_mask(soldier, W.LAYER_ENEMY_SHOT)
 	PhysicsServer.area_set_monitorable(soldier, true)
 	PhysicsServer.area_set_area_monitor_callback(soldier, self, "_on_soldier_area")
 	PhysicsServer.area_set_transform(soldier, Transform())
@@ -102,20 +82,20 @@ func _on_soldier_area(status, rid, _instance, _area_shape, _self_shape):
 		s_hit[s_by_rid[rid.get_id()]] = true
 
 func spawn_until(frame):
-	var until = enemies * frame / SPAWN_FRAMES
+	var until = enemies * frame / W.SPAWN_FRAMES
 	while e_count < until:
 		add_enemy(e_count)
 
 func add_enemy(i):
-	var f = FAMILIES[i % FAMILIES.size()]
+	var f = W.FAMILIES[i % W.FAMILIES.size()]
 	var cannon = f[0] < 0
 	var a = PhysicsServer.area_create()
 	PhysicsServer.area_set_space(a, space)
 	var extents_y = 0.9 if cannon else 1.0
 	PhysicsServer.area_add_shape(a, box_cannon if cannon else box_soldier, Transform(Basis(), Vector3(0, extents_y, 0)))
-	PhysicsServer.area_set_collision_layer(a, LAYER_ENEMY)
-	PhysicsServer.area_set_collision_mask(a, LAYER_PLAYER_SHOT)
-	var x = FIRST_X - SPACING * i
+	PhysicsServer.area_set_collision_layer(a, W.LAYER_ENEMY)
+	PhysicsServer.area_set_collision_mask(a, W.LAYER_PLAYER_SHOT)
+	var x = W.FIRST_X - W.SPACING * i
 	PhysicsServer.area_set_transform(a, Transform(Basis(Vector3.UP, -PI / 2), Vector3(x, 0, 0)))
 	e_area.append(a)
 	e_x.append(x)
@@ -124,7 +104,7 @@ func add_enemy(i):
 	e_step.append(f[1])
 	e_cooldown.append(f[2])
 	e_kind.append(f[3])
-	e_animated.append(1 if i % FAMILIES.size() < 6 else 0)
+	e_animated.append(1 if i % W.FAMILIES.size() < W.ANIMATED_MEMBERS else 0)
 	e_cannon.append(1 if cannon else 0)
 	e_poder.append(0)
 	e_tiempopoder.append(0.0)
@@ -140,8 +120,8 @@ func take_shot():
 	if s_free.empty():
 		var a = PhysicsServer.area_create()
 		PhysicsServer.area_add_shape(a, sphere)
-		PhysicsServer.area_set_collision_layer(a, LAYER_ENEMY_SHOT)
-		PhysicsServer.area_set_collision_mask(a, LAYER_PLAYER | 2 | 1)
+		PhysicsServer.area_set_collision_layer(a, W.LAYER_ENEMY_SHOT)
+		PhysicsServer.area_set_collision_mask(a, W.LAYER_PLAYER | 2 | 1)
 		PhysicsServer.area_set_monitorable(a, true)
 		s_by_rid[a.get_id()] = s_area.size()
 		s_area.append(a)
@@ -158,8 +138,8 @@ func fire(i, origin, move):
 	var kind = e_kind[i]
 	s_pos[s] = origin
 	s_move[s] = move
-	s_speed[s] = SHOT_SPEED[kind]
-	s_life[s] = SHOT_LIFETIME[kind]
+	s_speed[s] = W.SHOT_SPEED[kind]
+	s_life[s] = W.SHOT_LIFETIME[kind]
 	s_age[s] = 0.0
 	PhysicsServer.area_set_transform(s_area[s], Transform(Basis(), origin))
 	PhysicsServer.area_set_space(s_area[s], space)
@@ -278,11 +258,11 @@ func _iteration(delta):
 
 func _idle(_delta):
 	frames += 1
-	if frames <= SPAWN_FRAMES:
+	if frames <= W.SPAWN_FRAMES:
 		spawn_until(frames)
-	if frames == SPAWN_FRAMES + WARMUP_FRAMES:
+	if frames == W.SPAWN_FRAMES + W.WARMUP_FRAMES:
 		started = OS.get_ticks_usec()
-	elif frames > SPAWN_FRAMES + WARMUP_FRAMES:
+	elif frames > W.SPAWN_FRAMES + W.WARMUP_FRAMES:
 		measured += 1
 		if measured == measure_frames:
 			var ms = (OS.get_ticks_usec() - started) / 1000.0 / measure_frames
