@@ -50,6 +50,34 @@ Played play(const std::string& script, std::uint64_t frames, int scene = kLevel,
     return out;
 }
 
+// The program plays `script` for `frames` frames, recording its input, then replays the
+// recording: the recorded lines, both runs, and the logic frames' hashes of each (the played
+// trace's paused refreshes left out).
+struct RecordedRun {
+    ProcessResult played, replayed;
+    std::vector<std::string> recorded, played_hashes, replayed_hashes;
+};
+
+RecordedRun record_and_replay(const std::string& script, int frames) {
+    TempFile input(script, ".jsonl"), recording("", ".jsonl"), played("", ".jsonl"),
+        replayed("", ".jsonl");
+    const std::string assets = assets_dir().string();
+    const std::string count = std::to_string(frames);
+    RecordedRun out;
+    out.played =
+        run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", count, "--input",
+                     input.path(), "--record", recording.path(), "--trace", played.path()});
+    out.recorded = read_lines(recording.path());
+    out.replayed = run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", count,
+                                "--input", recording.path(), "--trace", replayed.path()});
+    for (const auto& l : read_lines(played.path()))
+        if (l.find("paused_after") == std::string::npos)
+            out.played_hashes.push_back(json::parse(l)["hash"]);
+    for (const auto& l : read_lines(replayed.path()))
+        out.replayed_hashes.push_back(json::parse(l)["hash"]);
+    return out;
+}
+
 std::string at(int frame, const std::string& body) {
     return "{\"frame\":" + std::to_string(frame) + "," + body + "}\n";
 }
@@ -163,32 +191,20 @@ TEST(Pause, ARecordingOfAPausedGameReplaysToTheSameHashes) {
     const std::string script = some_play() + at(30, "\"nav\":\"pause\"") +
                                at(30, "\"nav\":\"pause\"") + at(60, "\"focus\":\"lost\"") +
                                at(60, "\"click\":\"Menú\"");
-    TempFile input(script, ".jsonl"), recording("", ".jsonl"), played("", ".jsonl"),
-        replayed("", ".jsonl");
-    const std::string assets = assets_dir().string();
-    const ProcessResult a =
-        run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "80", "--input",
-                     input.path(), "--record", recording.path(), "--trace", played.path()});
-    ASSERT_EQ(a.exit_code, 0) << a.err;
-    EXPECT_EQ(a.err.find("will differ"), std::string::npos) << a.err;
-    const auto recorded = read_lines(recording.path());
+    const RecordedRun run = record_and_replay(script, 80);
+    ASSERT_EQ(run.played.exit_code, 0) << run.played.err;
+    EXPECT_EQ(run.played.err.find("will differ"), std::string::npos) << run.played.err;
+    const auto& recorded = run.recorded;
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "{\"frame\":60,\"command\":\"menu\"}"),
               recorded.end());
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "{\"frame\":30,\"cancel\":true}"),
               recorded.end());
     for (const auto& line : recorded) EXPECT_EQ(line.find("\"nav\""), std::string::npos) << line;
 
-    const ProcessResult b =
-        run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "80", "--input",
-                     recording.path(), "--trace", replayed.path()});
-    ASSERT_EQ(b.exit_code, 0) << b.err;
-    std::vector<std::string> ha, hb;
-    for (const auto& l : read_lines(played.path()))
-        if (l.find("paused_after") == std::string::npos) ha.push_back(json::parse(l)["hash"]);
-    for (const auto& l : read_lines(replayed.path())) hb.push_back(json::parse(l)["hash"]);
-    ASSERT_EQ(ha.size(), 80u);
-    EXPECT_EQ(ha, hb);
-    EXPECT_NE(b.out.find("ended in scene 1"), std::string::npos) << b.out;
+    ASSERT_EQ(run.replayed.exit_code, 0) << run.replayed.err;
+    ASSERT_EQ(run.played_hashes.size(), 80u);
+    EXPECT_EQ(run.played_hashes, run.replayed_hashes);
+    EXPECT_NE(run.replayed.out.find("ended in scene 1"), std::string::npos) << run.replayed.out;
 }
 
 TEST(Pause, ScriptsThatCannotReachThePausedGameSayWhy) {
@@ -274,14 +290,9 @@ TEST(ControlSettings, TheLeftHandedLayoutChosenInThePauseReachesTheControlsAndTh
                                at(10, "\"click\":\"Continuar\"") +
                                at(12, "\"stick\":\"LeftThumbStick\",\"x\":1,\"y\":0") +
                                at(30, "\"stick\":\"LeftThumbStick\",\"release\":true");
-    TempFile input(script, ".jsonl"), recording("", ".jsonl"), played("", ".jsonl"),
-        replayed("", ".jsonl");
-    const std::string assets = assets_dir().string();
-    const ProcessResult a =
-        run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "40", "--input",
-                     input.path(), "--record", recording.path(), "--trace", played.path()});
-    ASSERT_EQ(a.exit_code, 0) << a.err;
-    const auto recorded = read_lines(recording.path());
+    const RecordedRun run = record_and_replay(script, 40);
+    ASSERT_EQ(run.played.exit_code, 0) << run.played.err;
+    const auto& recorded = run.recorded;
     const auto layout = std::find_if(recorded.begin(), recorded.end(), [](const std::string& l) {
         return l.find("\"layout\"") != std::string::npos;
     });
@@ -290,15 +301,9 @@ TEST(ControlSettings, TheLeftHandedLayoutChosenInThePauseReachesTheControlsAndTh
     EXPECT_EQ(line["frame"], 10);
     EXPECT_EQ(line["layout"]["left_handed"], true);
 
-    const ProcessResult b =
-        run_program({"--headless", "--assets", assets, "--scene", "2", "--frames", "40", "--input",
-                     recording.path(), "--trace", replayed.path()});
-    ASSERT_EQ(b.exit_code, 0) << b.err;
-    std::vector<std::string> ha, hb;
-    for (const auto& l : read_lines(played.path()))
-        if (l.find("paused_after") == std::string::npos) ha.push_back(json::parse(l)["hash"]);
-    for (const auto& l : read_lines(replayed.path())) hb.push_back(json::parse(l)["hash"]);
-    EXPECT_EQ(ha, hb);
+    ASSERT_EQ(run.replayed.exit_code, 0) << run.replayed.err;
+    const auto& hb = run.replayed_hashes;
+    EXPECT_EQ(run.played_hashes, hb);
 
     // The same run with the stick held where the scene puts it, without the settings: the
     // soldier runs the same, frame for frame.
