@@ -147,3 +147,48 @@ TEST(FuzzMutator, ChangesKeepScenesAndScriptsValidJson) {
     EXPECT_EQ(valid, tried);
     EXPECT_GT(changed, tried * 9 / 10);
 }
+
+namespace {
+
+// Equal and of the same kinds throughout (nlohmann's == takes 5 and 5u for one value).
+bool same_tree(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_object()) {
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+            if (ia.key() != ib.key() || !same_tree(*ia, *ib)) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!same_tree(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+}  // namespace
+
+TEST(FuzzMutator, TheTreeItHandsOnIsTheOneItsTextParsesTo) {
+    // The scene target takes the mutator's tree in place of parsing the mutated text: the two
+    // must not differ in anything the loader could tell apart, or a finding would not replay.
+    auto bytes = [](std::uint8_t*, std::size_t size, std::size_t) { return size; };
+    int handed = 0;
+    for (const auto& file : files_in({corpus("scene_file"), regressions("scene_file")})) {
+        const std::string input = contents(file);
+        for (unsigned seed = 0; seed < 8; ++seed) {
+            std::vector<std::uint8_t> data(input.begin(), input.end());
+            data.resize(4096 + input.size());
+            const std::size_t n =
+                fuzz_targets::mutate_scene(data.data(), input.size(), data.size(), seed, bytes);
+            const std::string out(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+            auto tree = fuzz_targets::take_mutated_scene(out);
+            if (!tree) continue;
+            ++handed;
+            EXPECT_TRUE(same_tree(*tree, nlohmann::json::parse(out)))
+                << file.string() << " seed " << seed << ":\n"
+                << out;
+            EXPECT_FALSE(fuzz_targets::take_mutated_scene(out)) << "handed on twice";
+        }
+    }
+    EXPECT_GT(handed, 1000);
+}
