@@ -9,7 +9,6 @@
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -359,8 +358,10 @@ class JsonMutator {
     std::mt19937 rng_;
 };
 
-// The scene the mutator made last, as text and as the tree that text parses to: the scene
-// target, given those very bytes next, takes the tree instead of parsing them again.
+// The scene the mutator made last, as text and as the tree that text parses to. The scene
+// target, given those very bytes next, reads the tree instead of parsing them again, and
+// leaves it as it was; the mutator's next change, which libFuzzer makes to those same bytes,
+// starts from it too.
 struct MutatedScene {
     std::string text;
     json tree;
@@ -382,12 +383,10 @@ inline void as_parsed(json& j) {
     }
 }
 
-// The tree of `data` if the mutator just made it (taken: each is handed on once).
-inline std::optional<json> take_mutated_scene(std::string_view data) {
+// The tree of `data` if the mutator made it last, else null.
+inline json* mutated_scene_tree(std::string_view data) {
     MutatedScene& last = last_mutated_scene();
-    if (!last.ready || last.text != data) return std::nullopt;
-    last.ready = false;
-    return std::move(last.tree);
+    return last.ready && last.text == data ? &last.tree : nullptr;
 }
 
 inline std::size_t write_out(const std::string& text, std::uint8_t* data, std::size_t max_size) {
@@ -400,9 +399,11 @@ inline std::size_t mutate_scene(std::uint8_t* data, std::size_t size, std::size_
                                 unsigned seed, const ByteMutator& bytes) {
     JsonMutator m(seed);
     MutatedScene& last = last_mutated_scene();
+    const bool known =
+        last.ready && last.text == std::string_view(reinterpret_cast<const char*>(data), size);
     last.ready = false;
     if (!m.chance(5)) {
-        json doc = json::parse(data, data + size, nullptr, false);
+        json doc = known ? std::move(last.tree) : json::parse(data, data + size, nullptr, false);
         if (!doc.is_discarded()) {
             for (int tries = 0; tries < 8; ++tries)
                 if (m.mutate_document(doc)) {

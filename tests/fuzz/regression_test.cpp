@@ -168,11 +168,12 @@ bool same_tree(const nlohmann::json& a, const nlohmann::json& b) {
 
 }  // namespace
 
-TEST(FuzzMutator, TheTreeItHandsOnIsTheOneItsTextParsesTo) {
-    // The scene target takes the mutator's tree in place of parsing the mutated text: the two
-    // must not differ in anything the loader could tell apart, or a finding would not replay.
+TEST(FuzzMutator, TheTreeItSharesIsTheOneItsTextParsesTo) {
+    // The scene target reads the mutator's tree in place of parsing the mutated text, and the
+    // mutator's next change starts from it: the two must not differ in anything the loader or
+    // the mutator could tell apart, or a finding would not replay from its text.
     auto bytes = [](std::uint8_t*, std::size_t size, std::size_t) { return size; };
-    int handed = 0;
+    int shared = 0;
     for (const auto& file : files_in({corpus("scene_file"), regressions("scene_file")})) {
         const std::string input = contents(file);
         for (unsigned seed = 0; seed < 8; ++seed) {
@@ -181,14 +182,23 @@ TEST(FuzzMutator, TheTreeItHandsOnIsTheOneItsTextParsesTo) {
             const std::size_t n =
                 fuzz_targets::mutate_scene(data.data(), input.size(), data.size(), seed, bytes);
             const std::string out(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
-            auto tree = fuzz_targets::take_mutated_scene(out);
+            const nlohmann::json* tree = fuzz_targets::mutated_scene_tree(out);
             if (!tree) continue;
-            ++handed;
+            ++shared;
             EXPECT_TRUE(same_tree(*tree, nlohmann::json::parse(out)))
                 << file.string() << " seed " << seed << ":\n"
                 << out;
-            EXPECT_FALSE(fuzz_targets::take_mutated_scene(out)) << "handed on twice";
+            // The next change, from the shared tree and from the text parsed afresh.
+            std::vector<std::uint8_t> again = data, afresh = data;
+            const std::size_t m =
+                fuzz_targets::mutate_scene(again.data(), n, again.size(), seed + 100, bytes);
+            fuzz_targets::last_mutated_scene().ready = false;
+            const std::size_t k =
+                fuzz_targets::mutate_scene(afresh.data(), n, afresh.size(), seed + 100, bytes);
+            EXPECT_EQ(std::string(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(m)),
+                      std::string(afresh.begin(), afresh.begin() + static_cast<std::ptrdiff_t>(k)))
+                << file.string() << " seed " << seed;
         }
     }
-    EXPECT_GT(handed, 1000);
+    EXPECT_GT(shared, 1000);
 }

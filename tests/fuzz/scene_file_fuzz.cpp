@@ -1,7 +1,7 @@
 // libFuzzer target: the scene-file and template-file loader, then a loaded scene played for a
 // while. The engine is reused between inputs. With -use_value_profile or not, the custom
 // mutator below keeps most inputs valid JSON so that they reach the component checks, and
-// hands its tree of each input it makes on to the target.
+// shares its tree of each input it makes with the target and its own next change.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,7 +18,7 @@ fuzz_targets::EngineHolder& holder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // An input the mutator just made comes with its tree: it is not parsed a second time.
-    fuzz_targets::load_scene(text, holder(), {}, fuzz_targets::take_mutated_scene(text));
+    fuzz_targets::load_scene(text, holder(), {}, fuzz_targets::mutated_scene_tree(text));
     return 0;
 }
 

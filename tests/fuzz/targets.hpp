@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -92,31 +91,42 @@ inline bool is_template_file(const nlohmann::json& root) {
     return root.is_object() && root.contains("templates") && !root.contains("objects");
 }
 
-// The text parsed as the loader parses it, or `parsed` (the tree the text parses to, when the
-// caller has it already) after the same checks of the text that come before parsing.
-inline nlohmann::json parsed_scene(std::string_view text, std::optional<nlohmann::json> parsed) {
+// `parsed` (the tree the text parses to, when the caller has it already) if the text passes
+// the checks that come before parsing; else the text parsed as the loader parses it, into `own`.
+inline nlohmann::json& parsed_scene(std::string_view text, nlohmann::json* parsed,
+                                    nlohmann::json& own) {
     if (parsed && text.size() <= platform::SceneLimits::max_file_bytes &&
         !platform::json_text::too_deep(text, platform::SceneLimits::max_nesting))
-        return std::move(*parsed);
-    return platform::parse_json_text(text, "fuzz scene");
+        return *parsed;
+    own = platform::parse_json_text(text, "fuzz scene");
+    return own;
 }
+
+// Moves a tree back where it was lent from, however the scope is left.
+struct GiveBack {
+    nlohmann::json& lent;
+    nlohmann::json& owner;
+    ~GiveBack() { owner = std::move(lent); }
+};
 
 // The scene loader with every platform and game component, over the shipped assets (their
 // templates resolve, asset paths are checked against them). A scene that loads is played.
-// `parsed`: the tree `text` parses to, if the caller has it (the mutator's own).
+// `parsed`: the tree `text` parses to, if the caller has it (the mutator's own); it is read,
+// and left as it was.
 inline Outcome load_scene(std::string_view text, EngineHolder& holder,
-                          const FrameWatcher& watch = {},
-                          std::optional<nlohmann::json> parsed = std::nullopt) {
+                          const FrameWatcher& watch = {}, nlohmann::json* parsed = nullptr) {
     platform::Engine& engine = holder.engine();
     bool playing = false;
     try {
         // Parsed once: what the file holds decides how it is read.
         auto shared_text = std::make_shared<const std::string>(text);
-        auto root = parsed_scene(*shared_text, std::move(parsed));
+        nlohmann::json own;
+        nlohmann::json& root = parsed_scene(*shared_text, parsed, own);
         if (is_template_file(root)) {
             platform::TemplateLibrary library;
             std::vector<platform::TemplateLibrary::ParsedFile> files;
             files.push_back({"fuzz templates", std::move(shared_text), std::move(root)});
+            const GiveBack give_back{files.front().root, root};
             library.load_parsed(files, engine.registry(), engine.config().assets_dir);
             library.for_each([&](const platform::Template& t) { engine.check_template(t); });
             return Outcome{true, {}};
