@@ -70,10 +70,6 @@ class Shooter : public platform::Component {
     // One shot one unit ahead of the muzzle along the own facing; starts the cooldown and the
     // firing animation.
     void fire();
-
-  private:
-    // The muzzle while it is still in the scene: it may be removed before its shooter.
-    platform::ObjectId muzzle_id_ = 0;
 };
 
 }  // namespace game

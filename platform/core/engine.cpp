@@ -101,7 +101,7 @@ void Engine::clear_scene() {
     const bool recording = events_.enabled();
     events_.set_enabled(false);
     for (const auto& o : objects_)
-        if (!o->removed_ && !o->parent_) remove_now(*o);
+        if (o && !o->removed_ && !o->parent_) remove_now(*o);
     events_.set_enabled(recording);
     objects_.clear();
     kept_removed_.clear();
@@ -112,6 +112,7 @@ void Engine::clear_scene() {
     updater_ids_.clear();
     followers_.clear();
     follower_ids_.clear();
+    object_holes_ = updater_holes_ = follower_holes_ = 0;
     gui_components_.clear();
     delayed_.clear();
     gui_.reset();
@@ -336,21 +337,24 @@ void Engine::remove(Object& object) {
     remove_now(object);
 }
 
+bool Engine::mark_removed(Object& object) {
+    object.removed_ = true;
+    removed_ids_.push_back(object.id());
+    bool referenced = object.referenced_;
+    for (auto& s : systems_) s->on_object_removed(object);
+    for (Object* child : object.children()) referenced = mark_removed(*child) || referenced;
+    return referenced;
+}
+
 void Engine::remove_now(Object& object) {
     disable_tree(object);
-    std::vector<Object*> tree;
-    bool referenced = false;
-    std::function<void(Object&)> mark = [&](Object& o) {
-        o.removed_ = true;
-        removed_ids_.push_back(o.id());
-        tree.push_back(&o);
-        referenced = referenced || o.referenced_;
-        for (auto& s : systems_) s->on_object_removed(o);
-        for (Object* child : o.children()) mark(*child);
-    };
-    mark(object);
-    if (referenced)
-        for (Object* o : tree) o->kept_ = true;
+    if (mark_removed(object)) {
+        const auto keep = [](const auto& self, Object& o) -> void {
+            o.kept_ = true;
+            for (Object* child : o.children()) self(self, *child);
+        };
+        keep(keep, object);
+    }
     if (object.parent_) {
         auto& siblings = *object.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
@@ -368,7 +372,7 @@ std::vector<Object*> Engine::objects() const {
     std::vector<Object*> out;
     out.reserve(objects_.size());
     for (const auto& o : objects_)
-        if (!o->removed_) out.push_back(o.get());
+        if (o && !o->removed_) out.push_back(o.get());
     return out;
 }
 
@@ -376,12 +380,12 @@ Object* Engine::find_object(ObjectId id) const {
     const auto it = std::lower_bound(object_ids_.begin(), object_ids_.end(), id);
     if (it == object_ids_.end() || *it != id) return nullptr;
     Object* o = objects_[static_cast<std::size_t>(it - object_ids_.begin())].get();
-    return o->removed_ ? nullptr : o;
+    return o && !o->removed_ ? o : nullptr;
 }
 
 Object* Engine::find_object(std::string_view name) const {
     for (const auto& o : objects_)
-        if (!o->removed_ && o->name() == name) return o.get();
+        if (o && !o->removed_ && o->name() == name) return o.get();
     return nullptr;
 }
 
@@ -447,17 +451,48 @@ void Engine::remove_system(const System& system) {
 
 namespace {
 
-// Drops the entries whose object id is in `gone` (sorted) from `items` and their `ids` beside
-// them (in creation order, so sorted too), keeping the order: one pass over the ids.
+// The index of the first of `ids` (sorted) at `from` or after it that is not below `id`. The
+// ids asked for come in order and lie near each other, so the search gallops forward from
+// `from` rather than halving the whole list.
+std::size_t seek(const std::vector<ObjectId>& ids, std::size_t from, ObjectId id) {
+    const std::size_t n = ids.size();
+    std::size_t lo = from, hi = from, step = 1;
+    while (hi < n && ids[hi] < id) {
+        lo = hi + 1;
+        hi += step;
+        step *= 2;
+    }
+    hi = std::min(hi, n);
+    return static_cast<std::size_t>(std::lower_bound(ids.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                     ids.begin() + static_cast<std::ptrdiff_t>(hi),
+                                                     id) -
+                                    ids.begin());
+}
+
+// Empties the entries of `items` whose object id (in `ids` beside them, sorted) is in `gone`
+// (sorted); returns how many it emptied. The order of the others stays as it is.
+std::size_t empty_removed(std::vector<Component*>& items, const std::vector<ObjectId>& ids,
+                          const std::vector<ObjectId>& gone) {
+    std::size_t at = 0, emptied = 0;
+    for (const ObjectId id : gone) {
+        at = seek(ids, at, id);
+        for (; at < ids.size() && ids[at] == id; ++at) {
+            items[at] = nullptr;
+            ++emptied;
+        }
+    }
+    return emptied;
+}
+
+// Drops the empty entries of `items` and their ids beside them, keeping the order, once they
+// are more than an eighth of the list: each removal costs a few moves, not a pass over
+// everything created after it.
 template <class T>
-void drop_removed(std::vector<T>& items, std::vector<ObjectId>& ids,
-                  const std::vector<ObjectId>& gone) {
-    std::size_t write = static_cast<std::size_t>(
-        std::lower_bound(ids.begin(), ids.end(), gone.front()) - ids.begin());
-    std::size_t g = 0;
-    for (std::size_t read = write; read < ids.size(); ++read) {
-        while (g < gone.size() && gone[g] < ids[read]) ++g;
-        if (g < gone.size() && gone[g] == ids[read]) continue;
+void drop_empty(std::vector<T>& items, std::vector<ObjectId>& ids, std::size_t& empty) {
+    if (empty == 0 || empty * 8 <= items.size()) return;
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < items.size(); ++read) {
+        if (!items[read]) continue;
         if (write != read) {
             items[write] = std::move(items[read]);
             ids[write] = ids[read];
@@ -466,6 +501,7 @@ void drop_removed(std::vector<T>& items, std::vector<ObjectId>& ids,
     }
     items.resize(write);
     ids.resize(write);
+    empty = 0;
 }
 
 }  // namespace
@@ -477,18 +513,26 @@ void Engine::release_removed() {
     unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone), unstarted_.end());
     gui_components_.erase(std::remove_if(gui_components_.begin(), gui_components_.end(), gone),
                           gui_components_.end());
-    drop_removed(updaters_, updater_ids_, removed_ids_);
-    if (!followers_.empty()) drop_removed(followers_, follower_ids_, removed_ids_);
+    updater_holes_ += empty_removed(updaters_, updater_ids_, removed_ids_);
+    if (!followers_.empty())
+        follower_holes_ += empty_removed(followers_, follower_ids_, removed_ids_);
+    std::size_t at = 0;
     for (const ObjectId id : removed_ids_) {
-        const auto at = std::lower_bound(object_ids_.begin(), object_ids_.end(), id);
-        if (at == object_ids_.end() || *at != id) continue;
-        auto& o = objects_[static_cast<std::size_t>(at - object_ids_.begin())];
-        if (!o->kept_) continue;
-        // Its parent may be freed now or later, unless it is kept as well.
-        if (o->parent_ && !o->parent_->kept_) o->parent_ = nullptr;
-        kept_removed_.push_back(std::move(o));
+        at = seek(object_ids_, at, id);
+        if (at == object_ids_.size() || object_ids_[at] != id || !objects_[at]) continue;
+        auto& o = objects_[at];
+        if (o->kept_) {
+            // Its parent may be freed now or later, unless it is kept as well.
+            if (o->parent_ && !o->parent_->kept_) o->parent_ = nullptr;
+            kept_removed_.push_back(std::move(o));
+        } else {
+            o.reset();
+        }
+        ++object_holes_;
     }
-    drop_removed(objects_, object_ids_, removed_ids_);
+    drop_empty(updaters_, updater_ids_, updater_holes_);
+    drop_empty(followers_, follower_ids_, follower_holes_);
+    drop_empty(objects_, object_ids_, object_holes_);
     removed_ids_.clear();
 }
 
@@ -503,13 +547,17 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
     const std::size_t updating = updaters.size();
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
         const std::size_t end = std::min(updating, updaters.size());
+        // (Entries of objects released since the list was last tidied are empty.)
         if (i + kComponentsAhead < end)
             fetch_ahead(updaters[i + kComponentsAhead], kComponentHotBytes);
         if (i + kObjectsAhead < end)
-            fetch_ahead(updaters[i + kObjectsAhead]->object_, Object::kHotBytes);
+            if (const Component* ahead = updaters[i + kObjectsAhead])
+                fetch_ahead(ahead->object_, Object::kHotBytes);
         if (i + kWatchedAhead < end && transform_watcher_)
-            if (const std::int32_t key = updaters[i + kWatchedAhead]->object_->watch_key_; key >= 0)
-                transform_watcher_->fetch_ahead(key);
+            if (const Component* ahead = updaters[i + kWatchedAhead])
+                if (const std::int32_t key = ahead->object_->watch_key_; key >= 0)
+                    transform_watcher_->fetch_ahead(key);
+        if (!updaters[i]) continue;
         Component& c = *updaters[i];
         const Object* o = c.object_;
         if (c.enabled_ && c.started_ && !o->removed_ && o->active_in_hierarchy()) c.on_update();

@@ -137,7 +137,7 @@ class Engine {
     std::vector<T*> find_components() const {
         std::vector<T*> out;
         for (const auto& o : objects_)
-            if (!o->removed_)
+            if (o && !o->removed_)
                 for (const auto& c : o->components())
                     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
@@ -210,6 +210,9 @@ class Engine {
     void enable_tree(Object& object);
     void disable_tree(Object& object);
     void remove_now(Object& object);
+    // Marks the tree removed and tells the systems, parents before children; whether an
+    // object of it is referred to by another's field.
+    bool mark_removed(Object& object);
     void release_removed();
     void run_updates(const std::vector<Component*>& updaters);
 
@@ -236,6 +239,11 @@ class Engine {
     std::vector<ObjectId> object_ids_;
     std::vector<ObjectId> updater_ids_;
     std::vector<ObjectId> removed_ids_;  // removed since the latest release
+    // Released objects leave empty entries in objects_, updaters_ and followers_ (their ids
+    // stay beside them), dropped all at once when they have grown to a part of the list.
+    std::size_t object_holes_ = 0;
+    std::size_t updater_holes_ = 0;
+    std::size_t follower_holes_ = 0;
     // Components not started yet, those that update and those that draw in the GUI pass, in
     // creation order (which is object order), so that those passes visit only them.
     std::vector<Component*> unstarted_;

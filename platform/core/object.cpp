@@ -7,8 +7,6 @@
 
 namespace platform {
 
-Engine& Component::engine() const { return object_->engine(); }
-
 Object::Object(Engine& engine, ObjectId id, std::string name)
     : engine_(&engine), id_(id), name_(engine.shared_name(std::move(name))) {
     static_assert(offsetof(Object, id_) + sizeof(ObjectId) <= kHotBytes);

@@ -168,6 +168,8 @@ class Object {
     static constexpr std::size_t kHotBytes = 76;
 };
 
+inline Engine& Component::engine() const { return object_->engine(); }
+
 // The parent, the components, the engine, the transform, the flags, the watch key and the id
 // fit in the first kHotBytes; with the name and the children an object is 88 bytes (64-bit
 // builds).
