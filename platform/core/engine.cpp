@@ -116,6 +116,8 @@ void Engine::clear_scene() {
     gui_components_.clear();
     delayed_.clear();
     gui_.reset();
+    // The scene's own templates go with it; their addresses may be a new scene's.
+    clone_names_.clear();
     scene_blueprint_.reset();
 }
 
@@ -126,10 +128,20 @@ std::uint32_t Engine::shared_name(std::string name) {
     return it->second;
 }
 
-Object& Engine::new_object(std::string name) {
+Object& Engine::new_object(std::string name) { return new_object(shared_name(std::move(name))); }
+
+Object& Engine::new_object(std::uint32_t name) {
     object_ids_.push_back(next_id_);
-    objects_.push_back(std::make_unique<Object>(*this, next_id_++, std::move(name)));
+    objects_.push_back(std::make_unique<Object>(*this, next_id_++, name));
     return *objects_.back();
+}
+
+std::uint32_t Engine::clone_name(const ObjectBlueprint& root, const std::string& suffix) {
+    // Spawns repeat the same few templates thousands of times: their names are made once.
+    if (suffix != kCloneSuffix) return shared_name(root.name + suffix);
+    const auto [it, added] = clone_names_.try_emplace(&root, 0);
+    if (added) it->second = shared_name(root.name + suffix);
+    return it->second;
 }
 
 namespace {
@@ -228,41 +240,43 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
                                          const std::string& file) {
     BuiltObjects built;
     BuildOrder order;
-    std::function<void(const ObjectBlueprint&, Object*, bool)> build =
-        [&](const ObjectBlueprint& blueprint, Object* into, bool root) {
-            Object& o = new_object(root ? blueprint.name + root_suffix : blueprint.name);
-            o.active_ = blueprint.active;
-            o.local_position_ = blueprint.position;
-            o.local_rotation_ = blueprint.rotation;
-            o.local_scale_ = blueprint.scale;
-            if (root && root_placement) {
-                o.local_position_ = root_placement->first;
-                o.local_rotation_ = root_placement->second;
+    // Called with itself, to build the children: no function object to allocate per spawn.
+    const auto build = [&](const auto& self, const ObjectBlueprint& blueprint, Object* into,
+                           bool root) -> void {
+        Object& o = root && !root_suffix.empty() ? new_object(clone_name(blueprint, root_suffix))
+                                                 : new_object(blueprint.name);
+        o.active_ = blueprint.active;
+        o.local_position_ = blueprint.position;
+        o.local_rotation_ = blueprint.rotation;
+        o.local_scale_ = blueprint.scale;
+        if (root && root_placement) {
+            o.local_position_ = root_placement->first;
+            o.local_rotation_ = root_placement->second;
+        }
+        if (into) {
+            o.parent_ = into;
+            if (!into->children_) into->children_ = std::make_unique<std::vector<Object*>>();
+            into->children_->push_back(&o);
+        }
+        std::vector<std::unique_ptr<Component>> components = new_components(blueprint, o);
+        for (const auto& c : components) {
+            const ComponentType& type = *c->type_;
+            unstarted_.push_back(c.get());
+            if (type.has_update && type.update_phase == UpdatePhase::follow) {
+                followers_.push_back({c.get(), &o});
+                follower_ids_.push_back(o.id());
+            } else if (type.has_update) {
+                updaters_.push_back({c.get(), &o});
+                updater_ids_.push_back(o.id());
             }
-            if (into) {
-                o.parent_ = into;
-                if (!into->children_) into->children_ = std::make_unique<std::vector<Object*>>();
-                into->children_->push_back(&o);
-            }
-            std::vector<std::unique_ptr<Component>> components = new_components(blueprint, o);
-            for (const auto& c : components) {
-                const ComponentType& type = *c->type_;
-                unstarted_.push_back(c.get());
-                if (type.has_update && type.update_phase == UpdatePhase::follow) {
-                    followers_.push_back(c.get());
-                    follower_ids_.push_back(o.id());
-                } else if (type.has_update) {
-                    updaters_.push_back(c.get());
-                    updater_ids_.push_back(o.id());
-                }
-                if (type.has_gui) gui_components_.push_back(c.get());
-            }
-            o.adopt_components(components);
-            built[&blueprint] = &o;
-            order.emplace_back(&blueprint, &o);
-            for (const auto& child : blueprint.children) build(child, &o, false);
-        };
-    for (const ObjectBlueprint* r : roots) build(*r, parent, true);
+            if (type.has_gui) gui_components_.push_back(c.get());
+        }
+        o.adopt_components(components);
+        built[&blueprint] = &o;
+        order.emplace_back(&blueprint, &o);
+        for (const auto& child : blueprint.children) self(self, child, &o, false);
+    };
+    for (const ObjectBlueprint* r : roots) build(build, *r, parent, true);
     if (!root_suffix.empty())
         for (const ObjectBlueprint* r : roots) {
             const Object& o = *built.at(r);
@@ -291,7 +305,7 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
 }
 
 Object& Engine::spawn(const Template& t, Vec3 position, Quat rotation) {
-    return *instantiate({&t.root()}, nullptr, "(Clone)", std::make_pair(position, rotation),
+    return *instantiate({&t.root()}, nullptr, kCloneSuffix, std::make_pair(position, rotation),
                         t.source())
                 .front();
 }
@@ -471,17 +485,24 @@ std::size_t seek(const std::vector<ObjectId>& ids, std::size_t from, ObjectId id
 
 // Empties the entries of `items` whose object id (in `ids` beside them, sorted) is in `gone`
 // (sorted); returns how many it emptied. The order of the others stays as it is.
-std::size_t empty_removed(std::vector<Component*>& items, const std::vector<ObjectId>& ids,
+template <class T>
+std::size_t empty_removed(std::vector<T>& items, const std::vector<ObjectId>& ids,
                           const std::vector<ObjectId>& gone) {
     std::size_t at = 0, emptied = 0;
     for (const ObjectId id : gone) {
         at = seek(ids, at, id);
         for (; at < ids.size() && ids[at] == id; ++at) {
-            items[at] = nullptr;
+            items[at] = T{};
             ++emptied;
         }
     }
     return emptied;
+}
+
+bool is_empty(const std::unique_ptr<Object>& o) { return !o; }
+template <class T>
+bool is_empty(const T& updater) {
+    return !updater.component;
 }
 
 // Drops the empty entries of `items` and their ids beside them, keeping the order, once they
@@ -492,7 +513,7 @@ void drop_empty(std::vector<T>& items, std::vector<ObjectId>& ids, std::size_t& 
     if (empty == 0 || empty * 8 <= items.size()) return;
     std::size_t write = 0;
     for (std::size_t read = 0; read < items.size(); ++read) {
-        if (!items[read]) continue;
+        if (is_empty(items[read])) continue;
         if (write != read) {
             items[write] = std::move(items[read]);
             ids[write] = ids[read];
@@ -536,31 +557,29 @@ void Engine::release_removed() {
     removed_ids_.clear();
 }
 
-void Engine::run_updates(const std::vector<Component*>& updaters) {
-    // The components a few places ahead, and the objects of those a little nearer, are
-    // fetched meanwhile: they lie all over the heap. Components lie farther from each other
-    // than their objects, and the object is read only after its component, so the components
-    // are asked for first; a component's own fields and its first ones take one cache line.
-    // What the transform watcher keeps for an object nearer still, once the object is in.
-    constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8, kWatchedAhead = 4;
+void Engine::run_updates(const std::vector<Updater>& updaters) {
+    // The components and objects a few places ahead are fetched meanwhile: they lie all over
+    // the heap. A component's own fields and its first ones take one cache line. What the
+    // transform watcher keeps for an object is asked for nearer, once the object is in.
+    // (Entries of objects released since the list was last tidied are empty.)
+    constexpr std::size_t kAhead = 12, kWatchedAhead = 5;
     constexpr std::size_t kComponentHotBytes = 64;
     const std::size_t updating = updaters.size();
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
         const std::size_t end = std::min(updating, updaters.size());
-        // (Entries of objects released since the list was last tidied are empty.)
-        if (i + kComponentsAhead < end)
-            fetch_ahead(updaters[i + kComponentsAhead], kComponentHotBytes);
-        if (i + kObjectsAhead < end)
-            if (const Component* ahead = updaters[i + kObjectsAhead])
-                fetch_ahead(ahead->object_, Object::kHotBytes);
+        if (i + kAhead < end) {
+            const Updater& ahead = updaters[i + kAhead];
+            fetch_ahead(ahead.component, kComponentHotBytes);
+            fetch_ahead(ahead.object, Object::kHotBytes);
+        }
         if (i + kWatchedAhead < end && transform_watcher_)
-            if (const Component* ahead = updaters[i + kWatchedAhead])
-                if (const std::int32_t key = ahead->object_->watch_key_; key >= 0)
+            if (const Updater& ahead = updaters[i + kWatchedAhead]; ahead.component)
+                if (const std::int32_t key = ahead.object->watch_key_; key >= 0)
                     transform_watcher_->fetch_ahead(key);
-        if (!updaters[i]) continue;
-        Component& c = *updaters[i];
-        const Object* o = c.object_;
-        if (c.enabled_ && c.started_ && !o->removed_ && o->active_in_hierarchy()) c.on_update();
+        Component* const c = updaters[i].component;
+        if (!c) continue;
+        const Object* o = updaters[i].object;
+        if (c->enabled_ && c->started_ && !o->removed_ && o->active_in_hierarchy()) c->on_update();
     }
 }
 

@@ -194,6 +194,10 @@ class Engine {
     const std::string& name_of(std::uint32_t number) const { return *name_list_[number]; }
     void clear_scene();
     Object& new_object(std::string name);
+    Object& new_object(std::uint32_t name);  // a shared_name() number
+    static constexpr const char* kCloneSuffix = "(Clone)";
+    // The number of the name "<root's name><suffix>".
+    std::uint32_t clone_name(const ObjectBlueprint& root, const std::string& suffix);
     using BuiltObjects = std::map<const ObjectBlueprint*, Object*>;
     using BuildOrder = std::vector<std::pair<const ObjectBlueprint*, Object*>>;
     std::vector<Object*> instantiate(const std::vector<const ObjectBlueprint*>& roots,
@@ -214,7 +218,13 @@ class Engine {
     // object of it is referred to by another's field.
     bool mark_removed(Object& object);
     void release_removed();
-    void run_updates(const std::vector<Component*>& updaters);
+    // A component that updates, with its object beside it: the update pass asks the memory
+    // for both from here, without waiting for the component to find the object.
+    struct Updater {
+        Component* component;
+        Object* object;
+    };
+    void run_updates(const std::vector<Updater>& updaters);
 
     const ComponentRegistry& registry_;
     EngineConfig config_;
@@ -228,9 +238,10 @@ class Engine {
     TransformWatcher* transform_watcher_ = nullptr;
     std::vector<std::unique_ptr<System>> systems_;
 
-    std::unordered_map<std::string, std::uint32_t> names_;  // shared_name()
-    std::vector<const std::string*> name_list_;             // by number
-    std::vector<std::unique_ptr<Object>> objects_;          // creation order
+    std::unordered_map<std::string, std::uint32_t> names_;                   // shared_name()
+    std::vector<const std::string*> name_list_;                              // by number
+    std::unordered_map<const ObjectBlueprint*, std::uint32_t> clone_names_;  // clone_name()
+    std::vector<std::unique_ptr<Object>> objects_;                           // creation order
     // Removed trees that held an object other objects' fields refer to: kept, inert, until the
     // scene is left, so that a script still holding such a reference never reaches freed memory.
     std::vector<std::unique_ptr<Object>> kept_removed_;
@@ -247,9 +258,9 @@ class Engine {
     // Components not started yet, those that update and those that draw in the GUI pass, in
     // creation order (which is object order), so that those passes visit only them.
     std::vector<Component*> unstarted_;
-    std::vector<Component*> updaters_;
+    std::vector<Updater> updaters_;
     // Those of the follow phase, updated after updaters_, and their objects' ids.
-    std::vector<Component*> followers_;
+    std::vector<Updater> followers_;
     std::vector<ObjectId> follower_ids_;
     std::vector<Component*> gui_components_;
     std::unique_ptr<SceneBlueprint> scene_blueprint_;  // the scene's own templates live here

@@ -8,7 +8,10 @@
 namespace platform {
 
 Object::Object(Engine& engine, ObjectId id, std::string name)
-    : engine_(&engine), id_(id), name_(engine.shared_name(std::move(name))) {
+    : Object(engine, id, engine.shared_name(std::move(name))) {}
+
+Object::Object(Engine& engine, ObjectId id, std::uint32_t name)
+    : engine_(&engine), id_(id), name_(name) {
     static_assert(offsetof(Object, id_) + sizeof(ObjectId) <= kHotBytes);
 }
 

@@ -66,6 +66,8 @@ class ComponentList {
 class Object {
   public:
     Object(Engine& engine, ObjectId id, std::string name);
+    // `name`: the number of a name the engine keeps already.
+    Object(Engine& engine, ObjectId id, std::uint32_t name);
     ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
