@@ -263,10 +263,10 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
             const ComponentType& type = *c->type_;
             unstarted_.push_back(c.get());
             if (type.has_update && type.update_phase == UpdatePhase::follow) {
-                followers_.push_back({c.get(), &o});
+                followers_.push_back(c.get());
                 follower_ids_.push_back(o.id());
             } else if (type.has_update) {
-                updaters_.push_back({c.get(), &o});
+                updaters_.push_back(c.get());
                 updater_ids_.push_back(o.id());
             }
             if (type.has_gui) gui_components_.push_back(c.get());
@@ -499,21 +499,17 @@ std::size_t empty_removed(std::vector<T>& items, const std::vector<ObjectId>& id
     return emptied;
 }
 
-bool is_empty(const std::unique_ptr<Object>& o) { return !o; }
-template <class T>
-bool is_empty(const T& updater) {
-    return !updater.component;
-}
-
 // Drops the empty entries of `items` and their ids beside them, keeping the order, once they
 // are more than an eighth of the list: each removal costs a few moves, not a pass over
-// everything created after it.
+// everything created after it. Also while the room left in the list is less than twice the
+// empty entries, so that they never make it grow where it would not have grown without them.
 template <class T>
 void drop_empty(std::vector<T>& items, std::vector<ObjectId>& ids, std::size_t& empty) {
-    if (empty == 0 || empty * 8 <= items.size()) return;
+    if (empty == 0) return;
+    if (empty * 8 <= items.size() && items.size() + 2 * empty <= items.capacity()) return;
     std::size_t write = 0;
     for (std::size_t read = 0; read < items.size(); ++read) {
-        if (is_empty(items[read])) continue;
+        if (!items[read]) continue;
         if (write != read) {
             items[write] = std::move(items[read]);
             ids[write] = ids[read];
@@ -557,28 +553,30 @@ void Engine::release_removed() {
     removed_ids_.clear();
 }
 
-void Engine::run_updates(const std::vector<Updater>& updaters) {
-    // The components and objects a few places ahead are fetched meanwhile: they lie all over
-    // the heap. A component's own fields and its first ones take one cache line. What the
-    // transform watcher keeps for an object is asked for nearer, once the object is in.
+void Engine::run_updates(const std::vector<Component*>& updaters) {
+    // The components a few places ahead, and the objects of those a little nearer, are
+    // fetched meanwhile: they lie all over the heap. Components lie farther from each other
+    // than their objects, and the object is read only after its component, so the components
+    // are asked for first; a component's own fields and its first ones take one cache line.
+    // What the transform watcher keeps for an object nearer still, once the object is in.
     // (Entries of objects released since the list was last tidied are empty.)
-    constexpr std::size_t kAhead = 12, kWatchedAhead = 5;
+    constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8, kWatchedAhead = 4;
     constexpr std::size_t kComponentHotBytes = 64;
     const std::size_t updating = updaters.size();
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
         const std::size_t end = std::min(updating, updaters.size());
-        if (i + kAhead < end) {
-            const Updater& ahead = updaters[i + kAhead];
-            fetch_ahead(ahead.component, kComponentHotBytes);
-            fetch_ahead(ahead.object, Object::kHotBytes);
-        }
+        if (i + kComponentsAhead < end)
+            fetch_ahead(updaters[i + kComponentsAhead], kComponentHotBytes);
+        if (i + kObjectsAhead < end)
+            if (const Component* ahead = updaters[i + kObjectsAhead])
+                fetch_ahead(ahead->object_, Object::kHotBytes);
         if (i + kWatchedAhead < end && transform_watcher_)
-            if (const Updater& ahead = updaters[i + kWatchedAhead]; ahead.component)
-                if (const std::int32_t key = ahead.object->watch_key_; key >= 0)
+            if (const Component* ahead = updaters[i + kWatchedAhead])
+                if (const std::int32_t key = ahead->object_->watch_key_; key >= 0)
                     transform_watcher_->fetch_ahead(key);
-        Component* const c = updaters[i].component;
+        Component* const c = updaters[i];
         if (!c) continue;
-        const Object* o = updaters[i].object;
+        const Object* o = c->object_;
         if (c->enabled_ && c->started_ && !o->removed_ && o->active_in_hierarchy()) c->on_update();
     }
 }

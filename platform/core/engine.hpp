@@ -218,13 +218,7 @@ class Engine {
     // object of it is referred to by another's field.
     bool mark_removed(Object& object);
     void release_removed();
-    // A component that updates, with its object beside it: the update pass asks the memory
-    // for both from here, without waiting for the component to find the object.
-    struct Updater {
-        Component* component;
-        Object* object;
-    };
-    void run_updates(const std::vector<Updater>& updaters);
+    void run_updates(const std::vector<Component*>& updaters);
 
     const ComponentRegistry& registry_;
     EngineConfig config_;
@@ -251,16 +245,17 @@ class Engine {
     std::vector<ObjectId> updater_ids_;
     std::vector<ObjectId> removed_ids_;  // removed since the latest release
     // Released objects leave empty entries in objects_, updaters_ and followers_ (their ids
-    // stay beside them), dropped all at once when they have grown to a part of the list.
+    // stay beside them), dropped all at once when they have grown to a part of the list, or
+    // before they would make a list grow.
     std::size_t object_holes_ = 0;
     std::size_t updater_holes_ = 0;
     std::size_t follower_holes_ = 0;
     // Components not started yet, those that update and those that draw in the GUI pass, in
     // creation order (which is object order), so that those passes visit only them.
     std::vector<Component*> unstarted_;
-    std::vector<Updater> updaters_;
+    std::vector<Component*> updaters_;
     // Those of the follow phase, updated after updaters_, and their objects' ids.
-    std::vector<Updater> followers_;
+    std::vector<Component*> followers_;
     std::vector<ObjectId> follower_ids_;
     std::vector<Component*> gui_components_;
     std::unique_ptr<SceneBlueprint> scene_blueprint_;  // the scene's own templates live here
