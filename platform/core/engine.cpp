@@ -566,7 +566,8 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
         const std::size_t end = std::min(updating, updaters.size());
         if (i + kComponentsAhead < end)
-            fetch_ahead(updaters[i + kComponentsAhead], kComponentHotBytes);
+            if (const Component* ahead = updaters[i + kComponentsAhead])
+                fetch_ahead(ahead, kComponentHotBytes);
         if (i + kObjectsAhead < end)
             if (const Component* ahead = updaters[i + kObjectsAhead])
                 fetch_ahead(ahead->object_, Object::kHotBytes);
