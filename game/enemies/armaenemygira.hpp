@@ -12,7 +12,6 @@ class armaenemygira : public platform::Component {
             .add("velocidad", &armaenemygira::velocidad);
     }
 
-    void on_create() override;
     // Covers velocidad × elapsed time of the remaining turn (all of it from 1 on). Without a
     // target, or with the target exactly at the weapon, the rotation stays as it is.
     void on_update() override;
@@ -21,8 +20,15 @@ class armaenemygira : public platform::Component {
     float velocidad = 0.0f;  // fraction of the remaining turn per second
 
   private:
-    // The target while it is still in the scene.
-    platform::ObjectId target_id_ = 0;
+    // The latest look rotation and slerp, with what they were computed from: a barrel whose
+    // target stays put (every cannon's) would compute the same ones again frame after frame.
+    platform::Vec3 look_from_{0.0f};
+    platform::Quat look_ = platform::identity_rotation();
+    platform::Quat turn_from_ = platform::identity_rotation();
+    platform::Quat turn_ = platform::identity_rotation();
+    float turn_fraction_ = 0.0f;
+    bool looked_ = false;
+    bool turned_ = false;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "game/enemies/shooter.hpp"
+#include "platform/core/fetch.hpp"
 
 namespace game {
 
@@ -18,6 +19,8 @@ class InfantryEnemy : public Shooter {
 
     void on_update() override {
         if (!activa) return;
+        // The animator is read at the end; its line comes in while the steps before run.
+        if (anim) platform::fetch_ahead(anim, sizeof(platform::Animator));
         count_cooldown(cooldown);
         if (count_fire_animation()) show("dispara", false);
         record_position();

@@ -5,10 +5,7 @@
 
 namespace game {
 
-void Shooter::on_create() {
-    anim = object().get_component<platform::Animator>();
-    muzzle_id_ = bala ? bala->id() : 0;
-}
+void Shooter::on_create() { anim = object().get_component<platform::Animator>(); }
 
 void Shooter::count_cooldown(float limit) {
     if (!poder) return;
@@ -68,7 +65,9 @@ void Shooter::face_soldier() {
 }
 
 void Shooter::fire() {
-    const platform::Object* muzzle = muzzle_id_ ? engine().find_object(muzzle_id_) : nullptr;
+    // A removed muzzle stays in memory, inert, until the scene is left (the field refers to
+    // it), so the pointer can be asked whether it is still in the scene.
+    const platform::Object* muzzle = bala && !bala->removed() ? bala : nullptr;
     if (spoder && muzzle) {
         const LaunchedShot shot = launch_shot(engine(), *spoder, *muzzle, object().forward());
         pspoder = shot.object;

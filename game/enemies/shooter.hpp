@@ -32,28 +32,25 @@ class Shooter : public platform::Component {
     void on_create() override;
 
   protected:
+    // What every frame reads comes first, beside the component's own fields, so that it lies
+    // in the one cache line the update pass fetches ahead; what only firing reads after it.
+    bool poder = false;
+    bool izq = false;
+    bool disparanim = false;
+    bool corriendo = false;
+    float tiempopoder = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float tiempodispara = 0.0f;
+    platform::Animator* anim = nullptr;
     platform::ProjectileEffect* projectileEffect = nullptr;
     platform::Object* pspoder = nullptr;
 
   public:
     const platform::Template* spoder = nullptr;
-
-  protected:
-    platform::Animator* anim = nullptr;
-    bool poder = false;
-    float tiempopoder = 0.0f;
-    float x = 0.0f;
-    float y = 0.0f;
-    bool izq = false;
-
-  public:
     platform::Object* bala = nullptr;
 
   protected:
-    bool disparanim = false;
-    float tiempodispara = 0.0f;
-    bool corriendo = false;
-
     // Shot cooldown: idle again in the first frame in which more than `limit` seconds have
     // passed since the shot.
     void count_cooldown(float limit);
@@ -70,10 +67,6 @@ class Shooter : public platform::Component {
     // One shot one unit ahead of the muzzle along the own facing; starts the cooldown and the
     // firing animation.
     void fire();
-
-  private:
-    // The muzzle while it is still in the scene: it may be removed before its shooter.
-    platform::ObjectId muzzle_id_ = 0;
 };
 
 }  // namespace game

@@ -194,9 +194,17 @@ void Animator::describe(FieldList<Animator>& f) {
 }
 
 int Animator::parameter_index(std::string_view name) const {
+    // Parameter names are short and every enemy sets a few each frame: compared here, byte by
+    // byte, rather than through a library call per name.
     const auto& names = parameters();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return static_cast<int>(i);
+    const std::size_t length = name.size();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& candidate = names[i];
+        if (candidate.size() != length) continue;
+        std::size_t k = 0;
+        while (k < length && candidate[k] == name[k]) ++k;
+        if (k == length) return static_cast<int>(i);
+    }
     return -1;
 }
 

@@ -58,7 +58,8 @@ class Component {
     virtual void on_trigger_enter(Object& /*other*/) {}
 
     Object& object() const { return *object_; }
-    Engine& engine() const;
+    // Defined with Object (platform/core/object.hpp): scripts ask for it every frame.
+    inline Engine& engine() const;
     const ComponentType& type() const { return *type_; }
 
   private:

@@ -101,7 +101,7 @@ void Engine::clear_scene() {
     const bool recording = events_.enabled();
     events_.set_enabled(false);
     for (const auto& o : objects_)
-        if (!o->removed_ && !o->parent_) remove_now(*o);
+        if (o && !o->removed_ && !o->parent_) remove_now(*o);
     events_.set_enabled(recording);
     objects_.clear();
     kept_removed_.clear();
@@ -112,9 +112,12 @@ void Engine::clear_scene() {
     updater_ids_.clear();
     followers_.clear();
     follower_ids_.clear();
+    object_holes_ = updater_holes_ = follower_holes_ = 0;
     gui_components_.clear();
     delayed_.clear();
     gui_.reset();
+    // The scene's own templates go with it; their addresses may be a new scene's.
+    clone_names_.clear();
     scene_blueprint_.reset();
 }
 
@@ -125,10 +128,20 @@ std::uint32_t Engine::shared_name(std::string name) {
     return it->second;
 }
 
-Object& Engine::new_object(std::string name) {
+Object& Engine::new_object(std::string name) { return new_object(shared_name(std::move(name))); }
+
+Object& Engine::new_object(std::uint32_t name) {
     object_ids_.push_back(next_id_);
-    objects_.push_back(std::make_unique<Object>(*this, next_id_++, std::move(name)));
+    objects_.push_back(std::make_unique<Object>(*this, next_id_++, name));
     return *objects_.back();
+}
+
+std::uint32_t Engine::clone_name(const ObjectBlueprint& root, const std::string& suffix) {
+    // Spawns repeat the same few templates thousands of times: their names are made once.
+    if (suffix != kCloneSuffix) return shared_name(root.name + suffix);
+    const auto [it, added] = clone_names_.try_emplace(&root, 0);
+    if (added) it->second = shared_name(root.name + suffix);
+    return it->second;
 }
 
 namespace {
@@ -244,41 +257,43 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
                                          const std::string& file) {
     BuiltObjects built;
     BuildOrder order;
-    std::function<void(const ObjectBlueprint&, Object*, bool)> build =
-        [&](const ObjectBlueprint& blueprint, Object* into, bool root) {
-            Object& o = new_object(root ? blueprint.name + root_suffix : blueprint.name);
-            o.active_ = blueprint.active;
-            o.local_position_ = blueprint.position;
-            o.local_rotation_ = blueprint.rotation;
-            o.local_scale_ = blueprint.scale;
-            if (root && root_placement) {
-                o.local_position_ = root_placement->first;
-                o.local_rotation_ = root_placement->second;
+    // Called with itself, to build the children: no function object to allocate per spawn.
+    const auto build = [&](const auto& self, const ObjectBlueprint& blueprint, Object* into,
+                           bool root) -> void {
+        Object& o = root && !root_suffix.empty() ? new_object(clone_name(blueprint, root_suffix))
+                                                 : new_object(blueprint.name);
+        o.active_ = blueprint.active;
+        o.local_position_ = blueprint.position;
+        o.local_rotation_ = blueprint.rotation;
+        o.local_scale_ = blueprint.scale;
+        if (root && root_placement) {
+            o.local_position_ = root_placement->first;
+            o.local_rotation_ = root_placement->second;
+        }
+        if (into) {
+            o.parent_ = into;
+            if (!into->children_) into->children_ = std::make_unique<std::vector<Object*>>();
+            into->children_->push_back(&o);
+        }
+        std::vector<std::unique_ptr<Component>> components = new_components(blueprint, o);
+        for (const auto& c : components) {
+            const ComponentType& type = *c->type_;
+            unstarted_.push_back(c.get());
+            if (type.has_update && type.update_phase == UpdatePhase::follow) {
+                followers_.push_back(c.get());
+                follower_ids_.push_back(o.id());
+            } else if (type.has_update) {
+                updaters_.push_back(c.get());
+                updater_ids_.push_back(o.id());
             }
-            if (into) {
-                o.parent_ = into;
-                if (!into->children_) into->children_ = std::make_unique<std::vector<Object*>>();
-                into->children_->push_back(&o);
-            }
-            std::vector<std::unique_ptr<Component>> components = new_components(blueprint, o);
-            for (const auto& c : components) {
-                const ComponentType& type = *c->type_;
-                unstarted_.push_back(c.get());
-                if (type.has_update && type.update_phase == UpdatePhase::follow) {
-                    followers_.push_back(c.get());
-                    follower_ids_.push_back(o.id());
-                } else if (type.has_update) {
-                    updaters_.push_back(c.get());
-                    updater_ids_.push_back(o.id());
-                }
-                if (type.has_gui) gui_components_.push_back(c.get());
-            }
-            o.adopt_components(components);
-            built[&blueprint] = &o;
-            order.emplace_back(&blueprint, &o);
-            for (const auto& child : blueprint.children) build(child, &o, false);
-        };
-    for (const ObjectBlueprint* r : roots) build(*r, parent, true);
+            if (type.has_gui) gui_components_.push_back(c.get());
+        }
+        o.adopt_components(components);
+        built[&blueprint] = &o;
+        order.emplace_back(&blueprint, &o);
+        for (const auto& child : blueprint.children) self(self, child, &o, false);
+    };
+    for (const ObjectBlueprint* r : roots) build(build, *r, parent, true);
     if (!root_suffix.empty())
         for (const ObjectBlueprint* r : roots) {
             const Object& o = *built.at(r);
@@ -307,7 +322,7 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
 }
 
 Object& Engine::spawn(const Template& t, Vec3 position, Quat rotation) {
-    return *instantiate({&t.root()}, nullptr, "(Clone)", std::make_pair(position, rotation),
+    return *instantiate({&t.root()}, nullptr, kCloneSuffix, std::make_pair(position, rotation),
                         t.source())
                 .front();
 }
@@ -353,21 +368,24 @@ void Engine::remove(Object& object) {
     remove_now(object);
 }
 
+bool Engine::mark_removed(Object& object) {
+    object.removed_ = true;
+    removed_ids_.push_back(object.id());
+    bool referenced = object.referenced_;
+    for (auto& s : systems_) s->on_object_removed(object);
+    for (Object* child : object.children()) referenced = mark_removed(*child) || referenced;
+    return referenced;
+}
+
 void Engine::remove_now(Object& object) {
     disable_tree(object);
-    std::vector<Object*> tree;
-    bool referenced = false;
-    std::function<void(Object&)> mark = [&](Object& o) {
-        o.removed_ = true;
-        removed_ids_.push_back(o.id());
-        tree.push_back(&o);
-        referenced = referenced || o.referenced_;
-        for (auto& s : systems_) s->on_object_removed(o);
-        for (Object* child : o.children()) mark(*child);
-    };
-    mark(object);
-    if (referenced)
-        for (Object* o : tree) o->kept_ = true;
+    if (mark_removed(object)) {
+        const auto keep = [](const auto& self, Object& o) -> void {
+            o.kept_ = true;
+            for (Object* child : o.children()) self(self, *child);
+        };
+        keep(keep, object);
+    }
     if (object.parent_) {
         auto& siblings = *object.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
@@ -385,7 +403,7 @@ std::vector<Object*> Engine::objects() const {
     std::vector<Object*> out;
     out.reserve(objects_.size());
     for (const auto& o : objects_)
-        if (!o->removed_) out.push_back(o.get());
+        if (o && !o->removed_) out.push_back(o.get());
     return out;
 }
 
@@ -393,12 +411,12 @@ Object* Engine::find_object(ObjectId id) const {
     const auto it = std::lower_bound(object_ids_.begin(), object_ids_.end(), id);
     if (it == object_ids_.end() || *it != id) return nullptr;
     Object* o = objects_[static_cast<std::size_t>(it - object_ids_.begin())].get();
-    return o->removed_ ? nullptr : o;
+    return o && !o->removed_ ? o : nullptr;
 }
 
 Object* Engine::find_object(std::string_view name) const {
     for (const auto& o : objects_)
-        if (!o->removed_ && o->name() == name) return o.get();
+        if (o && !o->removed_ && o->name() == name) return o.get();
     return nullptr;
 }
 
@@ -464,17 +482,51 @@ void Engine::remove_system(const System& system) {
 
 namespace {
 
-// Drops the entries whose object id is in `gone` (sorted) from `items` and their `ids` beside
-// them (in creation order, so sorted too), keeping the order: one pass over the ids.
+// The index of the first of `ids` (sorted) at `from` or after it that is not below `id`. The
+// ids asked for come in order and lie near each other, so the search gallops forward from
+// `from` rather than halving the whole list.
+std::size_t seek(const std::vector<ObjectId>& ids, std::size_t from, ObjectId id) {
+    const std::size_t n = ids.size();
+    std::size_t lo = from, hi = from, step = 1;
+    while (hi < n && ids[hi] < id) {
+        lo = hi + 1;
+        hi += step;
+        step *= 2;
+    }
+    hi = std::min(hi, n);
+    return static_cast<std::size_t>(std::lower_bound(ids.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                     ids.begin() + static_cast<std::ptrdiff_t>(hi),
+                                                     id) -
+                                    ids.begin());
+}
+
+// Empties the entries of `items` whose object id (in `ids` beside them, sorted) is in `gone`
+// (sorted); returns how many it emptied. The order of the others stays as it is.
 template <class T>
-void drop_removed(std::vector<T>& items, std::vector<ObjectId>& ids,
-                  const std::vector<ObjectId>& gone) {
-    std::size_t write = static_cast<std::size_t>(
-        std::lower_bound(ids.begin(), ids.end(), gone.front()) - ids.begin());
-    std::size_t g = 0;
-    for (std::size_t read = write; read < ids.size(); ++read) {
-        while (g < gone.size() && gone[g] < ids[read]) ++g;
-        if (g < gone.size() && gone[g] == ids[read]) continue;
+std::size_t empty_removed(std::vector<T>& items, const std::vector<ObjectId>& ids,
+                          const std::vector<ObjectId>& gone) {
+    std::size_t at = 0, emptied = 0;
+    for (const ObjectId id : gone) {
+        at = seek(ids, at, id);
+        for (; at < ids.size() && ids[at] == id; ++at) {
+            items[at] = T{};
+            ++emptied;
+        }
+    }
+    return emptied;
+}
+
+// Drops the empty entries of `items` and their ids beside them, keeping the order, once they
+// are more than an eighth of the list: each removal costs a few moves, not a pass over
+// everything created after it. Also while the room left in the list is less than twice the
+// empty entries, so that they never make it grow where it would not have grown without them.
+template <class T>
+void drop_empty(std::vector<T>& items, std::vector<ObjectId>& ids, std::size_t& empty) {
+    if (empty == 0) return;
+    if (empty * 8 <= items.size() && items.size() + 2 * empty <= items.capacity()) return;
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < items.size(); ++read) {
+        if (!items[read]) continue;
         if (write != read) {
             items[write] = std::move(items[read]);
             ids[write] = ids[read];
@@ -483,6 +535,7 @@ void drop_removed(std::vector<T>& items, std::vector<ObjectId>& ids,
     }
     items.resize(write);
     ids.resize(write);
+    empty = 0;
 }
 
 }  // namespace
@@ -494,18 +547,26 @@ void Engine::release_removed() {
     unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone), unstarted_.end());
     gui_components_.erase(std::remove_if(gui_components_.begin(), gui_components_.end(), gone),
                           gui_components_.end());
-    drop_removed(updaters_, updater_ids_, removed_ids_);
-    if (!followers_.empty()) drop_removed(followers_, follower_ids_, removed_ids_);
+    updater_holes_ += empty_removed(updaters_, updater_ids_, removed_ids_);
+    if (!followers_.empty())
+        follower_holes_ += empty_removed(followers_, follower_ids_, removed_ids_);
+    std::size_t at = 0;
     for (const ObjectId id : removed_ids_) {
-        const auto at = std::lower_bound(object_ids_.begin(), object_ids_.end(), id);
-        if (at == object_ids_.end() || *at != id) continue;
-        auto& o = objects_[static_cast<std::size_t>(at - object_ids_.begin())];
-        if (!o->kept_) continue;
-        // Its parent may be freed now or later, unless it is kept as well.
-        if (o->parent_ && !o->parent_->kept_) o->parent_ = nullptr;
-        kept_removed_.push_back(std::move(o));
+        at = seek(object_ids_, at, id);
+        if (at == object_ids_.size() || object_ids_[at] != id || !objects_[at]) continue;
+        auto& o = objects_[at];
+        if (o->kept_) {
+            // Its parent may be freed now or later, unless it is kept as well.
+            if (o->parent_ && !o->parent_->kept_) o->parent_ = nullptr;
+            kept_removed_.push_back(std::move(o));
+        } else {
+            o.reset();
+        }
+        ++object_holes_;
     }
-    drop_removed(objects_, object_ids_, removed_ids_);
+    drop_empty(updaters_, updater_ids_, updater_holes_);
+    drop_empty(followers_, follower_ids_, follower_holes_);
+    drop_empty(objects_, object_ids_, object_holes_);
     removed_ids_.clear();
 }
 
@@ -515,21 +576,26 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
     // than their objects, and the object is read only after its component, so the components
     // are asked for first; a component's own fields and its first ones take one cache line.
     // What the transform watcher keeps for an object nearer still, once the object is in.
+    // (Entries of objects released since the list was last tidied are empty.)
     constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8, kWatchedAhead = 4;
     constexpr std::size_t kComponentHotBytes = 64;
     const std::size_t updating = updaters.size();
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
         const std::size_t end = std::min(updating, updaters.size());
         if (i + kComponentsAhead < end)
-            fetch_ahead(updaters[i + kComponentsAhead], kComponentHotBytes);
+            if (const Component* ahead = updaters[i + kComponentsAhead])
+                fetch_ahead(ahead, kComponentHotBytes);
         if (i + kObjectsAhead < end)
-            fetch_ahead(updaters[i + kObjectsAhead]->object_, Object::kHotBytes);
+            if (const Component* ahead = updaters[i + kObjectsAhead])
+                fetch_ahead(ahead->object_, Object::kHotBytes);
         if (i + kWatchedAhead < end && transform_watcher_)
-            if (const std::int32_t key = updaters[i + kWatchedAhead]->object_->watch_key_; key >= 0)
-                transform_watcher_->fetch_ahead(key);
-        Component& c = *updaters[i];
-        const Object* o = c.object_;
-        if (c.enabled_ && c.started_ && !o->removed_ && o->active_in_hierarchy()) c.on_update();
+            if (const Component* ahead = updaters[i + kWatchedAhead])
+                if (const std::int32_t key = ahead->object_->watch_key_; key >= 0)
+                    transform_watcher_->fetch_ahead(key);
+        Component* const c = updaters[i];
+        if (!c) continue;
+        const Object* o = c->object_;
+        if (c->enabled_ && c->started_ && !o->removed_ && o->active_in_hierarchy()) c->on_update();
     }
 }
 

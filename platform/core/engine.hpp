@@ -137,7 +137,7 @@ class Engine {
     std::vector<T*> find_components() const {
         std::vector<T*> out;
         for (const auto& o : objects_)
-            if (!o->removed_)
+            if (o && !o->removed_)
                 for (const auto& c : o->components())
                     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
@@ -194,6 +194,10 @@ class Engine {
     const std::string& name_of(std::uint32_t number) const { return *name_list_[number]; }
     void clear_scene();
     Object& new_object(std::string name);
+    Object& new_object(std::uint32_t name);  // a shared_name() number
+    static constexpr const char* kCloneSuffix = "(Clone)";
+    // The number of the name "<root's name><suffix>".
+    std::uint32_t clone_name(const ObjectBlueprint& root, const std::string& suffix);
     using BuiltObjects = std::map<const ObjectBlueprint*, Object*>;
     using BuildOrder = std::vector<std::pair<const ObjectBlueprint*, Object*>>;
     std::vector<Object*> instantiate(const std::vector<const ObjectBlueprint*>& roots,
@@ -210,6 +214,9 @@ class Engine {
     void enable_tree(Object& object);
     void disable_tree(Object& object);
     void remove_now(Object& object);
+    // Marks the tree removed and tells the systems, parents before children; whether an
+    // object of it is referred to by another's field.
+    bool mark_removed(Object& object);
     void release_removed();
     void run_updates(const std::vector<Component*>& updaters);
 
@@ -225,9 +232,10 @@ class Engine {
     TransformWatcher* transform_watcher_ = nullptr;
     std::vector<std::unique_ptr<System>> systems_;
 
-    std::unordered_map<std::string, std::uint32_t> names_;  // shared_name()
-    std::vector<const std::string*> name_list_;             // by number
-    std::vector<std::unique_ptr<Object>> objects_;          // creation order
+    std::unordered_map<std::string, std::uint32_t> names_;                   // shared_name()
+    std::vector<const std::string*> name_list_;                              // by number
+    std::unordered_map<const ObjectBlueprint*, std::uint32_t> clone_names_;  // clone_name()
+    std::vector<std::unique_ptr<Object>> objects_;                           // creation order
     // Removed trees that held an object other objects' fields refer to: kept, inert, until the
     // scene is left, so that a script still holding such a reference never reaches freed memory.
     std::vector<std::unique_ptr<Object>> kept_removed_;
@@ -236,6 +244,12 @@ class Engine {
     std::vector<ObjectId> object_ids_;
     std::vector<ObjectId> updater_ids_;
     std::vector<ObjectId> removed_ids_;  // removed since the latest release
+    // Released objects leave empty entries in objects_, updaters_ and followers_ (their ids
+    // stay beside them), dropped all at once when they have grown to a part of the list, or
+    // before they would make a list grow.
+    std::size_t object_holes_ = 0;
+    std::size_t updater_holes_ = 0;
+    std::size_t follower_holes_ = 0;
     // Components not started yet, those that update and those that draw in the GUI pass, in
     // creation order (which is object order), so that those passes visit only them.
     std::vector<Component*> unstarted_;

@@ -1,6 +1,7 @@
 #pragma once
 // Vector and rotation helpers on top of glm, in the game's coordinate convention:
 // x right, y up, z away from the camera; an object's forward is local +z, its up local +y.
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -35,5 +36,11 @@ Quat slerp_clamped(Quat from, Quat to, float fraction);
 inline Vec3 rotate(Quat q, Vec3 v) { return q * v; }
 
 bool is_zero(Vec3 v);
+
+// Whether two values hold the very same bits (unlike ==, 0 and -0 differ and a NaN equals
+// itself): what a pure function gives for one it gives for the other, so a result kept from
+// an earlier call can stand for a new one.
+inline bool same_bits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool same_bits(Quat a, Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace platform

@@ -7,10 +7,11 @@
 
 namespace platform {
 
-Engine& Component::engine() const { return object_->engine(); }
-
 Object::Object(Engine& engine, ObjectId id, std::string name)
-    : engine_(&engine), id_(id), name_(engine.shared_name(std::move(name))) {
+    : Object(engine, id, engine.shared_name(std::move(name))) {}
+
+Object::Object(Engine& engine, ObjectId id, std::uint32_t name)
+    : engine_(&engine), id_(id), name_(name) {
     static_assert(offsetof(Object, id_) + sizeof(ObjectId) <= kHotBytes);
 }
 

@@ -66,6 +66,8 @@ class ComponentList {
 class Object {
   public:
     Object(Engine& engine, ObjectId id, std::string name);
+    // `name`: the number of a name the engine keeps already.
+    Object(Engine& engine, ObjectId id, std::uint32_t name);
     ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -167,6 +169,8 @@ class Object {
   public:
     static constexpr std::size_t kHotBytes = 76;
 };
+
+inline Engine& Component::engine() const { return object_->engine(); }
 
 // The parent, the components, the engine, the transform, the flags, the watch key and the id
 // fit in the first kHotBytes; with the name and the children an object is 88 bytes (64-bit

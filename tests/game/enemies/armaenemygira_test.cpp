@@ -67,6 +67,25 @@ TEST(ArmaEnemyGira, EachFrameCoversTheSameFractionOfWhatRemains) {
     }
 }
 
+TEST(ArmaEnemyGira, TurnsFromWhereverItAndItsTargetStandEachFrame) {
+    // Settled on the target, then the target moves: the next frame aims at its new place.
+    auto e = weapon_scene(4.0f);
+    for (int i = 0; i < 3; ++i) e->step_frame();
+    e->find_object("Target")->set_world_position(Vec3(-4, 1, 3));
+    e->step_frame();
+    const Vec3 away = glm::normalize(Vec3(0, 1, 0) - Vec3(-4, 1, 3));
+    EXPECT_NEAR(glm::length(weapon(e).forward() - away), 0.0f, 1e-6f);
+    // Halfway turns; then something else turns the weapon: the next frame covers half of
+    // what remains from there, not from where the weapon stood before.
+    auto f = weapon_scene(2.0f);
+    const Quat goal = platform::look_rotation(Vec3(0, 1, 0) - Vec3(4, 1, 3));
+    for (int i = 0; i < 2; ++i) f->step_frame();
+    weapon(f).set_world_rotation(platform::rotation_from_euler_degrees(Vec3(0, -120, 0)));
+    const float remaining = angle_between(weapon(f).world_rotation(), goal);
+    f->step_frame();
+    EXPECT_NEAR(angle_between(weapon(f).world_rotation(), goal), remaining / 2.0f, 1e-3f);
+}
+
 TEST(ArmaEnemyGira, TurnsWhileEveryEnemyClassSleeps) {
     auto e = weapon_scene(1.0f);  // no wake-up flag raised by anything
     const Quat placed = weapon(e).world_rotation();

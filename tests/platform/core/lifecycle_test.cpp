@@ -296,6 +296,44 @@ TEST(Lifecycle, ReleasingRemovedObjectsKeepsTheOthersInOrderAndFindable) {
     EXPECT_EQ(updates, kept.size());
 }
 
+TEST(Lifecycle, ObjectsRemovedAFewAtATimeLeaveTheOthersUpdatingInOrder) {
+    // One or two removals a frame among many objects, spawns in between: the lists the engine
+    // keeps for its passes are tidied only now and then, and must answer the same throughout.
+    auto e = make_engine();
+    open_scene_text(*e, R"({"templates":[
+        {"name":"Box","components":[{"type":"LifecycleProbe"}]}], "objects":[]})");
+    std::vector<platform::ObjectId> live, gone;
+    const auto add = [&] {
+        Object& o = e->spawn(*e->find_template("Box"), platform::Vec3(0.0f));
+        o.get_component<LifecycleProbe>()->tag = std::to_string(o.id());
+        live.push_back(o.id());
+    };
+    const auto remove = [&](std::size_t at) {
+        e->remove(*e->find_object(live[at]));
+        gone.push_back(live[at]);
+        live.erase(live.begin() + static_cast<long>(at));
+    };
+    for (int i = 0; i < 80; ++i) add();
+    e->step_frame();
+    for (std::size_t round = 0; round < 60; ++round) {
+        remove(round * 7 % live.size());
+        if (round % 5 == 0) remove(live.size() / 2);
+        if (round % 2 == 0) add();
+        const std::size_t mark = probe_calls().size();
+        e->step_frame();
+        std::vector<platform::ObjectId> updated, listed;
+        for (const auto& call : calls_since(mark))
+            if (const auto at = call.find(":update"); at != std::string::npos)
+                updated.push_back(static_cast<platform::ObjectId>(std::stoul(call.substr(0, at))));
+        for (Object* o : e->objects()) listed.push_back(o->id());
+        ASSERT_EQ(updated, live) << "round " << round;
+        ASSERT_EQ(listed, live) << "round " << round;
+        ASSERT_EQ(e->find_object("Box(Clone)"), e->find_object(live.front()));
+        for (platform::ObjectId id : gone) ASSERT_EQ(e->find_object(id), nullptr) << id;
+        for (platform::ObjectId id : live) ASSERT_NE(e->find_object(id), nullptr) << id;
+    }
+}
+
 TEST(Clock, FrameLengthCanChangeIncludingZero) {
     auto e = make_engine({}, 0.25f);
     open_scene_text(*e, R"({"objects":[]})");
