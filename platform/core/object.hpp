@@ -19,6 +19,8 @@ using ObjectId = std::uint32_t;
 class TransformWatcher {
   public:
     virtual void transform_changed(Object& object) = 0;
+    // Only the position changed (the watched objects have no parent): most moves are these.
+    virtual void position_changed(Object& object) = 0;
     // Asks the memory for what transform_changed will read for the object of this key.
     virtual void fetch_ahead(std::int32_t key) const = 0;
 
@@ -93,7 +95,7 @@ class Object {
     Vec3 local_scale() const { return local_scale_; }
     void set_local_position(Vec3 p) {
         local_position_ = p;
-        changed();
+        moved();
     }
     void set_local_rotation(Quat q) {
         local_rotation_ = q;
@@ -141,7 +143,12 @@ class Object {
     void changed() {
         if (watch_key_ >= 0) tell_watcher();
     }
+    // A change of the position alone.
+    void moved() {
+        if (watch_key_ >= 0) tell_watcher_moved();
+    }
     void tell_watcher();
+    void tell_watcher_moved();
     // What every frame reads (the update pass, the collision step) comes first, in the
     // first kHotBytes bytes, so that it can be fetched ahead.
     Object* parent_ = nullptr;

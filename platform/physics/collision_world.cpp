@@ -233,7 +233,6 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
         // Its object tells the world of its moves from now on.
         s.kind = Kind::told;
         object.set_watch_key(index);
-        keep_sizes(s, *collider);
     }
     // Its path begins where it is registered.
     make_box(static_cast<std::size_t>(index));
@@ -243,12 +242,6 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
     pending_.push_back(index);
     ++live_count_;
     return index;
-}
-
-void CollisionWorld::keep_sizes(Slot& s, const Collider& c) {
-    s.shape = c.shape();
-    s.local_center = c.center();
-    s.sizes = c.shape() == Collider::Shape::box ? c.size() : Vec3(c.radius(), c.height(), 0.0f);
 }
 
 void CollisionWorld::set_box(Slot& s, Vec3 center, Vec3 extent) const {
@@ -268,22 +261,43 @@ void CollisionWorld::set_box(Slot& s, Vec3 center, Vec3 extent) const {
 
 void CollisionWorld::make_box(std::size_t slot) {
     Slot& s = slots_[slot];
+    if (s.kind == Kind::told) {
+        // Its offset too, for the moves that follow.
+        const auto& c = *static_cast<const Collider*>(owners_[slot]);
+        const Object& o = c.object();  // without a parent
+        const Vec3 offset = rotate(o.local_rotation(), o.local_scale() * c.center());
+        s.offset = offset;
+        // As place() makes it, the offset apart.
+        const Placement p{o.local_position() + offset, o.local_rotation(),
+                          glm::abs(o.local_scale())};
+        const StepBox box = collider_box(p, c.shape(), c.size(), c.radius(), c.height());
+        set_box(s, box.center, box.extent);
+        return;
+    }
     const StepBox box = step_box(owners_[slot], s.kind == Kind::mover);
     set_box(s, box.center, box.extent);
 }
 
 void CollisionWorld::transform_changed(Object& object) {
-    // Only the object and the slot are read: the collider's sizes are kept in the slot.
+    make_box(static_cast<std::size_t>(object.watch_key()));
+}
+
+void CollisionWorld::position_changed(Object& object) {
+    // The offset and the extent stay: only the object's position and the slot are read.
     Slot& s = slots_[static_cast<std::size_t>(object.watch_key())];
-    const StepBox box =
-        collider_box(place(object, s.local_center), s.shape, s.sizes, s.sizes.x, s.sizes.y);
-    set_box(s, box.center, box.extent);
+    const Vec3 p = object.local_position();
+    if (s.path_step != steps_) {
+        s.previous_center = s.center;
+        s.path_step = steps_;
+    }
+    s.center.x = p.x + s.offset.x;
+    s.center.y = p.y + s.offset.y;
+    s.center.z = p.z + s.offset.z;
 }
 
 void CollisionWorld::sizes_changed(std::int32_t slot) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     if (s.kind != Kind::told) return;
-    keep_sizes(s, *static_cast<const Collider*>(owners_[static_cast<std::size_t>(slot)]));
     make_box(static_cast<std::size_t>(slot));
 }
 

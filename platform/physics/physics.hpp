@@ -262,6 +262,7 @@ class CollisionWorld : public System, public TransformWatcher {
     // An object without a parent tells the world when it moves; the bounds of its collider
     // are made then, where the object is at hand, and the step reads them from its slot.
     void transform_changed(Object& object) override;
+    void position_changed(Object& object) override;
     void fetch_ahead(std::int32_t key) const override {
         __builtin_prefetch(&slots_[static_cast<std::size_t>(key)], 1);
     }
@@ -277,22 +278,21 @@ class CollisionWorld : public System, public TransformWatcher {
     enum class Kind : std::uint8_t { none, told, collider, mover };
     // What the world keeps of a collider or a mover by its slot: the box of its step shape
     // (its bounds, by centre and half extents) where it stands now and where its path began,
-    // and for a told one the collider's own sizes, so that a move reads nothing but the object
-    // and this. One cache line: the step and a move each read one slot.
+    // and for a told one the box's centre less the object's position, so that a move, which
+    // changes neither rotation nor scale, reads nothing but the object and this. One cache
+    // line: the step and a move each read one slot.
     struct alignas(64) Slot {
         Vec3 center{0.0f};
         Vec3 extent{0.0f};
         Vec3 previous_center{0.0f};  // where it stood at the latest step
-        // Told only: the collider's centre, and its size (a box) or radius and height.
-        Vec3 local_center{0.0f};
-        Vec3 sizes{0.0f};
+        // Told only: the collider's centre turned and scaled as its object stands.
+        Vec3 offset{0.0f};
         // The step (steps_, as a byte: every live slot is refreshed at every step) whose path
         // previous_center began.
         std::uint8_t path_step = 0;
         std::uint8_t query_mark = 0;
         std::uint8_t layer = 0;
         Kind kind : 2 = Kind::none;
-        Collider::Shape shape : 2 = Collider::Shape::box;
         bool trigger : 1 = false;
         bool alive() const { return kind != Kind::none; }
     };
@@ -336,8 +336,6 @@ class CollisionWorld : public System, public TransformWatcher {
     void make_box(std::size_t slot);
     // Moves the slot's box, first starting a new path if a step ran since its latest.
     inline void set_box(Slot& s, Vec3 center, Vec3 extent) const;
-    // A told slot keeps its collider's sizes.
-    static void keep_sizes(Slot& s, const Collider& c);
     // A collider's sizes changed.
     void sizes_changed(std::int32_t slot);
     static constexpr std::uint32_t kNotKeyed = ~std::uint32_t{0};
