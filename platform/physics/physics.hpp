@@ -263,9 +263,6 @@ class CollisionWorld : public System, public TransformWatcher {
     // are made then, where the object is at hand, and the step reads them from its slot.
     void transform_changed(Object& object) override;
     void position_changed(Object& object) override;
-    void fetch_ahead(std::int32_t key) const override {
-        __builtin_prefetch(&slots_[static_cast<std::size_t>(key)], 1);
-    }
 
   private:
     friend class Collider;
@@ -305,10 +302,12 @@ class CollisionWorld : public System, public TransformWatcher {
         float lo_y, hi_y, lo_z, hi_z;
         std::uint32_t slot;
         std::uint8_t layer;
-        bool alive;
         bool trigger;
         bool mover;
         collision::Aabb bounds() const { return {{lo_x, lo_y, lo_z}, {hi_x, hi_y, hi_z}}; }
+        bool overlaps_yz(const SortKey& o) const {
+            return lo_y <= o.hi_y && o.lo_y <= hi_y && lo_z <= o.hi_z && o.lo_z <= hi_z;
+        }
     };
     static_assert(sizeof(SortKey) == 32);
     struct Contact {
@@ -338,12 +337,16 @@ class CollisionWorld : public System, public TransformWatcher {
     inline void set_box(Slot& s, Vec3 center, Vec3 extent) const;
     // A collider's sizes changed.
     void sizes_changed(std::int32_t slot);
-    static constexpr std::uint32_t kNotKeyed = ~std::uint32_t{0};
     void refresh(std::uint64_t frame);
     // Sorts keys_; the first `sorted` keys were in order at the latest step.
     void sort_keys(std::size_t sorted);
     void build_query_tree();
-    void query(const collision::Aabb& box, std::vector<std::int32_t>& out);
+    // The slots of these layers whose bounds may meet `box`, and those registered or moved
+    // since the refresh (of any layer), in the order along x.
+    void query(const collision::Aabb& box, std::uint32_t layers, std::vector<std::int32_t>& out);
+    // The pairs within one layer's keys, and between two layers' keys (places in keys_).
+    void sweep_layer(std::size_t begin, std::size_t end);
+    void sweep_layers(std::size_t a, std::size_t a_end, std::size_t b, std::size_t b_end);
     // The keys at these two places of keys_.
     void find_pair(std::size_t k, std::size_t m);
     void deliver(Engine& engine, const Contact& c);
@@ -354,8 +357,7 @@ class CollisionWorld : public System, public TransformWatcher {
     LayerTable layers_;
     Engine* engine_ = nullptr;  // of the first collider registered; its transform watcher
     std::vector<Slot> slots_;
-    std::vector<Component*> owners_;    // by slot: the Collider, or the CharacterMover
-    std::vector<std::uint32_t> place_;  // by slot: its index in keys_, or kNotKeyed
+    std::vector<Component*> owners_;  // by slot: the Collider, or the CharacterMover
     std::vector<std::int32_t> free_slots_;
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
     std::vector<std::int32_t> loose_;    // movers moved since the latest refresh
@@ -364,10 +366,13 @@ class CollisionWorld : public System, public TransformWatcher {
     // box is next made or refreshed.
     std::uint8_t steps_ = 1;
 
-    // Refreshed slots sorted by the low x of their bounds (ties by slot), with a max-tree of
-    // the high x for queries.
+    // Refreshed slots by layer, each layer's sorted by the low x of their bounds (ties by
+    // slot), with a max-tree of the high x for queries.
     std::vector<SortKey> keys_;
-    std::vector<SortKey> fresh_;  // sort_keys' room for the keys registered since
+    // Where each layer's keys begin in keys_ (the last: the end).
+    std::array<std::uint32_t, LayerTable::kMaxLayers + 1> layer_begin_{};
+    std::vector<std::uint32_t> found_;  // query's keys
+    std::vector<SortKey> fresh_;        // sort_keys' room for the keys registered since
     std::vector<float> tree_;
     std::size_t tree_leaves_ = 0;
     bool tree_valid_ = false;
