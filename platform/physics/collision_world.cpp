@@ -353,11 +353,13 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         k.hi_y = b.hi.y;
         k.lo_z = b.lo.z;
         k.hi_z = b.hi.z;
+        if (const float span = k.hi_x - k.lo_x; span > span_[k.layer]) span_[k.layer] = span;
     };
     // One pass in the order of the keys drops the removed ones and updates the others from
     // their slots, which are fetched a few keys ahead: the keys are read and written front to
     // back, and only a slot's one cache line is read for each. It counts each layer's keys
     // kept, which stay in the order of the layers.
+    span_.fill(0.0f);
     const std::size_t count = keys_.size();
     std::size_t kept = 0;
     std::array<std::uint32_t, LayerTable::kMaxLayers> kept_in_layer{};
@@ -584,14 +586,46 @@ void CollisionWorld::sweep_layer(std::size_t begin, std::size_t end) {
     }
 }
 
+std::size_t CollisionWorld::skip_short(std::size_t a, std::size_t end, const SortKey& other) const {
+    // Keys of a's layer reach at most its widest span beyond their low x: those whose low x
+    // lies so far below the other key's that they end before it (with room for rounding) meet
+    // neither it nor anything after it. A span or an x that is not finite skips nothing.
+    const float span = span_[keys_[a].layer];
+    const float reach = other.lo_x - span - (std::abs(other.lo_x) + span) * 1e-5f;
+    if (!(keys_[a].lo_x < reach)) return a;
+    // Galloping: linear where keys are dense, logarithmic across a long stretch.
+    std::size_t lo = a, step = 1;
+    std::size_t hi = a + 1;
+    while (hi < end && keys_[hi].lo_x < reach) {
+        lo = hi;
+        step *= 2;
+        hi = std::min(end, a + step);
+    }
+    // keys_[lo] is below reach; the first at or above it is in (lo, hi].
+    return static_cast<std::size_t>(
+        std::partition_point(keys_.begin() + static_cast<std::ptrdiff_t>(lo + 1),
+                             keys_.begin() + static_cast<std::ptrdiff_t>(hi),
+                             [reach](const SortKey& k) { return k.lo_x < reach; }) -
+        keys_.begin());
+}
+
 void CollisionWorld::sweep_layers(std::size_t a, std::size_t a_end, std::size_t b,
                                   std::size_t b_end) {
-    // The two lists merged along x: each key meets the other list's keys after it.
+    // The two lists merged along x: each key meets the other list's keys after it. Where one
+    // list is long and the other short (thousands of shots, one soldier), the long one's keys
+    // far from the short one's next are skipped.
     while (a < a_end && b < b_end) {
         const bool a_first = x_less(keys_[a], keys_[b]);
-        const std::size_t k = a_first ? a++ : b++;
+        std::size_t& own = a_first ? a : b;
+        const std::size_t own_end = a_first ? a_end : b_end;
         const std::size_t from = a_first ? b : a, end = a_first ? b_end : a_end;
-        const SortKey& key = keys_[k];
+        const SortKey& key = keys_[own];
+        if (key.hi_x < keys_[from].lo_x) {
+            const std::size_t next = skip_short(own, own_end, keys_[from]);
+            own = next > own ? next : own + 1;
+            continue;
+        }
+        const std::size_t k = own++;
         for (std::size_t m = from; m < end && keys_[m].lo_x <= key.hi_x; ++m)
             if (key.overlaps_yz(keys_[m])) find_pair(k, m);
     }

@@ -347,6 +347,9 @@ class CollisionWorld : public System, public TransformWatcher {
     // The pairs within one layer's keys, and between two layers' keys (places in keys_).
     void sweep_layer(std::size_t begin, std::size_t end);
     void sweep_layers(std::size_t a, std::size_t a_end, std::size_t b, std::size_t b_end);
+    // The first place from `a` on (before `end`, in a's layer) whose key may still meet
+    // `other` or a key after it in another layer.
+    std::size_t skip_short(std::size_t a, std::size_t end, const SortKey& other) const;
     // The keys at these two places of keys_.
     void find_pair(std::size_t k, std::size_t m);
     void deliver(Engine& engine, const Contact& c);
@@ -371,6 +374,8 @@ class CollisionWorld : public System, public TransformWatcher {
     std::vector<SortKey> keys_;
     // Where each layer's keys begin in keys_ (the last: the end).
     std::array<std::uint32_t, LayerTable::kMaxLayers + 1> layer_begin_{};
+    // Each layer's widest key along x (high less low x) at the latest refresh.
+    std::array<float, LayerTable::kMaxLayers> span_{};
     std::vector<std::uint32_t> found_;  // query's keys
     std::vector<SortKey> fresh_;        // sort_keys' room for the keys registered since
     std::vector<float> tree_;
