@@ -4,12 +4,40 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <tuple>
 
 #include "platform/core/fetch.hpp"
 #include "platform/physics/physics.hpp"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace platform {
+
+// Large pages where the system gives them on request (Linux); plain memory elsewhere.
+constexpr std::size_t kBigBytes = std::size_t{4} << 20;
+
+void* allocate_big(std::size_t bytes, std::size_t alignment) {
+    void* p = ::operator new(bytes, std::align_val_t(alignment));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kBigBytes) {
+        // The whole pages inside the block: the system backs with large pages the parts of
+        // them it can.
+        const std::size_t page = 4096;
+        const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+    return p;
+}
+
+void release_big(void* p, std::size_t bytes, std::size_t alignment) noexcept {
+    ::operator delete(p, bytes, std::align_val_t(alignment));
+}
+
 using collision::Aabb;
 using collision::Shape;
 
@@ -34,8 +62,8 @@ constexpr std::size_t kSortMovesAtLeast = 64;
 
 // The per-slot arrays grow by a quarter at a time rather than doubling: with a hundred
 // thousand enemies they hold hundreds of thousands of entries, and growth stays amortized.
-template <class T>
-void make_room(std::vector<T>& v, std::size_t size) {
+template <class T, class A>
+void make_room(std::vector<T, A>& v, std::size_t size) {
     if (size > v.capacity()) v.reserve(size + size / 4 + 16);
 }
 

@@ -222,6 +222,25 @@ class ProjectileEffect : public Component {
 // One per shot in flight: see the field order above.
 static_assert(sizeof(void*) != 8 || sizeof(ProjectileEffect) == 64);
 
+// Memory for the collision world's largest arrays (a slot and a key for every collider, read
+// in an order of their own): blocks of a few megabytes ask the system for large pages, so that
+// reading them out of order does not miss the page tables as well as the cache.
+void* allocate_big(std::size_t bytes, std::size_t alignment);
+void release_big(void* p, std::size_t bytes, std::size_t alignment) noexcept;
+template <class T>
+struct BigArrayAllocator {
+    using value_type = T;
+    BigArrayAllocator() = default;
+    template <class U>
+    BigArrayAllocator(const BigArrayAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_big(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { release_big(p, n * sizeof(T), alignof(T)); }
+    template <class U>
+    bool operator==(const BigArrayAllocator<U>&) const {
+        return true;
+    }
+};
+
 // The collision world: an engine system. Each frame after the updates it finds the pairs of
 // objects whose colliders began touching and calls collision-begin (trigger-enter when one of
 // the two colliders is a trigger) on every component of both objects.
@@ -359,7 +378,7 @@ class CollisionWorld : public System, public TransformWatcher {
 
     LayerTable layers_;
     Engine* engine_ = nullptr;  // of the first collider registered; its transform watcher
-    std::vector<Slot> slots_;
+    std::vector<Slot, BigArrayAllocator<Slot>> slots_;
     std::vector<Component*> owners_;  // by slot: the Collider, or the CharacterMover
     std::vector<std::int32_t> free_slots_;
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
@@ -371,13 +390,14 @@ class CollisionWorld : public System, public TransformWatcher {
 
     // Refreshed slots by layer, each layer's sorted by the low x of their bounds (ties by
     // slot), with a max-tree of the high x for queries.
-    std::vector<SortKey> keys_;
+    std::vector<SortKey, BigArrayAllocator<SortKey>> keys_;
     // Where each layer's keys begin in keys_ (the last: the end).
     std::array<std::uint32_t, LayerTable::kMaxLayers + 1> layer_begin_{};
     // Each layer's widest key along x (high less low x) at the latest refresh.
     std::array<float, LayerTable::kMaxLayers> span_{};
     std::vector<std::uint32_t> found_;  // query's keys
-    std::vector<SortKey> fresh_;        // sort_keys' room for the keys registered since
+    std::vector<SortKey, BigArrayAllocator<SortKey>>
+        fresh_;  // sort_keys' room for the keys registered since
     std::vector<float> tree_;
     std::size_t tree_leaves_ = 0;
     bool tree_valid_ = false;
