@@ -245,8 +245,9 @@ struct BigArrayAllocator {
 // objects whose colliders began touching and calls collision-begin (trigger-enter when one of
 // the two colliders is a trigger) on every component of both objects.
 //
-// - Pairs come from one sort-and-sweep along x over every collider's bounds, from where it
-//   stood at the previous step to where it stands now, then exact tests. A collider that
+// - Pairs come from a sort-and-sweep along x over every collider's bounds, from where it
+//   stood at the previous step to where it stands now, for each two layers that touch (the
+//   colliders of other layers are never compared), then exact tests. A collider that
 //   moved is swept along its straight path, so fast shots do not pass through thin targets.
 // - A pair reports once when it begins to touch and again only after it has separated for at
 //   least one step. Pairs are objects, not colliders: two colliders of one object never
