@@ -49,7 +49,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     cli.add_option("--screen", screen, "Screen size in pixels, WxH (default 1280x720)");
     cli.add_option("--pixels-per-unit", o.pixels_per_unit,
                    "Pixels per unit of the headless screen, 0.01 to 20 (default 1): the size of "
-                   "the touch controls; a recording's replay line says which to use")
+                   "the touch controls and the menus' buttons; a recording's replay line says "
+                   "which to use")
         ->check(CLI::Range(0.01f, 20.0f));
     cli.add_option("--dt", o.dt, "Length of a logic frame in seconds, 0 to 1 (default 1/60)")
         ->check(

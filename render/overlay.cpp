@@ -6,6 +6,7 @@
 
 #include "platform/core/device_buttons.hpp"
 #include "platform/core/ui_text.hpp"
+#include "platform/shell/shell.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "render/scene_draw.hpp"
 #include "render/view.hpp"
@@ -17,8 +18,9 @@ using platform::Rect;
 
 glm::vec4 to_vec4(platform::Color c) { return {c.r, c.g, c.b, c.a}; }
 
-void text_element(const platform::UiText& t, float sx, float sy, int width, int height, bool logo,
-                  UiBatch& batch) {
+// `keep_clear`: framebuffer rectangles that a text at the top moves down below.
+void text_element(const platform::UiText& t, float sx, float sy, float unit, int width, int height,
+                  bool logo, const std::vector<Rect>& keep_clear, UiBatch& batch) {
     if (t.text.empty()) return;
     const std::string& a = t.anchor;
     Align h = Align::middle, v = Align::start;
@@ -37,18 +39,27 @@ void text_element(const platform::UiText& t, float sx, float sy, int width, int 
         v = Align::end;
         y = static_cast<float>(height);
     }
-    const glm::vec2 at{x + t.offset.x * sx, y + t.offset.y * sy};
-    const float px = t.size * sy;
+    // The scene's pixels are those of a screen 720 high: one a unit.
+    glm::vec2 at{x + t.offset.x * unit * sx, y + t.offset.y * unit * sy};
+    const float px = t.size * unit * sy;
+    const glm::vec2 size = batch.measure(t.text, px);
+    const float pad = logo ? px * 0.35f : 0.0f;  // the banner's, round the letters
+    const float left = h == Align::start ? at.x
+                       : h == Align::end ? at.x - size.x
+                                         : at.x - size.x * 0.5f;
+    if (v == Align::start) {
+        for (const Rect& r : keep_clear) {
+            const float top = at.y - pad * 0.35f, bottom = at.y + size.y + pad * 0.35f;
+            const bool meets = left - pad < r.left + r.width && r.left < left + size.x + pad &&
+                               top < r.top + r.height && r.top < bottom;
+            if (meets) at.y += r.top + r.height + 0.25f * px - top;
+        }
+    }
     if (logo) {
         // A stencilled title on a banner: dark outline, the colour over a deeper shade.
-        const glm::vec2 size = batch.measure(t.text, px);
-        const float left = h == Align::start ? at.x
-                           : h == Align::end ? at.x - size.x
-                                             : at.x - size.x * 0.5f;
         const float top = v == Align::start ? at.y
                           : v == Align::end ? at.y - size.y
                                             : at.y - size.y * 0.5f;
-        const float pad = px * 0.35f;
         const float bw = size.x + 2 * pad, bh = size.y + pad * 0.7f, r = px * 0.18f;
         batch.rounded(left - pad, top - pad * 0.35f + px * 0.08f, bw, bh, r,
                       glm::vec4(0, 0, 0, 0.4f), glm::vec4(0, 0, 0, 0.4f));
@@ -150,15 +161,17 @@ void control(const platform::TouchControl& c, const Rect& r, const Look* look, U
 }
 
 // A button's face: a drop shadow that it sinks into when pressed, a shaded face, a lit top
-// edge and a rim in its content colour. Returns where the face stands, in pixels.
-Rect button_face(const platform::GuiButton& b, float sx, float sy, UiBatch& batch) {
+// edge and a rim in its content colour, their depths in units. Returns where the face stands,
+// in pixels.
+Rect button_face(const platform::GuiButton& b, float sx, float sy, float unit, UiBatch& batch) {
     const float left = b.rect.left * sx, w = b.rect.width * sx, h = b.rect.height * sy;
-    const float press = b.held ? std::max(1.0f, 3.0f * sy) : 0.0f;
+    const float ux = sx * unit, uy = sy * unit;  // a unit, in pixels
+    const float press = b.held ? std::max(1.0f, 3.0f * uy) : 0.0f;
     const float top = b.rect.top * sy + press;
     const float radius = std::min(w, h) * 0.22f;
     const glm::vec4 content = to_vec4(b.content_color);
     if (!b.held)
-        batch.rounded(left, top + 4.0f * sy, w, h, radius, glm::vec4(0, 0, 0, 0.45f),
+        batch.rounded(left, top + 4.0f * uy, w, h, radius, glm::vec4(0, 0, 0, 0.45f),
                       glm::vec4(0, 0, 0, 0.45f));
     const glm::vec4 face_top =
         b.held ? glm::vec4(0.08f, 0.14f, 0.1f, 0.95f) : glm::vec4(0.22f, 0.3f, 0.2f, 0.95f);
@@ -166,10 +179,10 @@ Rect button_face(const platform::GuiButton& b, float sx, float sy, UiBatch& batc
         b.held ? glm::vec4(0.14f, 0.22f, 0.14f, 0.95f) : glm::vec4(0.08f, 0.12f, 0.08f, 0.95f);
     batch.rounded(left, top, w, h, radius, face_top, face_bottom);
     if (!b.held)
-        batch.rounded(left + 3.0f * sx, top + 3.0f * sy, w - 6.0f * sx, h * 0.42f, radius * 0.8f,
+        batch.rounded(left + 3.0f * ux, top + 3.0f * uy, w - 6.0f * ux, h * 0.42f, radius * 0.8f,
                       glm::vec4(1, 1, 1, 0.14f), glm::vec4(1, 1, 1, 0.02f));
     batch.rounded(left, top, w, h, radius, shade(content, b.held ? 1.0f : 0.85f),
-                  shade(content, 0.6f), std::max(1.5f, 2.5f * sy));
+                  shade(content, 0.6f), std::max(1.5f, 2.5f * uy));
     return {left, top, w, h};
 }
 
@@ -177,11 +190,11 @@ glm::vec4 ink_of(const platform::GuiButton& b) {
     return b.held ? glm::vec4(1, 1, 1, 1) : to_vec4(b.content_color);
 }
 
-void gui_button(const platform::GuiButton& b, float sx, float sy, UiBatch& batch) {
-    const Rect face = button_face(b, sx, sy, batch);
+void gui_button(const platform::GuiButton& b, float sx, float sy, float unit, UiBatch& batch) {
+    const Rect face = button_face(b, sx, sy, unit, batch);
     // Captions fit inside their button.
     float pixels = face.height * 0.36f;
-    const float room = face.width - 16.0f * sx;
+    const float room = face.width - 16.0f * unit * sx;
     const float natural = batch.measure(b.caption, pixels).x;
     if (natural > room && natural > 0.0f) pixels *= room / natural;
     batch.text(b.caption, face.center_x(), face.center_y(), pixels, ink_of(b), Align::middle,
@@ -229,12 +242,13 @@ void speaker_icon(glm::vec2 c, float half, bool on, glm::vec4 ink, UiBatch& batc
     stroke(from, to, line * 1.2f, ink, batch);
 }
 
-void device_button(const platform::DeviceButton& b, float sx, float sy, UiBatch& batch) {
+void device_button(const platform::DeviceButton& b, float sx, float sy, float unit,
+                   UiBatch& batch) {
     if (b.icon == platform::DeviceIcon::none) {
-        gui_button(b, sx, sy, batch);
+        gui_button(b, sx, sy, unit, batch);
         return;
     }
-    const Rect face = button_face(b, sx, sy, batch);
+    const Rect face = button_face(b, sx, sy, unit, batch);
     speaker_icon({face.center_x(), face.center_y()}, std::min(face.width, face.height) * 0.32f,
                  b.icon == platform::DeviceIcon::sound_on, ink_of(b), batch);
 }
@@ -338,9 +352,9 @@ void heads_up(const SceneDraw& scene, const View& view, int width, int height, U
 
 }  // namespace
 
-void build_text(const platform::UiText& t, float sx, float sy, int width, int height,
+void build_text(const platform::UiText& t, float sx, float sy, float unit, int width, int height,
                 UiBatch& batch) {
-    text_element(t, sx, sy, width, height, false, batch);
+    text_element(t, sx, sy, unit, width, height, false, {}, batch);
 }
 
 std::vector<EdgeMarker> edge_markers(const SceneDraw& scene, const View& view) {
@@ -360,9 +374,21 @@ std::vector<EdgeMarker> edge_markers(const SceneDraw& scene, const View& view) {
 }
 
 void build_overlay(platform::Engine& engine, int width, int height, UiBatch& batch,
-                   const SceneDraw* scene, const View* view) {
+                   const SceneDraw* scene, const View* view, const platform::shell::Shell* shell) {
     const int sw = std::max(engine.screen_width(), 1), sh = std::max(engine.screen_height(), 1);
     const float sx = static_cast<float>(width) / sw, sy = static_cast<float>(height) / sh;
+    const float unit = engine.pixels_per_unit();
+    const auto* device = engine.system<platform::DeviceButtons>();
+    std::vector<Rect> corners;
+    const auto keep_clear = [&](const Rect& r) {
+        corners.push_back({r.left * sx, r.top * sy, r.width * sx, r.height * sy});
+    };
+    if (device)
+        for (const platform::DeviceButton& b : device->buttons) keep_clear(b.rect);
+    if (shell) {
+        if (const auto r = shell->pause_button(engine)) keep_clear(*r);
+        if (const auto r = shell->settings_button(engine)) keep_clear(*r);
+    }
 
     const std::string* logo =
         scene && scene->look && !scene->look->logo.empty() ? &scene->look->logo : nullptr;
@@ -377,8 +403,8 @@ void build_overlay(platform::Engine& engine, int width, int height, UiBatch& bat
             const platform::ComponentType* type = &component->type();
             if (text_type ? type == text_type
                           : dynamic_cast<const platform::UiText*>(component.get()) != nullptr)
-                text_element(static_cast<const platform::UiText&>(*component), sx, sy, width,
-                             height, logo && o->name() == *logo, batch);
+                text_element(static_cast<const platform::UiText&>(*component), sx, sy, unit, width,
+                             height, logo && o->name() == *logo, corners, batch);
             else if (touch_type
                          ? type == touch_type
                          : dynamic_cast<const platform::TouchControls*>(component.get()) != nullptr)
@@ -396,9 +422,11 @@ void build_overlay(platform::Engine& engine, int width, int height, UiBatch& bat
     }
 
     if (scene && view) heads_up(*scene, *view, width, height, batch);
-    for (const platform::GuiButton& b : engine.gui().draw_list()) gui_button(b, sx, sy, batch);
-    if (const auto* device = engine.system<platform::DeviceButtons>())
-        for (const platform::DeviceButton& b : device->buttons) device_button(b, sx, sy, batch);
+    for (const platform::GuiButton& b : engine.gui().draw_list())
+        gui_button(b, sx, sy, unit, batch);
+    if (device)
+        for (const platform::DeviceButton& b : device->buttons)
+            device_button(b, sx, sy, unit, batch);
 }
 
 }  // namespace render

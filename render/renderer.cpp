@@ -519,7 +519,7 @@ struct Renderer::Impl {
 
     void draw_ui(platform::Engine& engine) {
         ui.clear();
-        build_overlay(engine, width, height, ui, &scene, &view);
+        build_overlay(engine, width, height, ui, &scene, &view, shell);
         if (shell)
             build_shell_overlay(engine, *shell,
                                 static_cast<float>(width) / std::max(engine.screen_width(), 1),

@@ -19,9 +19,12 @@ class eligenivel : public platform::Component {
     // The row of buttons "1" to "5"; the chosen one has a caption of its own colour.
     void on_gui() override;
 
-    // The buttons' rectangles on a screen: always right of the menu's column (so never over
-    // "Jugar" or "Salir"), level with "Jugar", as large as fits up to 100 pixels square.
-    static std::array<platform::Rect, kLevels> layout(int screen_width, int screen_height);
+    // The buttons' rectangles on a screen, in screen pixels: in menu pixels (see
+    // menu::MenuScreen) right of the menu's column (so never over "Jugar" or "Salir"), level
+    // with "Jugar", as large as fits up to 100 square. On a fitted portrait screen, where the
+    // row beside the column would be smaller, it stands under "Jugar" instead, above "Salir".
+    static std::array<platform::Rect, kLevels> layout(int screen_width, int screen_height,
+                                                      float pixels_per_unit);
 };
 
 // On the game-over screen after a win: the level menu offers the next level (after the

@@ -1,5 +1,7 @@
 #include "game/menus/menu_layout.hpp"
 
+#include <algorithm>
+
 #include "game/menus/scene_map.hpp"
 #include "game/player/girasoldier.hpp"
 
@@ -21,12 +23,36 @@ Rect later_button(int screen_width, int screen_height, int offset) {
                 static_cast<float>(screen_height / 10 + offset), kWidth, kHeight};
 }
 
+Rect MenuScreen::on_screen(Rect r) const {
+    return Rect{r.left * unit, (r.top + static_cast<float>(top)) * unit, r.width * unit,
+                r.height * unit};
+}
+
+MenuScreen menu_screen(int screen_width, int screen_height, float pixels_per_unit) {
+    if (pixels_per_unit == 1.0f || !(pixels_per_unit > 0.0f))
+        return MenuScreen{screen_width, screen_height, 1.0f, false};
+    const float w = static_cast<float>(std::max(screen_width, 1));
+    const float h = static_cast<float>(std::max(screen_height, 1));
+    const float unit =
+        std::min({pixels_per_unit, h / MenuScreen::kMinHeight, w / MenuScreen::kMinWidth});
+    // A hair over, so that a unit made from the height gives back the whole kMinHeight.
+    const auto whole = [unit](float pixels) { return static_cast<int>(pixels / unit + 1e-3f); };
+    const int height = std::min(whole(h), MenuScreen::kMaxHeight);
+    return MenuScreen{whole(w), height, unit, true, (whole(h) - height) / 2};
+}
+
+MenuScreen menu_screen(const platform::Engine& engine) {
+    return menu_screen(engine.screen_width(), engine.screen_height(), engine.pixels_per_unit());
+}
+
 Rect first_button(const platform::Engine& engine) {
-    return first_button(engine.screen_width(), engine.screen_height());
+    const MenuScreen m = menu_screen(engine);
+    return m.on_screen(first_button(m.width, m.height));
 }
 
 Rect later_button(const platform::Engine& engine, int offset) {
-    return later_button(engine.screen_width(), engine.screen_height(), offset);
+    const MenuScreen m = menu_screen(engine);
+    return m.on_screen(later_button(m.width, m.height, offset));
 }
 
 void clear_end_of_game() {

@@ -110,6 +110,15 @@ json layer_list_schema() {
             {"description", "layers of the layer table (settings/physics.json)"}};
 }
 
+// A layer field that a scene may leave out: its description says where the layer comes from.
+json defaulted(json schema, const std::string& type, const std::string& field) {
+    schema["description"] = schema["description"].get<std::string>() +
+                            "; when left out, taken from the layer table's \"defaults\": {\"" +
+                            type + "\": {\"" + field +
+                            "\": ...}} (a scene is refused where the table gives none)";
+    return schema;
+}
+
 std::vector<std::string> layer_list(const json& v) {
     std::vector<std::string> out;
     for (const auto& item : v) out.push_back(item.get<std::string>());
@@ -129,7 +138,7 @@ void Collider::describe(FieldList<Collider>& f) {
         .add("height", &Collider::height_)
         .add("center", &Collider::center_)
         .add_custom(
-            "layer", layer_schema(), check_layer_name,
+            "layer", defaulted(layer_schema(), "Collider", "layer"), check_layer_name,
             [](Collider& c, const json& v) {
                 c.layer_index_ = resolve_layer(c, "Collider", "layer", v.get<std::string>());
             },
@@ -202,14 +211,15 @@ void CharacterMover::describe(FieldList<CharacterMover>& f) {
         .add("height", &CharacterMover::height)
         .add("center", &CharacterMover::center)
         .add_custom(
-            "layer", layer_schema(), check_layer_name,
+            "layer", defaulted(layer_schema(), "CharacterMover", "layer"), check_layer_name,
             [](CharacterMover& m, const json& v) {
                 m.layer_ = v.get<std::string>();
                 m.layer_index_ = resolve_layer(m, "CharacterMover", "layer", m.layer_);
             },
             [](const CharacterMover& m) { return json(m.layer_); })
         .add_custom(
-            "blocking_layers", layer_list_schema(), check_layer_list,
+            "blocking_layers", defaulted(layer_list_schema(), "CharacterMover", "blocking_layers"),
+            check_layer_list,
             [](CharacterMover& m, const json& v) {
                 m.blocking_layers_ = layer_list(v);
                 m.blocking_mask_ =

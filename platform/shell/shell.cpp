@@ -31,6 +31,17 @@ float touch_size(const Engine& engine) {
         static_cast<float>(std::min(engine.screen_width(), engine.screen_height())) * 0.08f);
 }
 
+bool moves_focus(Nav nav) {
+    return nav == Nav::up || nav == Nav::down || nav == Nav::previous || nav == Nav::next;
+}
+
+// Where a move takes the focus among `count` buttons: up and previous one back, down and next
+// one on, round from either end to the other.
+int moved_focus(int focus, int count, Nav nav) {
+    const bool back = nav == Nav::up || nav == Nav::previous;
+    return (focus + (back ? count - 1 : 1)) % count;
+}
+
 }  // namespace
 
 bool Shell::pausable(const Engine& engine) {
@@ -69,15 +80,8 @@ void Shell::choose(Engine& engine, std::string_view caption) {
 bool Shell::nav(Engine& engine, Nav nav) {
     if (settings_open_) {
         const int count = static_cast<int>(settings_buttons(engine).size());
+        if (moves_focus(nav)) settings_focus_ = moved_focus(settings_focus_, count, nav);
         switch (nav) {
-            case Nav::up:
-            case Nav::previous:
-                settings_focus_ = (settings_focus_ + count - 1) % count;
-                break;
-            case Nav::down:
-            case Nav::next:
-                settings_focus_ = (settings_focus_ + 1) % count;
-                break;
             case Nav::press:
                 settings_choose(engine, settings_focus_);
                 break;
@@ -85,26 +89,23 @@ bool Shell::nav(Engine& engine, Nav nav) {
             case Nav::pause:
                 close_settings(engine);
                 break;
+            default:
+                break;
         }
         settings_focus_shown_ = true;
         return true;
     }
     if (paused_) {
+        if (moves_focus(nav)) overlay_focus_ = moved_focus(overlay_focus_, kOverlayCount, nav);
         switch (nav) {
-            case Nav::up:
-            case Nav::previous:
-                overlay_focus_ = (overlay_focus_ + kOverlayCount - 1) % kOverlayCount;
-                break;
-            case Nav::down:
-            case Nav::next:
-                overlay_focus_ = (overlay_focus_ + 1) % kOverlayCount;
-                break;
             case Nav::press:
                 choose(engine, kOverlayCaptions[overlay_focus_]);
                 break;
             case Nav::back:
             case Nav::pause:
                 resume(engine);
+                break;
+            default:
                 break;
         }
         return true;
@@ -131,15 +132,9 @@ bool Shell::menu_nav(Engine& engine, Nav nav) {
     }
     const bool shown = menu_focus_ >= 0;
     if (menu_focus_ >= count) menu_focus_ = count - 1;
+    // The first move only shows the focus, on the first button.
+    if (moves_focus(nav)) menu_focus_ = shown ? moved_focus(menu_focus_, count, nav) : 0;
     switch (nav) {
-        case Nav::up:
-        case Nav::previous:
-            menu_focus_ = shown ? (menu_focus_ + count - 1) % count : 0;
-            break;
-        case Nav::down:
-        case Nav::next:
-            menu_focus_ = shown ? (menu_focus_ + 1) % count : 0;
-            break;
         case Nav::press: {
             if (!shown) menu_focus_ = 0;
             if (menu_focus_ >= static_cast<int>(buttons.size())) {

@@ -13,6 +13,7 @@
 #include "backends/headless/control_driver.hpp"
 #include "platform/core/screen_units.hpp"
 #include "platform/core/ui_text.hpp"
+#include "platform/shell/shell.hpp"
 #include "platform/touch/touch_controls.hpp"
 #include "render/font.hpp"
 #include "render/overlay.hpp"
@@ -237,8 +238,22 @@ TEST(Overlay, GuiButtonsGetTheirCaptionInsideInTheContentColour) {
 // Every UI text of every shipped scene, as drawn after the scene's first frames, lies wholly
 // on the screen at a phone's sizes either way up and at the desktop's: a text pushed past an
 // edge is cut off for the player.
+// At one pixel a unit, and sized as a window of that size sizes its units.
 TEST(Overlay, EveryTextOfEveryShippedSceneLiesWhollyOnScreen) {
-    const std::pair<int, int> screens[] = {{640, 480}, {1280, 720}, {2400, 1080}, {1080, 2400}};
+    struct Screen {
+        int width, height;
+        float pixels_per_unit;
+    };
+    using platform::pixels_per_unit_for;
+    const Screen screens[] = {{640, 480, 1.0f},
+                              {1280, 720, 1.0f},
+                              {2400, 1080, 1.0f},
+                              {1080, 2400, 1.0f},
+                              {640, 480, pixels_per_unit_for(640, 480, 1.0f)},
+                              {2400, 1080, pixels_per_unit_for(2400, 1080, 1.0f)},
+                              {1080, 2400, pixels_per_unit_for(1080, 2400, 1.0f)},
+                              {1600, 720, pixels_per_unit_for(1600, 720, 2.0f)},
+                              {720, 1600, pixels_per_unit_for(720, 1600, 2.0f)}};
     std::vector<std::filesystem::path> scenes;
     for (const auto& entry :
          std::filesystem::directory_iterator(testing_support::assets_dir() / "scenes"))
@@ -246,11 +261,11 @@ TEST(Overlay, EveryTextOfEveryShippedSceneLiesWhollyOnScreen) {
     std::sort(scenes.begin(), scenes.end());
     ASSERT_FALSE(scenes.empty());
     for (const auto& file : scenes) {
-        for (const auto& [width, height] : screens) {
+        for (const auto& [width, height, unit] : screens) {
             SCOPED_TRACE(file.filename().string() + " at " + std::to_string(width) + "x" +
-                         std::to_string(height));
+                         std::to_string(height) + ", " + std::to_string(unit) + " a unit");
             auto e = testing_support::make_engine(testing_support::assets_dir());
-            e->set_screen(width, height, 1.0f);
+            e->set_screen(width, height, unit);
             e->open_scene_file(file);
             for (int i = 0; i < 3; ++i) e->step_frame();
             for (const platform::Object* o : e->objects()) {
@@ -266,7 +281,7 @@ TEST(Overlay, EveryTextOfEveryShippedSceneLiesWhollyOnScreen) {
                         EXPECT_FALSE(t->text.empty());
                     }
                     UiBatch batch(&font());
-                    build_text(*t, 1.0f, 1.0f, width, height, batch);
+                    build_text(*t, 1.0f, 1.0f, unit, width, height, batch);
                     int letters = 0;
                     for (char32_t ch : decode_utf8(t->text)) letters += ch != U' ' && ch != U'\n';
                     EXPECT_EQ(static_cast<int>(batch.vertices().size()), 4 * letters);
@@ -283,6 +298,62 @@ TEST(Overlay, EveryTextOfEveryShippedSceneLiesWhollyOnScreen) {
                     EXPECT_GE(top, 0.0f);
                     EXPECT_LE(bottom, static_cast<float>(height));
                 }
+            }
+        }
+    }
+}
+
+// The menus' texts at the top (the titles) keep clear of the shell's corner button, also on a
+// phone held upright where the title would run under "Controles"; on the desktop's 1280 x 720
+// they stay where the scene puts them.
+TEST(Overlay, TheMenusTitlesKeepClearOfTheCornerButtons) {
+    struct Screen {
+        int width, height;
+        float pixels_per_unit;
+    };
+    using platform::pixels_per_unit_for;
+    const Screen screens[] = {{1280, 720, 1.0f},
+                              {2400, 1080, pixels_per_unit_for(2400, 1080, 1.0f)},
+                              {1080, 2400, pixels_per_unit_for(1080, 2400, 1.0f)},
+                              {720, 1600, pixels_per_unit_for(720, 1600, 2.0f)},
+                              {720, 1600, 1.0f}};
+    const auto glyph_boxes = [](const UiBatch& batch) {
+        std::vector<platform::Rect> out;
+        const auto& v = batch.vertices();
+        for (std::size_t i = 0; i + 3 < v.size(); i += 4)
+            if (static_cast<int>(v[i].shape.x) == static_cast<int>(UiMode::glyph))
+                out.push_back({v[i].position.x, v[i].position.y,
+                               v[i + 2].position.x - v[i].position.x,
+                               v[i + 2].position.y - v[i].position.y});
+        return out;
+    };
+    const auto overlap = [](const platform::Rect& a, const platform::Rect& b) {
+        return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+               b.top < a.top + a.height;
+    };
+    for (const auto& [width, height, unit] : screens) {
+        for (int scene : {0, 1, 8}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at " +
+                         std::to_string(unit) + ", scene " + std::to_string(scene));
+            auto e = testing_support::make_engine(testing_support::assets_dir());
+            e->set_screen(width, height, unit);
+            e->open_scene(scene);
+            for (int i = 0; i < 3; ++i) e->step_frame();
+            platform::shell::Shell shell;
+            std::vector<platform::Rect> corners;
+            for (const auto& r : {shell.settings_button(*e), shell.pause_button(*e)})
+                if (r) corners.push_back(*r);
+            UiBatch with(&font()), without(&font());
+            build_overlay(*e, width, height, with, nullptr, nullptr, &shell);
+            build_overlay(*e, width, height, without);
+            const auto glyphs = glyph_boxes(with);
+            ASSERT_FALSE(glyphs.empty());
+            for (const auto& g : glyphs)
+                for (const auto& c : corners)
+                    EXPECT_FALSE(overlap(g, c)) << g.left << ", " << g.top;
+            // Where nothing is in the way, the shell changes nothing.
+            if (width == 1280) {
+                EXPECT_EQ(glyphs, glyph_boxes(without));
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/core/screen_units.hpp"
 #include "render/image.hpp"
 #include "tests/backends/sdl/pixels.hpp"
 #include "tests/backends/sdl/xvfb_display.hpp"
@@ -55,10 +56,17 @@ testing_support::ProcessResult run_without_display(const std::vector<std::string
     return r;
 }
 
-// The menus' button column on a W x H screen, as the menus lay it out.
-Rect first_button(int w, int h) { return {float(w / 10), float(h / 5), 200, 100}; }
-Rect privacy_button(int w, int h) { return {float(w / 10), float(h / 10 + 230), 200, 100}; }
-Rect quit_button(int w, int h) { return {float(w / 10), float(h / 10 + 400), 200, 100}; }
+// The menus' button column in a W x H window, as the menus lay it out: on the screen in units
+// (a window under Xvfb has one pixel a point), a button 200 x 100 of them.
+Rect menu_button(int w, int h, bool first, int offset) {
+    const float u = platform::pixels_per_unit_for(w, h, 1.0f);
+    const int uw = static_cast<int>(w / u + 1e-3f), uh = static_cast<int>(h / u + 1e-3f);
+    const int top = first ? uh / 5 : uh / 10 + offset;
+    return {float(uw / 10) * u, float(top) * u, 200 * u, 100 * u};
+}
+Rect first_button(int w, int h) { return menu_button(w, h, true, 0); }
+Rect privacy_button(int w, int h) { return menu_button(w, h, false, 230); }
+Rect quit_button(int w, int h) { return menu_button(w, h, false, 400); }
 
 void expect_captions(const render::Image& img, const std::vector<Rect>& buttons,
                      const std::string& what) {

@@ -6,6 +6,7 @@
 #include "backends/headless/control_driver.hpp"
 #include "game/menus/nivel.hpp"
 #include "game/player/girasoldier.hpp"
+#include "platform/core/screen_units.hpp"
 #include "platform/core/ui_text.hpp"
 #include "tests/support/fixture.hpp"
 
@@ -14,10 +15,11 @@ using platform::Rect;
 
 namespace {
 
-TestEngine level_menu(int width = 1280, int height = 720, std::int32_t level = 1) {
+TestEngine level_menu(int width = 1280, int height = 720, std::int32_t level = 1,
+                      float unit = 1.0f) {
     auto e = make_engine(assets_dir());  // every class-wide field at its initial value
     game::nivel::level = level;
-    e->set_screen(width, height, 1.0f);
+    e->set_screen(width, height, unit);
     e->open_scene(1);
     e->step_frame();  // one GUI pass, so the buttons can be found
     return e;
@@ -37,14 +39,21 @@ std::string label(platform::Engine& e) {
 TEST(LevelChooser, NeverCoversTheMenusButtonsAndFitsCommonScreens) {
     struct Screen {
         int w, h;
-        bool fits;  // the whole row on screen
+        bool fits;          // the whole row on screen
+        float density = 0;  // sized as a window of this density sizes its units; 0: one a unit
     };
-    const Screen screens[] = {{1280, 720, true}, {2400, 1080, true}, {1920, 1080, true},
-                              {800, 480, true},  {640, 360, true},   {568, 320, true},
-                              {320, 240, false}, {3000, 3200, true}, {200, 2000, false}};
+    const Screen screens[] = {
+        {1280, 720, true},        {2400, 1080, true},       {1920, 1080, true},
+        {800, 480, true},         {640, 360, true},         {568, 320, true},
+        {320, 240, false},        {3000, 3200, true},       {200, 2000, false},
+        {2400, 1080, true, 1.0f}, {1080, 2400, true, 1.0f}, {1600, 720, true, 2.0f},
+        {720, 1600, true, 2.0f},  {640, 360, true, 1.0f},   {3000, 3200, true, 1.0f}};
     for (const Screen& s : screens) {
-        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-        auto e = level_menu(s.w, s.h);
+        const float unit =
+            s.density > 0 ? platform::pixels_per_unit_for(s.w, s.h, s.density) : 1.0f;
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
+                     std::to_string(unit));
+        auto e = level_menu(s.w, s.h, 1, unit);
         const auto& list = e->gui().draw_list();
         std::vector<Rect> menu, chooser;
         for (const auto& b : list) {
@@ -59,7 +68,10 @@ TEST(LevelChooser, NeverCoversTheMenusButtonsAndFitsCommonScreens) {
             for (const Rect& m : menu) EXPECT_FALSE(overlap(chooser[i], m)) << "button " << i + 1;
             for (std::size_t j = i + 1; j < chooser.size(); ++j)
                 EXPECT_FALSE(overlap(chooser[i], chooser[j])) << i + 1 << " and " << j + 1;
-            EXPECT_GE(chooser[i].width, 24.0f);  // still a finger's size
+            EXPECT_GE(chooser[i].width, 24.0f * unit);  // still a finger's size
+            if (s.density > 0) {
+                EXPECT_GE(chooser[i].width, 80.0f * unit);  // about 8 mm
+            }
             if (s.fits) {
                 EXPECT_GE(chooser[i].left, 0.0f);
                 EXPECT_LE(chooser[i].left + chooser[i].width, static_cast<float>(s.w));

@@ -13,6 +13,7 @@
 #include "game/menus/settings.hpp"
 #include "game/player/girasoldier.hpp"
 #include "game/registry.hpp"
+#include "platform/core/screen_units.hpp"
 #include "platform/core/ui_text.hpp"
 #include "tests/support/fixture.hpp"
 
@@ -25,9 +26,9 @@ namespace {
 std::filesystem::path menu_assets() { return fixtures_dir() / "menus"; }
 
 // Scene 0 holds the start menu, 1 the level menu, 8 the game-over menu.
-TestEngine menu_engine(int scene, int width = 1280, int height = 720) {
+TestEngine menu_engine(int scene, int width = 1280, int height = 720, float unit = 1.0f) {
     auto e = make_engine(menu_assets());
-    e->set_screen(width, height, 1.0f);
+    e->set_screen(width, height, unit);
     e->open_scene(scene);
     return e;
 }
@@ -80,13 +81,14 @@ struct LayoutCase {
     int scene;
     int width, height;
     std::vector<Drawn> buttons;
+    float unit = 1.0f;  // pixels per unit
 };
 
 class MenuLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(MenuLayout, ButtonsStandInAColumnWithCyanCaptions) {
     const LayoutCase& c = GetParam();
-    auto e = menu_engine(c.scene, c.width, c.height);
+    auto e = menu_engine(c.scene, c.width, c.height, c.unit);
     e->step_frame();
     const auto got = drawn(*e);
     ASSERT_EQ(got.size(), c.buttons.size());
@@ -128,7 +130,133 @@ INSTANTIATE_TEST_SUITE_P(
                    1305,
                    {{"Jugar", {80, 261, 200, 100}},
                     {"Privacy Policy", {80, 360, 200, 100}},
-                    {"Salir", {80, 530, 200, 100}}}}));
+                    {"Salir", {80, 530, 200, 100}}}},
+        // Sized for a phone: the column of 1600 x 720 units, at 1.5 pixels each.
+        LayoutCase{0,
+                   2400,
+                   1080,
+                   {{"Jugar", {240, 216, 300, 150}},
+                    {"Privacy Policy", {240, 453, 300, 150}},
+                    {"Salir", {240, 708, 300, 150}}},
+                   1.5f},
+        // The phone upright: the column is laid out on the middle 900 units of 720 x 1600
+        // (350 down), so its buttons stand apart.
+        LayoutCase{0,
+                   1080,
+                   2400,
+                   {{"Jugar", {108, 795, 300, 150}},
+                    {"Privacy Policy", {108, 1005, 300, 150}},
+                    {"Salir", {108, 1260, 300, 150}}},
+                   1.5f},
+        // 500 units high would lose "Salir": the unit shrinks to give 600 (1536 x 600 at 1.25).
+        LayoutCase{8,
+                   1920,
+                   750,
+                   {{"Jugar", {191.25f, 150, 250, 125}}, {"Salir", {191.25f, 575, 250, 125}}},
+                   1.5f}));
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+// The shipped menus (the level menu with its level buttons too), sized as a window of each
+// size sizes its units: no button overlaps another or leaves the screen.
+TEST(MenuLayoutSized, NoButtonOverlapsAnotherOrLeavesTheScreen) {
+    struct Screen {
+        int width, height;
+        float density;
+    };
+    const Screen screens[] = {{1280, 720, 1.0f},  {2400, 1080, 1.0f}, {1080, 2400, 1.0f},
+                              {1920, 1080, 1.0f}, {640, 480, 1.0f},   {1600, 720, 2.0f},
+                              {720, 1600, 2.0f},  {2400, 1080, 3.0f}, {1080, 1920, 1.0f},
+                              {3000, 3200, 1.0f}, {480, 1600, 1.0f}};
+    for (const Screen& s : screens) {
+        const float unit = platform::pixels_per_unit_for(s.width, s.height, s.density);
+        for (int scene : {0, 1, 8}) {
+            SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " at " +
+                         std::to_string(unit) + ", scene " + std::to_string(scene));
+            auto e = make_engine(assets_dir());
+            e->set_screen(s.width, s.height, unit);
+            e->open_scene(scene);
+            e->step_frame();
+            const auto got = drawn(*e);
+            ASSERT_GE(got.size(), 2u);
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const Rect& r = got[i].rect;
+                EXPECT_GE(r.left, 0.0f) << got[i].caption;
+                EXPECT_GE(r.top, 0.0f) << got[i].caption;
+                EXPECT_LE(r.left + r.width, static_cast<float>(s.width)) << got[i].caption;
+                EXPECT_LE(r.top + r.height, static_cast<float>(s.height)) << got[i].caption;
+                for (std::size_t j = i + 1; j < got.size(); ++j)
+                    EXPECT_FALSE(overlap(r, got[j].rect))
+                        << got[i].caption << " and " << got[j].caption;
+            }
+        }
+    }
+}
+
+// A desktop window 1280 x 720 and a phone's 2400 x 1080: each button takes the same share of
+// the screen's height, at the same share of its width from the left.
+TEST(MenuLayoutSized, LooksTheSameAt720And1080Lines) {
+    for (int scene : {0, 1, 8}) {
+        SCOPED_TRACE(scene);
+        std::vector<std::vector<Drawn>> screens;
+        for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+            auto e = make_engine(assets_dir());
+            e->set_screen(w, h, platform::pixels_per_unit_for(w, h, 1.0f));
+            e->open_scene(scene);
+            e->step_frame();
+            screens.push_back(drawn(*e));
+        }
+        ASSERT_EQ(screens[0].size(), screens[1].size());
+        for (std::size_t i = 0; i < screens[0].size(); ++i) {
+            const Rect& a = screens[0][i].rect;
+            const Rect& b = screens[1][i].rect;
+            SCOPED_TRACE(screens[0][i].caption);
+            EXPECT_EQ(screens[0][i].caption, screens[1][i].caption);
+            EXPECT_FLOAT_EQ(a.top / 720.0f, b.top / 1080.0f);
+            EXPECT_FLOAT_EQ(a.height / 720.0f, b.height / 1080.0f);
+            EXPECT_FLOAT_EQ(a.width / 720.0f, b.width / 1080.0f);
+            if (screens[0][i].caption == "Jugar" || screens[0][i].caption == "Salir") {
+                EXPECT_FLOAT_EQ(a.left / 1280.0f, b.left / 2400.0f);
+            }
+        }
+    }
+}
+
+// A finger lands where the button is drawn: inside its drawn edges it presses it, a pixel
+// outside them it does not.
+TEST(MenuLayoutSized, ATapHitsJugarWhereItIsDrawn) {
+    const float unit = platform::pixels_per_unit_for(2400, 1080, 1.0f);
+    struct Tap {
+        const char* where;
+        float dx, dy;  // from the drawn rectangle's top-left, in its widths and heights
+        float px, py;  // and pixels more
+        bool starts;
+    };
+    const Tap taps[] = {{"centre", 0.5f, 0.5f, 0, 0, true},
+                        {"inside the bottom-right corner", 1, 1, -1, -1, true},
+                        {"just right of it", 1, 0.5f, 1, 0, false},
+                        {"just below it", 0.5f, 1, 0, 1, false},
+                        {"just above it", 0.5f, 0, 0, -1, false}};
+    for (const Tap& t : taps) {
+        SCOPED_TRACE(t.where);
+        auto e = menu_engine(0, 2400, 1080, unit);
+        e->step_frame();
+        const platform::GuiButton* jugar = e->gui().find_button("Jugar");
+        ASSERT_NE(jugar, nullptr);
+        const Rect r = jugar->rect;
+        // Larger than the 200 x 100 of one pixel a unit: the bottom-right corner tests that.
+        ASSERT_GT(r.width, 200.0f);
+        const float x = r.left + r.width * t.dx + t.px, y = r.top + r.height * t.dy + t.py;
+        e->input().queue_pointer({3, platform::PointerPhase::down, x, y});
+        e->input().queue_pointer({3, platform::PointerPhase::up, x, y});
+        e->step_frame();
+        e->step_frame();
+        EXPECT_EQ(e->scene_index(), t.starts ? 1 : 0);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Actions and resets
