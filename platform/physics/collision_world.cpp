@@ -34,8 +34,9 @@ void* allocate_big(std::size_t bytes, std::size_t alignment) {
     return p;
 }
 
-void release_big(void* p, std::size_t bytes, std::size_t alignment) noexcept {
-    ::operator delete(p, bytes, std::align_val_t(alignment));
+void release_big(void* p, std::size_t, std::size_t alignment) noexcept {
+    // Not the sized form: clang leaves it out unless asked for it.
+    ::operator delete(p, std::align_val_t(alignment));
 }
 
 using collision::Aabb;
