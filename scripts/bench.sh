@@ -71,24 +71,35 @@ echo "== our benchmarks (median of ${BENCH_REPETITIONS:-5} repetitions each)"
     --benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_min_time="${BENCH_MIN_TIME:-0.2}" \
     --benchmark_display_aggregates_only=true | tee "$out/benchmarks.txt"
 
-# The same workloads natively and as WebAssembly under Node.js, taking turns (native, then
-# WebAssembly, WORKLOAD_ROUNDS times), so that a change in the machine's load meets both sides
-# alike; each side's figure is the median of its rounds' medians. The same state hashes say both
+# The same workloads natively and as WebAssembly under Node.js, one workload at a time, the two
+# sides taking turns (native, WebAssembly, WORKLOAD_ROUNDS times), so that a change in the
+# machine's load meets both alike. Each process first plays its workload untimed for
+# WORKLOAD_WARM_UP seconds: Node.js, like a browser, first runs a quickly made translation of the
+# WebAssembly and makes the fast code of a function only once it has run a while, and a phone
+# plays for minutes; the native side warms up the same way. Each side's figure is the median of
+# its rounds' medians (the fastest round's is kept beside it); the same state hashes say both
 # ran the same game, and the ratio is what the browser costs.
 echo "== WebAssembly under Node.js against native"
-printf 'workload\tnative_ms\twasm_ms\twasm_over_native\tsame_hash\n' >"$out/wasm.tsv"
+printf 'workload\tnative_ms\twasm_ms\twasm_over_native\tsame_hash\tnative_best_ms\twasm_best_ms\tbest_over_best\n' >"$out/wasm.tsv"
 if [[ ${WASM:-1} != 0 ]]; then
     export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
     cmake --preset web >/dev/null
     cmake --build build/web -j "$jobs" --target trinchera_workload
+    node --version | sed 's/^/Node.js /' | tee -a "$out/machine.txt"
     reps="${WORKLOAD_REPETITIONS:-5}"
     rounds="${WORKLOAD_ROUNDS:-3}"
+    warm="${WORKLOAD_WARM_UP:-3}"
+    pin=()
+    if [[ -n ${WORKLOAD_CPU:-} ]]; then pin=(taskset -c "$WORKLOAD_CPU"); fi
     : >"$out/workload-native.txt"
     : >"$out/workload-wasm.txt"
-    for ((round = 1; round <= rounds; round++)); do
-        echo "round $round of $rounds"
-        "$bench" --workload --repetitions "$reps" | tee -a "$out/workload-native.txt"
-        node build/web/trinchera_workload.js --repetitions "$reps" | tee -a "$out/workload-wasm.txt"
+    for workload in level1 scale/1000 scale/10000; do
+        for ((round = 1; round <= rounds; round++)); do
+            echo "$workload, round $round of $rounds"
+            args=(--only "$workload" --repetitions "$reps" --warm-up "$warm")
+            "${pin[@]}" "$bench" --workload "${args[@]}" | tee -a "$out/workload-native.txt"
+            "${pin[@]}" node build/web/trinchera_workload.js "${args[@]}" | tee -a "$out/workload-wasm.txt"
+        done
     done
     awk '
         function field(line, key,   m) { return match(line, key "=[^ ]*") ? substr(line, RSTART + length(key) + 1, RLENGTH - length(key) - 1) : "" }
@@ -97,6 +108,11 @@ if [[ ${WASM:-1} != 0 ]]; then
             for (i = 1; i <= c; i++) v[i] = ms[side, n, i] + 0
             for (i = 2; i <= c; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
             return c % 2 ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2
+        }
+        function best(side, n,   i, b) {
+            b = ms[side, n, 1] + 0
+            for (i = 2; i <= count[side, n]; i++) if (ms[side, n, i] + 0 < b) b = ms[side, n, i] + 0
+            return b
         }
         FNR == 1 { side++ }
         /^workload / {
@@ -110,9 +126,10 @@ if [[ ${WASM:-1} != 0 ]]; then
         END {
             for (i = 1; i <= k; i++) {
                 n = order[i]
-                if (!((2, n) in count)) { printf "%s\t%.6g\t-\t-\t-\n", n, median(1, n); continue }
+                if (!((2, n) in count)) { printf "%s\t%.6g\t-\t-\t-\t%.6g\t-\t-\n", n, median(1, n), best(1, n); continue }
                 a = median(1, n); b = median(2, n)
-                printf "%s\t%.6g\t%.6g\t%.2f\t%s\n", n, a, b, b / a, hash[1, n] == hash[2, n] ? "yes" : "NO"
+                printf "%s\t%.6g\t%.6g\t%.2f\t%s\t%.6g\t%.6g\t%.2f\n", n, a, b, b / a,
+                    hash[1, n] == hash[2, n] ? "yes" : "NO", best(1, n), best(2, n), best(2, n) / best(1, n)
             }
         }' "$out/workload-native.txt" "$out/workload-wasm.txt" >>"$out/wasm.tsv"
 fi

@@ -75,7 +75,7 @@ bool HeadlessRunner::offer_to_shell(const ScriptLine& line) {
 }
 
 void HeadlessRunner::feed(Engine& engine) {
-    const auto& lines = script_.actions_for(frame_);
+    const auto& lines = lines_ ? *lines_ : script_.actions_for(frame_);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i < taken_.size() && taken_[i]) continue;
         const ScriptLine& line = lines[i];
@@ -118,10 +118,11 @@ RunResult HeadlessRunner::run(std::optional<std::uint64_t> frames) {
     RunResult result;
     while (!engine_.quit_requested() && (!frames || result.frames < *frames)) {
         ++frame_;
-        for (const ScriptLine& line : script_.actions_for(frame_))
+        const auto& lines = script_.actions_for(frame_);
+        lines_ = &lines;
+        for (const ScriptLine& line : lines)
             if (auto* dt = std::get_if<SetFrameLength>(&line.action))
                 engine_.set_frame_seconds(dt->seconds);
-        const auto& lines = script_.actions_for(frame_);
         taken_.assign(lines.size(), false);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const bool was_paused = !shell_.may_step();

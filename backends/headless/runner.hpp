@@ -67,6 +67,8 @@ class HeadlessRunner {
     platform::shell::Shell shell_;
     std::vector<bool> taken_;  // this frame's lines that the shell took
     std::uint64_t frame_ = 0;
+    // frame_'s lines, looked up once a frame (the script does not change while the runner lives)
+    const std::vector<ScriptLine>* lines_ = nullptr;
 };
 
 }  // namespace headless

@@ -49,5 +49,14 @@ endif()
 add_compile_options(-flto)
 add_link_options(-flto)
 
+# WebAssembly features every browser with the exception instructions above already has (Chrome
+# 75, Firefox 79, Safari 15): float-to-int conversions that saturate instead of trapping (without
+# them every conversion is guarded by a range check), memory.copy/fill for the copies the
+# compiler does not unroll, and sign extension in one instruction. About 1% fewer instructions a
+# level-1 frame, a few per cent less time at 1,000 enemies; the state hashes are the same.
+set(TRINCHERA_WEB_FEATURES -mnontrapping-fptoint -mbulk-memory -msign-ext)
+add_compile_options(${TRINCHERA_WEB_FEATURES})
+add_link_options(${TRINCHERA_WEB_FEATURES})
+
 # Emscripten's libc++ lacks floating-point std::to_chars; every file gets the replacement.
 add_compile_options("SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/float_to_chars.hpp")

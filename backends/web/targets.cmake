@@ -99,7 +99,12 @@ add_executable(trinchera_workload EXCLUDE_FROM_ALL
   ${CMAKE_CURRENT_SOURCE_DIR}/app/input_recorder.cpp)
 target_link_libraries(trinchera_workload PRIVATE app_autoplay)
 target_include_directories(trinchera_workload PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_definitions(trinchera_workload PRIVATE TRINCHERA_ASSETS="${CMAKE_CURRENT_SOURCE_DIR}/assets")
-set_target_properties(trinchera_workload PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# Its files are packed into it as the site packs them (in memory, where the browser's game
+# reads them), not read from the host through Node.js: the levels open scenes while they play,
+# and the workload times what a phone would do.
+target_compile_definitions(trinchera_workload PRIVATE TRINCHERA_ASSETS="/assets")
+set_target_properties(trinchera_workload PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  LINK_DEPENDS "${web_assets}")
 target_link_options(trinchera_workload PRIVATE
-  -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+  -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0
+  "SHELL:--embed-file ${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.md")

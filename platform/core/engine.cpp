@@ -133,19 +133,36 @@ Object& Engine::new_object(std::string name) {
 
 namespace {
 
-// A fault of one component, as the file counts the object: a FieldFault keeps the component
-// and field it names; any other SceneError is taken as the component's and field's at hand.
-SceneError component_fault(const std::string& file, const ObjectBlueprint& object,
-                           const std::string& component, const std::string& field,
-                           const SceneError& error) {
-    if (const auto* f = dynamic_cast<const FieldFault*>(&error))
-        return SceneError(SceneFault{
-            file,
-            object.place,
-            f->component().empty() ? component : f->component(),
-            f->component().empty() ? field : f->field(),
-            {}}.message(f->reason()));
-    return SceneError(SceneFault{file, object.place, component, field, {}}.message(error.what()));
+// A fault of component number `index` of `object`, as the file counts the object and with the
+// line and column of what it names: a FieldFault keeps the component and field it names; any
+// other SceneError is taken as the component's and field's at hand.
+SceneError component_fault(const std::string& file,
+                           const std::vector<std::pair<const ObjectBlueprint*, Object*>>& order,
+                           const ObjectBlueprint& object, std::size_t index,
+                           const std::string& field, const SceneError& error) {
+    std::string component = object.components[index].type->name;
+    std::string named_field = field;
+    std::string reason = error.what();
+    if (const auto* f = dynamic_cast<const FieldFault*>(&error)) {
+        reason = f->reason();
+        if (!f->component().empty() && f->component() != component) {
+            // Another component of the object, where it has one of that type.
+            component = f->component();
+            index = kNoComponent;
+            for (std::size_t i = 0; i < object.components.size(); ++i)
+                if (object.components[i].type->name == component) {
+                    index = i;
+                    break;
+                }
+        }
+        if (!f->component().empty()) named_field = f->field();
+    }
+    std::vector<const ObjectBlueprint*> trees;
+    trees.reserve(order.size());
+    for (const auto& entry : order) trees.push_back(entry.first);
+    return SceneError(SceneFault{file, object.place, component, named_field,
+                                 build_fault_position(trees, object, index, named_field)}
+                          .message(reason));
 }
 
 }  // namespace
@@ -170,7 +187,7 @@ void Engine::set_fields_and_check(const BuildOrder& order, const BuiltObjects& b
                         f.desc->assign(c, f.value);
                     }
                 } catch (const SceneError& e) {
-                    throw component_fault(file, *blueprint, component.type->name, f.desc->name, e);
+                    throw component_fault(file, order, *blueprint, i, f.desc->name, e);
                 }
             }
         }
@@ -180,7 +197,7 @@ void Engine::set_fields_and_check(const BuildOrder& order, const BuiltObjects& b
             try {
                 object->components()[i]->check();
             } catch (const SceneError& e) {
-                throw component_fault(file, *blueprint, blueprint->components[i].type->name, "", e);
+                throw component_fault(file, order, *blueprint, i, "", e);
             }
         }
     }

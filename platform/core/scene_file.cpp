@@ -88,12 +88,14 @@ struct PendingRef {
 
 class FileParser {
   public:
-    // `text` and `root` (the file as read and as parsed) must outlive the parser.
-    FileParser(std::string source, std::string_view text, const json& root,
+    // `root` (the file as parsed) must outlive the parser; the blueprints it makes point into
+    // `text` (the file as read), which the scene or templates keep.
+    FileParser(std::string source, std::shared_ptr<const std::string> text, const json& root,
                const LoadContext& context,
                const std::vector<std::unique_ptr<Template>>* local_templates)
         : source_(std::move(source)),
-          text_(text),
+          shared_text_(std::move(text)),
+          text_(*shared_text_),
           root_(root),
           context_(context),
           local_templates_(local_templates) {}
@@ -105,14 +107,19 @@ class FileParser {
         throw SceneError(SceneFault{source_, where, {}, {}, position(at, key)}.message(what));
     }
 
+    const std::shared_ptr<const std::string>& text() const { return shared_text_; }
+
+    // `index`: the object's place in the list that holds it.
     ObjectBlueprint parse_object(const json& j, const std::string& where,
-                                 const std::vector<ObjectBlueprint>* scope) {
+                                 const std::vector<ObjectBlueprint>* scope, std::size_t index) {
         if (!j.is_object()) fail(where, "an object must be a JSON object", &j);
         if (++objects_ > SceneLimits::max_objects)
             fail(where,
                  "more than " + std::to_string(SceneLimits::max_objects) + " objects in one file",
                  &j);
         ObjectBlueprint blueprint;
+        blueprint.text = shared_text_.get();
+        blueprint.index = static_cast<std::uint32_t>(index);
         // The name first, so that every later fault of the object names it.
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string() || it->get<std::string>().empty())
@@ -156,7 +163,7 @@ class FileParser {
             if (!it->is_array()) fail(here, "\"children\" must be a list", &*it);
             for (std::size_t i = 0; i < it->size(); ++i)
                 blueprint.children.push_back(
-                    parse_object((*it)[i], here + " child " + std::to_string(i), scope));
+                    parse_object((*it)[i], here + " child " + std::to_string(i), scope, i));
         }
         return blueprint;
     }
@@ -387,6 +394,7 @@ class FileParser {
     }
 
     std::string source_;
+    std::shared_ptr<const std::string> shared_text_;
     std::string_view text_;
     const json& root_;
     const LoadContext& context_;
@@ -415,16 +423,18 @@ class FileParser {
 };
 
 std::unique_ptr<Template> parse_template(FileParser& parser, const json& j,
-                                         const std::string& source, const std::string& where) {
+                                         const std::string& source, std::size_t index) {
+    const std::string where = "template " + std::to_string(index);
     auto holder = std::make_unique<std::vector<ObjectBlueprint>>();
-    holder->push_back(parser.parse_object(j, where, holder.get()));
+    holder->push_back(parser.parse_object(j, where, holder.get(), index));
+    holder->front().template_root = true;
     parser.check_unique_explicit_ids(*holder, where);
     parser.resolve(*holder);
     // The tree is complete and its references point into `holder`; the template takes the
     // root by move, which keeps the child vectors (and so the targets) where they are.
     // The root itself moves, so references to the root are re-pointed.
     const ObjectBlueprint* old_root = &holder->front();
-    auto t = std::make_unique<Template>(source, std::move(holder->front()));
+    auto t = std::make_unique<Template>(source, std::move(holder->front()), parser.text());
     std::function<void(const ObjectBlueprint&)> repoint = [&](const ObjectBlueprint& o) {
         for (const auto& c : o.components)
             for (const auto& f : c.fields)
@@ -437,17 +447,30 @@ std::unique_ptr<Template> parse_template(FileParser& parser, const json& j,
 
 }  // namespace
 
-std::unique_ptr<SceneBlueprint> parse_scene_text(std::string_view text, const std::string& file,
-                                                 const LoadContext& context) {
-    return parse_scene_json(parse_json_text(text, file), text, file, context);
+namespace {
+
+std::unique_ptr<SceneBlueprint> parse_scene_shared(std::shared_ptr<const std::string> text,
+                                                   const std::string& file,
+                                                   const LoadContext& context) {
+    const json root = parse_json_text(*text, file);
+    return parse_scene_json(root, std::move(text), file, context);
 }
 
-std::unique_ptr<SceneBlueprint> parse_scene_json(const json& root, std::string_view text,
+}  // namespace
+
+std::unique_ptr<SceneBlueprint> parse_scene_text(std::string_view text, const std::string& file,
+                                                 const LoadContext& context) {
+    return parse_scene_shared(std::make_shared<const std::string>(text), file, context);
+}
+
+std::unique_ptr<SceneBlueprint> parse_scene_json(const json& root,
+                                                 std::shared_ptr<const std::string> text,
                                                  const std::string& file,
                                                  const LoadContext& context) {
     auto scene = std::make_unique<SceneBlueprint>();
     scene->source = file;
-    FileParser parser(file, text, root, context, &scene->local_templates);
+    scene->text = text;
+    FileParser parser(file, std::move(text), root, context, &scene->local_templates);
     if (!root.is_object()) parser.fail("", "a scene file must be a JSON object");
     for (const auto& [key, value] : root.items())
         if (key != "objects" && key != "templates" && key != "title" && key != "$schema")
@@ -461,10 +484,10 @@ std::unique_ptr<SceneBlueprint> parse_scene_json(const json& root, std::string_v
     if (auto it = root.find("templates"); it != root.end()) {
         if (!it->is_array()) parser.fail("", "\"templates\" must be a list", &*it);
         for (std::size_t i = 0; i < it->size(); ++i) {
-            const std::string where = "template " + std::to_string(i);
-            auto t = parse_template(parser, (*it)[i], file, where);
+            auto t = parse_template(parser, (*it)[i], file, i);
             if (parser.find_template(t->name()))
-                parser.fail(where, "template " + quote(t->name()) + " is defined twice", &(*it)[i]);
+                parser.fail("template " + std::to_string(i),
+                            "template " + quote(t->name()) + " is defined twice", &(*it)[i]);
             scene->local_templates.push_back(std::move(t));
         }
     }
@@ -475,7 +498,7 @@ std::unique_ptr<SceneBlueprint> parse_scene_json(const json& root, std::string_v
     scene->objects.reserve(objects->size());
     for (std::size_t i = 0; i < objects->size(); ++i)
         scene->objects.push_back(
-            parser.parse_object((*objects)[i], "object " + std::to_string(i), &scene->objects));
+            parser.parse_object((*objects)[i], "object " + std::to_string(i), &scene->objects, i));
     parser.check_unique_explicit_ids(scene->objects, "objects");
     parser.resolve(scene->objects);
     parser.resolve_templates([&](const std::string& name) { return parser.find_template(name); });
@@ -483,7 +506,8 @@ std::unique_ptr<SceneBlueprint> parse_scene_json(const json& root, std::string_v
 }
 
 std::unique_ptr<SceneBlueprint> parse_scene_file(const fs::path& file, const LoadContext& context) {
-    return parse_scene_text(read_text_file(file), file.string(), context);
+    return parse_scene_shared(std::make_shared<const std::string>(read_text_file(file)),
+                              file.string(), context);
 }
 
 void TemplateLibrary::add(std::unique_ptr<Template> t) {
@@ -507,16 +531,21 @@ void TemplateLibrary::load_folder(const fs::path& folder, const ComponentRegistr
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    std::vector<std::pair<std::string, std::string>> texts;
-    for (const auto& file : files) texts.emplace_back(file.string(), read_text_file(file));
-    load_texts(texts, registry, assets_root);
+    std::vector<ParsedFile> parsed;
+    for (const auto& file : files) {
+        auto text = std::make_shared<const std::string>(read_text_file(file));
+        auto root = parse_json_text(*text, file.string());
+        parsed.push_back(ParsedFile{file.string(), std::move(text), std::move(root)});
+    }
+    load_parsed(parsed, registry, assets_root);
 }
 
 void TemplateLibrary::load_texts(const std::vector<std::pair<std::string, std::string>>& files,
                                  const ComponentRegistry& registry, const fs::path& assets_root) {
     std::vector<ParsedFile> parsed;
     for (const auto& [path, text] : files)
-        parsed.push_back(ParsedFile{path, text, parse_json_text(text, path)});
+        parsed.push_back(ParsedFile{path, std::make_shared<const std::string>(text),
+                                    parse_json_text(text, path)});
     load_parsed(parsed, registry, assets_root);
 }
 
@@ -537,10 +566,53 @@ void TemplateLibrary::load_parsed(const std::vector<ParsedFile>& files,
                 parser.fail("", "unknown top-level key " + quote(key), &value, true);
         const auto& list = root["templates"];
         for (std::size_t i = 0; i < list.size(); ++i)
-            add(parse_template(*parsers.back(), list[i], path, "template " + std::to_string(i)));
+            add(parse_template(*parsers.back(), list[i], path, i));
     }
     for (auto& parser : parsers)
         parser->resolve_templates([&](const std::string& name) { return find(name); });
+}
+
+namespace {
+
+// The steps from `from` down to `target` (each "children", index), if `target` is under it.
+bool steps_to(const ObjectBlueprint& from, const ObjectBlueprint* target,
+              std::vector<json_text::Step>& path) {
+    if (&from == target) return true;
+    for (std::size_t i = 0; i < from.children.size(); ++i) {
+        path.emplace_back(std::string("children"));
+        path.emplace_back(i);
+        if (steps_to(from.children[i], target, path)) return true;
+        path.resize(path.size() - 2);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string build_fault_position(const std::vector<const ObjectBlueprint*>& trees,
+                                 const ObjectBlueprint& object, std::size_t component,
+                                 std::string_view field) {
+    // The first tree that holds the object is its root's (roots come before their
+    // descendants); a file nests objects only so deep, so this stays short.
+    for (const ObjectBlueprint* root : trees) {
+        std::vector<json_text::Step> path{
+            std::string(root->template_root ? "templates" : "objects"), std::size_t{root->index}};
+        if (!steps_to(*root, &object, path)) continue;
+        if (!root->text) return {};
+        if (component < object.components.size()) {
+            path.emplace_back(std::string("components"));
+            path.emplace_back(component);
+            const auto& fields = object.components[component].fields;
+            if (!field.empty() &&
+                std::any_of(fields.begin(), fields.end(),
+                            [&](const FieldBlueprint& f) { return f.desc->name == field; }))
+                path.emplace_back(std::string(field));
+        }
+        const std::string_view text = *root->text;
+        const auto offset = json_text::offset_of(text, path);
+        return offset ? json_text::line_and_column(text, *offset) : std::string();
+    }
+    return {};
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Scene and template files: parsed and checked completely before anything is built, so a
 // broken file never leaves a half-built scene behind.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,13 +50,33 @@ struct ObjectBlueprint {
     Vec3 scale{1.0f};
     std::vector<ComponentBlueprint> components;
     std::vector<ObjectBlueprint> children;
+    // Where the file holds the object, for the line and column of a fault found while it is
+    // built: the file's text (kept alive by the scene or template the object belongs to), its
+    // place in the list that holds it, and whether that list is the file's "templates"
+    // (otherwise "objects", or its parent's "children").
+    const std::string* text = nullptr;
+    std::uint32_t index = 0;
+    bool template_root = false;
 };
+
+// The line and column ("<line>:<column>"), in the file it was read from, of what a fault found
+// while `object` was built points at: the field `field` of its component number `component`
+// (that component when the file does not give the field; the object itself when `component`
+// is none). `trees` holds the blueprints being built, each root before its descendants (a
+// build order); `object` is one of them. Empty when the file's text is not known. Made only
+// for a message: the text is walked then, and never while a valid file is read.
+inline constexpr std::size_t kNoComponent = static_cast<std::size_t>(-1);
+std::string build_fault_position(const std::vector<const ObjectBlueprint*>& trees,
+                                 const ObjectBlueprint& object, std::size_t component,
+                                 std::string_view field);
 
 // An object tree that scripts spawn; spawned roots are named "<name>(Clone)".
 class Template {
   public:
-    Template(std::string source, ObjectBlueprint root)
-        : source_(std::move(source)), root_(std::move(root)) {}
+    // `text`: the file's text, which the root's blueprints point into for their positions.
+    Template(std::string source, ObjectBlueprint root,
+             std::shared_ptr<const std::string> text = nullptr)
+        : source_(std::move(source)), text_(std::move(text)), root_(std::move(root)) {}
     const std::string& name() const { return root_.name; }
     const std::string& source() const { return source_; }
     // The rotation the template itself carries.
@@ -64,6 +85,7 @@ class Template {
 
   private:
     std::string source_;
+    std::shared_ptr<const std::string> text_;
     ObjectBlueprint root_;
 };
 
@@ -78,7 +100,7 @@ class TemplateLibrary {
     // A template file already read and parsed (its text kept for the positions in messages).
     struct ParsedFile {
         std::string path;
-        std::string_view text;
+        std::shared_ptr<const std::string> text;
         nlohmann::json root;
     };
     void load_parsed(const std::vector<ParsedFile>& files, const ComponentRegistry& registry,
@@ -97,6 +119,7 @@ class TemplateLibrary {
 
 struct SceneBlueprint {
     std::string source;
+    std::shared_ptr<const std::string> text;  // the file's text (for positions in messages)
     std::string title;
     std::vector<ObjectBlueprint> objects;
     std::vector<std::unique_ptr<Template>> local_templates;
@@ -112,7 +135,8 @@ std::unique_ptr<SceneBlueprint> parse_scene_text(std::string_view text, const st
                                                  const LoadContext& context);
 // The same for a file already parsed (parse_json_text) from `text`, when the caller had to
 // look at it first.
-std::unique_ptr<SceneBlueprint> parse_scene_json(const nlohmann::json& root, std::string_view text,
+std::unique_ptr<SceneBlueprint> parse_scene_json(const nlohmann::json& root,
+                                                 std::shared_ptr<const std::string> text,
                                                  const std::string& source,
                                                  const LoadContext& context);
 std::unique_ptr<SceneBlueprint> parse_scene_file(const std::filesystem::path& file,

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/registry.hpp"
@@ -357,6 +358,37 @@ class JsonMutator {
     std::mt19937 rng_;
 };
 
+// The scene the mutator made last, as text and as the tree that text parses to. The scene
+// target, given those very bytes next, reads the tree instead of parsing them again, and
+// leaves it as it was; the mutator's next change, which libFuzzer makes to those same bytes,
+// starts from it too.
+struct MutatedScene {
+    std::string text;
+    json tree;
+    bool ready = false;
+};
+inline MutatedScene& last_mutated_scene() {
+    static MutatedScene scene;
+    return scene;
+}
+
+// The tree as parsing its dump() gives it back: a parser reads every integer that is not
+// negative as unsigned, where a mutation may have put a signed one. (Numbers of other kinds,
+// texts, lists and objects come back as they were.)
+inline void as_parsed(json& j) {
+    if (j.is_number_integer() && !j.is_number_unsigned()) {
+        if (const auto v = j.get<std::int64_t>(); v >= 0) j = static_cast<std::uint64_t>(v);
+    } else if (j.is_structured()) {
+        for (auto& element : j) as_parsed(element);
+    }
+}
+
+// The tree of `data` if the mutator made it last, else null.
+inline json* mutated_scene_tree(std::string_view data) {
+    MutatedScene& last = last_mutated_scene();
+    return last.ready && last.text == data ? &last.tree : nullptr;
+}
+
 inline std::size_t write_out(const std::string& text, std::uint8_t* data, std::size_t max_size) {
     if (text.size() > max_size) return 0;
     std::memcpy(data, text.data(), text.size());
@@ -366,12 +398,23 @@ inline std::size_t write_out(const std::string& text, std::uint8_t* data, std::s
 inline std::size_t mutate_scene(std::uint8_t* data, std::size_t size, std::size_t max_size,
                                 unsigned seed, const ByteMutator& bytes) {
     JsonMutator m(seed);
+    MutatedScene& last = last_mutated_scene();
+    const bool known =
+        last.ready && last.text == std::string_view(reinterpret_cast<const char*>(data), size);
+    last.ready = false;
     if (!m.chance(5)) {
-        json doc = json::parse(data, data + size, nullptr, false);
+        json doc = known ? std::move(last.tree) : json::parse(data, data + size, nullptr, false);
         if (!doc.is_discarded()) {
             for (int tries = 0; tries < 8; ++tries)
                 if (m.mutate_document(doc)) {
-                    if (const std::size_t n = write_out(doc.dump(), data, max_size)) return n;
+                    std::string text = doc.dump();
+                    if (const std::size_t n = write_out(text, data, max_size)) {
+                        as_parsed(doc);
+                        last.text = std::move(text);
+                        last.tree = std::move(doc);
+                        last.ready = true;
+                        return n;
+                    }
                     break;
                 }
         }

@@ -147,3 +147,58 @@ TEST(FuzzMutator, ChangesKeepScenesAndScriptsValidJson) {
     EXPECT_EQ(valid, tried);
     EXPECT_GT(changed, tried * 9 / 10);
 }
+
+namespace {
+
+// Equal and of the same kinds throughout (nlohmann's == takes 5 and 5u for one value).
+bool same_tree(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_object()) {
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+            if (ia.key() != ib.key() || !same_tree(*ia, *ib)) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!same_tree(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+}  // namespace
+
+TEST(FuzzMutator, TheTreeItSharesIsTheOneItsTextParsesTo) {
+    // The scene target reads the mutator's tree in place of parsing the mutated text, and the
+    // mutator's next change starts from it: the two must not differ in anything the loader or
+    // the mutator could tell apart, or a finding would not replay from its text.
+    auto bytes = [](std::uint8_t*, std::size_t size, std::size_t) { return size; };
+    int shared = 0;
+    for (const auto& file : files_in({corpus("scene_file"), regressions("scene_file")})) {
+        const std::string input = contents(file);
+        for (unsigned seed = 0; seed < 8; ++seed) {
+            std::vector<std::uint8_t> data(input.begin(), input.end());
+            data.resize(4096 + input.size());
+            const std::size_t n =
+                fuzz_targets::mutate_scene(data.data(), input.size(), data.size(), seed, bytes);
+            const std::string out(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+            const nlohmann::json* tree = fuzz_targets::mutated_scene_tree(out);
+            if (!tree) continue;
+            ++shared;
+            EXPECT_TRUE(same_tree(*tree, nlohmann::json::parse(out)))
+                << file.string() << " seed " << seed << ":\n"
+                << out;
+            // The next change, from the shared tree and from the text parsed afresh.
+            std::vector<std::uint8_t> again = data, afresh = data;
+            const std::size_t m =
+                fuzz_targets::mutate_scene(again.data(), n, again.size(), seed + 100, bytes);
+            fuzz_targets::last_mutated_scene().ready = false;
+            const std::size_t k =
+                fuzz_targets::mutate_scene(afresh.data(), n, afresh.size(), seed + 100, bytes);
+            EXPECT_EQ(std::string(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(m)),
+                      std::string(afresh.begin(), afresh.begin() + static_cast<std::ptrdiff_t>(k)))
+                << file.string() << " seed " << seed;
+        }
+    }
+    EXPECT_GT(shared, 1000);
+}

@@ -1,6 +1,7 @@
 // libFuzzer target: the scene-file and template-file loader, then a loaded scene played for a
 // while. The engine is reused between inputs. With -use_value_profile or not, the custom
-// mutator below keeps most inputs valid JSON so that they reach the component checks.
+// mutator below keeps most inputs valid JSON so that they reach the component checks, and
+// shares its tree of each input it makes with the target and its own next change.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +16,9 @@ fuzz_targets::EngineHolder& holder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_targets::load_scene(std::string_view(reinterpret_cast<const char*>(data), size), holder());
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // An input the mutator just made comes with its tree: it is not parsed a second time.
+    fuzz_targets::load_scene(text, holder(), {}, fuzz_targets::mutated_scene_tree(text));
     return 0;
 }
 

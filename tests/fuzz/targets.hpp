@@ -16,6 +16,7 @@
 #include "backends/headless/runner.hpp"
 #include "game/registry.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/json_text.hpp"
 #include "platform/setup/game.hpp"
 #include "platform/touch/touch_controls.hpp"
 
@@ -40,23 +41,32 @@ inline constexpr std::uint64_t kFramesAfterScript = 20;
 // every so many inputs keeps what an engine keeps for its lifetime (names) bounded.
 inline constexpr int kInputsPerEngine = 2000;
 
-// One engine over an assets folder, kept between inputs.
+// One engine over an assets folder, kept between inputs. libFuzzer runs its leak check again
+// on every input that allocates more than it frees, so each input leaves the engine holding
+// what it held before: its scene is closed at the end, and an engine that must go is replaced
+// at once (not by the next input).
 class EngineHolder {
   public:
     explicit EngineHolder(std::filesystem::path assets) : assets_(std::move(assets)) {}
     platform::Engine& engine() {
-        if (!engine_ || ++uses_ > kInputsPerEngine) {
-            engine_.reset();
-            platform::EngineConfig config;
-            config.assets_dir = assets_;
-            engine_ = platform::start_game(game::trinchera(), game::every_component_type(), config);
-            uses_ = 1;
-        }
+        if (!engine_ || ++uses_ > kInputsPerEngine) renew();
         game::trinchera().restore_class_wide_state();
         return *engine_;
     }
     // After an error the engine may hold a half-built scene: the next input gets a new one.
     void discard() { engine_.reset(); }
+    // The same, the new engine made now.
+    void renew() {
+        engine_.reset();
+        platform::EngineConfig config;
+        config.assets_dir = assets_;
+        engine_ = platform::start_game(game::trinchera(), game::every_component_type(), config);
+        uses_ = 1;
+    }
+    // The played scene closed (an empty one opened in its place), its memory given back.
+    void close_scene() {
+        engine_->open_scene_blueprint(std::make_unique<platform::SceneBlueprint>(), -1);
+    }
 
   private:
     std::filesystem::path assets_;
@@ -81,25 +91,48 @@ inline bool is_template_file(const nlohmann::json& root) {
     return root.is_object() && root.contains("templates") && !root.contains("objects");
 }
 
+// `parsed` (the tree the text parses to, when the caller has it already) if the text passes
+// the checks that come before parsing; else the text parsed as the loader parses it, into `own`.
+inline nlohmann::json& parsed_scene(std::string_view text, nlohmann::json* parsed,
+                                    nlohmann::json& own) {
+    if (parsed && text.size() <= platform::SceneLimits::max_file_bytes &&
+        !platform::json_text::too_deep(text, platform::SceneLimits::max_nesting))
+        return *parsed;
+    own = platform::parse_json_text(text, "fuzz scene");
+    return own;
+}
+
+// Moves a tree back where it was lent from, however the scope is left.
+struct GiveBack {
+    nlohmann::json& lent;
+    nlohmann::json& owner;
+    ~GiveBack() { owner = std::move(lent); }
+};
+
 // The scene loader with every platform and game component, over the shipped assets (their
 // templates resolve, asset paths are checked against them). A scene that loads is played.
+// `parsed`: the tree `text` parses to, if the caller has it (the mutator's own); it is read,
+// and left as it was.
 inline Outcome load_scene(std::string_view text, EngineHolder& holder,
-                          const FrameWatcher& watch = {}) {
+                          const FrameWatcher& watch = {}, nlohmann::json* parsed = nullptr) {
     platform::Engine& engine = holder.engine();
     bool playing = false;
     try {
         // Parsed once: what the file holds decides how it is read.
-        auto root = platform::parse_json_text(text, "fuzz scene");
+        auto shared_text = std::make_shared<const std::string>(text);
+        nlohmann::json own;
+        nlohmann::json& root = parsed_scene(*shared_text, parsed, own);
         if (is_template_file(root)) {
             platform::TemplateLibrary library;
             std::vector<platform::TemplateLibrary::ParsedFile> files;
-            files.push_back({"fuzz templates", text, std::move(root)});
+            files.push_back({"fuzz templates", std::move(shared_text), std::move(root)});
+            const GiveBack give_back{files.front().root, root};
             library.load_parsed(files, engine.registry(), engine.config().assets_dir);
             library.for_each([&](const platform::Template& t) { engine.check_template(t); });
             return Outcome{true, {}};
         }
-        auto blueprint =
-            platform::parse_scene_json(root, text, "fuzz scene", engine.load_context());
+        auto blueprint = platform::parse_scene_json(root, std::move(shared_text), "fuzz scene",
+                                                    engine.load_context());
         engine.open_scene_blueprint(std::move(blueprint), -1);
         playing = true;
         engine.set_frame_seconds(kFuzzFrameSeconds);
@@ -113,10 +146,13 @@ inline Outcome load_scene(std::string_view text, EngineHolder& holder,
         }
     } catch (const platform::SceneError& e) {
         // A refused load leaves the engine as it was; a fault in play may leave half a frame.
-        if (playing) holder.discard();
+        if (playing) holder.renew();
         return Outcome{false, e.what()};
     }
-    if (engine.quit_requested()) holder.discard();  // a quit engine plays no more frames
+    if (engine.quit_requested())
+        holder.renew();  // a quit engine plays no more frames
+    else
+        holder.close_scene();
     return Outcome{true, {}};
 }
 

@@ -670,6 +670,9 @@ TEST(SoldierScene, RequiredFieldsAndShotTemplatesAreChecked) {
         const char* what;
         std::function<void(json&)> edit;
         std::vector<std::string> message_parts;
+        // The text just before the value at fault in the scene's text: the message starts
+        // with that value's line and column.
+        std::string before_value = {};
     };
     const std::vector<Case> cases = {
         {"no muzzle",
@@ -689,19 +692,27 @@ TEST(SoldierScene, RequiredFieldsAndShotTemplatesAreChecked) {
              s["templates"] = json::array({{{"name", "Dud"}}});
              soldier(s)["spoder2"] = "Dud";
          },
-         {"test scene: object ",
+         {": object ",
           "\"Soldier\", component girasoldier, field \"spoder2\": shot template \"Dud\" (test "
-          "scene) has no ProjectileEffect"}},
+          "scene) has no ProjectileEffect"},
+         R"("spoder2":)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         json scene = level();
         c.edit(scene);
         auto engine = testing_support::make_engine(assets(), kDt);
+        const std::string text = scene.dump();
         try {
-            testing_support::open_scene_text(*engine, scene.dump());
+            testing_support::open_scene_text(*engine, text);
             ADD_FAILURE() << "the scene was accepted";
         } catch (const platform::SceneError& error) {
+            if (!c.before_value.empty()) {
+                const std::size_t at = text.find(c.before_value) + c.before_value.size();
+                const std::string position = "test scene:1:" + std::to_string(at + 1) + ": ";
+                EXPECT_EQ(std::string(error.what()).rfind(position, 0), 0u)
+                    << error.what() << " does not start with " << position;
+            }
             for (const auto& part : c.message_parts)
                 EXPECT_NE(std::string(error.what()).find(part), std::string::npos)
                     << error.what() << " lacks " << part;

@@ -174,7 +174,7 @@ TEST(AnimationPlayer, BadClipListsAreSceneErrorsNamingObjectAndField) {
     };
     const Case cases[] = {
         {R"("initial":"walk","clips":["idle","run"])",
-         R"(test scene: object 0 "Soldier", component AnimationPlayer, field "initial": clip "walk" is not one of its clips (idle, run))"},
+         R"(test scene:2:49: object 0 "Soldier", component AnimationPlayer, field "initial": clip "walk" is not one of its clips (idle, run))"},
         {R"("clips":[])", R"(field "clips": expected a non-empty list of clip names)"},
         {R"("clips":"idle")", R"(field "clips": expected a non-empty list of clip names)"},
         {R"("clips":["idle","idle"])", R"(field "clips": clip "idle" is listed twice)"},

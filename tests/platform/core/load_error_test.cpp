@@ -34,44 +34,44 @@ TEST(SceneFaults, EveryRefusalNamesFileObjectComponentAndField) {
     struct Case {
         const char* name;
         std::string json;
-        const char* message;  // the message after "test scene" (and the line and column, if known)
+        const char* message;  // the message after "test scene"
     };
     const Case cases[] = {
         {"negative box size", object_with(R"({"type":"Collider","size":[1,-1,1]})"),
-         R"(: object 1 "A", component Collider, field "size": a box size cannot be negative)"},
+         R"(:1:82: object 1 "A", component Collider, field "size": a box size cannot be negative)"},
         {"sphere of radius -1", object_with(R"({"type":"Collider","shape":"sphere","radius":-1})"),
-         R"(: object 1 "A", component Collider, field "radius": the radius must be more than 0)"},
+         R"(:1:101: object 1 "A", component Collider, field "radius": the radius must be more than 0)"},
         {"capsule of negative height",
          object_with(R"({"type":"Collider","shape":"capsule","radius":1,"height":-2})"),
-         R"(: object 1 "A", component Collider, field "height": the height cannot be negative)"},
+         R"(:1:113: object 1 "A", component Collider, field "height": the height cannot be negative)"},
         {"unknown layer", object_with(R"({"type":"Collider","layer":"grond"})"),
-         R"(: object 1 "A", component Collider, field "layer": unknown layer "grond" (layers: )"},
+         R"(:1:83: object 1 "A", component Collider, field "layer": unknown layer "grond" (layers: )"},
         {"unknown blocking layer",
          object_with(
              R"({"type":"CharacterMover","layer":"player","blocking_layers":["ground","agua"]})"),
-         R"(: object 1 "A", component CharacterMover, field "blocking_layers": unknown layer "agua")"},
+         R"(:1:116: object 1 "A", component CharacterMover, field "blocking_layers": unknown layer "agua")"},
         {"unknown mover layer", object_with(R"({"type":"CharacterMover","layer":"nadie"})"),
-         R"(: object 1 "A", component CharacterMover, field "layer": unknown layer "nadie")"},
+         R"(:1:89: object 1 "A", component CharacterMover, field "layer": unknown layer "nadie")"},
         {"skin wider than the mover",
          object_with(R"({"type":"CharacterMover","layer":"player","radius":0.5,"skin_width":0.6})"),
-         R"(: object 1 "A", component CharacterMover, field "skin_width": the skin width must be)"},
+         R"(:1:124: object 1 "A", component CharacterMover, field "skin_width": the skin width must be)"},
         {"negative shot speed in a local template",
          R"({"templates":[{"name":"Shot","components":[{"type":"ProjectileEffect","speed":-1,"lifetime":1}]}],"objects":[]})",
-         R"(: template 0 "Shot", component ProjectileEffect, field "speed": the speed cannot be negative)"},
+         R"(:1:79: template 0 "Shot", component ProjectileEffect, field "speed": the speed cannot be negative)"},
         {"unknown stopped_by layer in a template's child",
          R"({"templates":[{"name":"T"},{"name":"Shot","children":[{"name":"punta","components":[
              {"type":"ProjectileEffect","lifetime":1,"stopped_by":["ground","roca"]}]}]}],"objects":[]})",
-         R"(: template 1 "Shot" child 0 "punta", component ProjectileEffect, field "stopped_by": unknown layer "roca")"},
+         R"(:2:67: template 1 "Shot" child 0 "punta", component ProjectileEffect, field "stopped_by": unknown layer "roca")"},
         {"initial clip not among the clips",
          object_with(R"({"type":"AnimationPlayer","initial":"salta","clips":["corre","quieto"]})"),
-         R"(: object 1 "A", component AnimationPlayer, field "initial": clip "salta" is not one of its clips (corre, quieto))"},
+         R"(:1:92: object 1 "A", component AnimationPlayer, field "initial": clip "salta" is not one of its clips (corre, quieto))"},
         {"broken touch control",
          object_with(
              R"({"type":"TouchControls","controls":[{"kind":"thumbstick","name":"L","size":-1}]})"),
          R"(:1:91: object 1 "A", component TouchControls, field "controls": )"},
         {"a child's fault",
          R"({"objects":[{"name":"P","children":[{"name":"x"},{"name":"C","components":[{"type":"Collider","shape":"sphere","radius":0}]}]}]})",
-         R"(: object 0 "P" child 1 "C", component Collider, field "radius": the radius must be more than 0)"},
+         R"(:1:121: object 0 "P" child 1 "C", component Collider, field "radius": the radius must be more than 0)"},
         {"bad position names the object", R"({"objects":[{"position":[0,0],"name":"B"}]})",
          R"(:1:25: object 0 "B", "position": expected a vector [x, y, z], got [0,0])"},
         {"a line break in a name is escaped",
@@ -133,6 +133,71 @@ TEST(SceneFaults, TheReadersFaultsSayTheirLineAndColumn) {
     for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.name;
 }
 
+TEST(SceneFaults, TheBuildersFaultsSayTheirLineAndColumn) {
+    // Faults that only building a component finds (its fields set, its check run) point at
+    // the field's value, or at the component when the file leaves the field out.
+    auto scene = [](const std::string& component) {
+        return "{\n"
+               "  \"objects\": [\n"
+               "    {\"name\": \"suelo\"},\n"
+               "    {\"name\": \"A\", \"components\": [\n"
+               "       " +
+               component +
+               "\n"
+               "    ]}\n"
+               "  ]\n"
+               "}\n";
+    };
+    const std::string in_a = R"(object 1 "A", component )";
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string message;  // the whole message
+    };
+    const Case cases[] = {
+        {"a sphere of radius -1", scene(R"({"type": "Collider", "shape": "sphere", "radius": -1})"),
+         "test scene:5:58: " + in_a +
+             R"(Collider, field "radius": the radius must be more than 0)"},
+        {"a key given twice: the last one counts",
+         scene(R"({"type": "Collider", "shape": "sphere", "radius": -1, "radius": 0})"),
+         "test scene:5:72: " + in_a +
+             R"(Collider, field "radius": the radius must be more than 0)"},
+        {"an unknown layer in a list",
+         scene(R"({"type": "CharacterMover", "layer": "player", "blocking_layers": ["agua"]})"),
+         "test scene:5:73: " + in_a +
+             R"(CharacterMover, field "blocking_layers": unknown layer "agua" (layers: default, ground, barrier, player, player_shot, trigger))"},
+        {"an initial clip not among the clips",
+         scene(R"({"type": "AnimationPlayer", "clips": ["corre"], "initial": "salta"})"),
+         "test scene:5:67: " + in_a +
+             R"(AnimationPlayer, field "initial": clip "salta" is not one of its clips (corre))"},
+        {"a field left out: the component",
+         scene(R"({"type": "Collider"}, {"type": "CharacterMover", "radius": 0.01})"),
+         "test scene:5:30: " + in_a +
+             R"(CharacterMover, field "skin_width": the skin width must be more than 0 and less than the radius)"},
+        {"a grandchild's second component",
+         "{\"objects\": [\n"
+         "  {\"name\": \"P\", \"children\": [\n"
+         "    {\"name\": \"x\"},\n"
+         "    {\"name\": \"C\", \"components\": [{\"type\": \"Collider\"},\n"
+         "      {\"type\": \"ProjectileEffect\", \"lifetime\": 1, \"speed\": -2}]}]}\n"
+         "]}\n",
+         R"(test scene:5:60: object 0 "P" child 1 "C", component ProjectileEffect, field "speed": the speed cannot be negative)"},
+        {"a local template's child",
+         "{\n"
+         "  \"templates\": [\n"
+         "    {\"name\": \"T\"},\n"
+         "    {\"name\": \"Shot\", \"children\": [\n"
+         "      {\"name\": \"punta\", \"components\": [\n"
+         "        {\"type\": \"ProjectileEffect\", \"lifetime\": 1,\n"
+         "         \"stopped_by\": [\"ground\", \"roca\"]}]}]}\n"
+         "  ],\n"
+         "  \"objects\": []\n"
+         "}\n",
+         R"(test scene:7:24: template 1 "Shot" child 0 "punta", component ProjectileEffect, field "stopped_by": unknown layer "roca" (layers: default, ground, barrier, player, player_shot, trigger))"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.name;
+}
+
 TEST(SceneFaults, LongPiecesAreCutAndSayTheirLength) {
     const std::string huge(200000, 'x');
     struct Case {
@@ -170,7 +235,7 @@ TEST(SceneFaults, AFaultyTemplateOfTheSharedFolderStopsTheFirstLoad) {
         EXPECT_EQ(
             std::string(err.what()),
             file +
-                R"(: template 1 "BalaEnemiga" child 0 "nucleo", component Collider, field "radius": the radius must be more than 0)");
+                R"(:5:57: template 1 "BalaEnemiga" child 0 "nucleo", component Collider, field "radius": the radius must be more than 0)");
     }
     EXPECT_EQ(e->objects().size(), 0u);  // nothing of the level was built
 }
@@ -236,7 +301,7 @@ TEST(SceneFaults, AFaultySceneOpenedDuringPlayNamesItsFile) {
         EXPECT_EQ(
             std::string(err.what()),
             file +
-                R"(: object 1 "tanque", component Collider, field "height": the height cannot be negative)");
+                R"(:3:103: object 1 "tanque", component Collider, field "height": the height cannot be negative)");
     }
     EXPECT_NE(e->find_object("Menu"), nullptr);  // the menu is still there
 }
