@@ -44,6 +44,10 @@ void Object::tell_watcher() {
     if (TransformWatcher* watcher = engine_->transform_watcher()) watcher->transform_changed(*this);
 }
 
+void Object::tell_watcher_moved() {
+    if (TransformWatcher* watcher = engine_->transform_watcher()) watcher->position_changed(*this);
+}
+
 const std::vector<Object*>& Object::no_children() {
     static const std::vector<Object*> none;
     return none;
@@ -74,7 +78,7 @@ void Object::set_world_position(Vec3 p) {
             rotate(glm::inverse(parent_->world_rotation()), p - parent_->world_position());
         local_position_ = in_parent / parent_->world_scale();
     }
-    changed();
+    moved();
 }
 
 void Object::set_world_rotation(Quat q) {

@@ -19,11 +19,26 @@ using ObjectId = std::uint32_t;
 class TransformWatcher {
   public:
     virtual void transform_changed(Object& object) = 0;
-    // Asks the memory for what transform_changed will read for the object of this key.
-    virtual void fetch_ahead(std::int32_t key) const = 0;
+    // Only the position changed (the watched objects have no parent): most moves are these.
+    virtual void position_changed(Object& object) = 0;
+    // Asks the memory for what transform_changed will read for the object of this key: the
+    // watcher's entry of that key, in the array it names with watch_slots(). Not virtual, as
+    // the update pass asks for every object it updates.
+    void fetch_ahead(std::int32_t key) const {
+        if (slots_) __builtin_prefetch(slots_ + static_cast<std::size_t>(key) * slot_bytes_, 1);
+    }
 
   protected:
     ~TransformWatcher() = default;
+    // Where the entries by key begin (again whenever they move), and the size of one.
+    void watch_slots(const void* slots, std::size_t slot_bytes) {
+        slots_ = static_cast<const char*>(slots);
+        slot_bytes_ = slot_bytes;
+    }
+
+  private:
+    const char* slots_ = nullptr;
+    std::size_t slot_bytes_ = 0;
 };
 
 // An object's components in the order the scene gives them: the count, then the components,
@@ -95,7 +110,7 @@ class Object {
     Vec3 local_scale() const { return local_scale_; }
     void set_local_position(Vec3 p) {
         local_position_ = p;
-        changed();
+        moved();
     }
     void set_local_rotation(Quat q) {
         local_rotation_ = q;
@@ -143,7 +158,12 @@ class Object {
     void changed() {
         if (watch_key_ >= 0) tell_watcher();
     }
+    // A change of the position alone.
+    void moved() {
+        if (watch_key_ >= 0) tell_watcher_moved();
+    }
     void tell_watcher();
+    void tell_watcher_moved();
     // What every frame reads (the update pass, the collision step) comes first, in the
     // first kHotBytes bytes, so that it can be fetched ahead.
     Object* parent_ = nullptr;

@@ -1,14 +1,44 @@
 // The collision world: the collision step after the updates, and the character mover's
 // sweeps.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <tuple>
 
 #include "platform/core/fetch.hpp"
 #include "platform/physics/physics.hpp"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace platform {
+
+// Large pages where the system gives them on request (Linux); plain memory elsewhere.
+constexpr std::size_t kBigBytes = std::size_t{4} << 20;
+
+void* allocate_big(std::size_t bytes, std::size_t alignment) {
+    void* p = ::operator new(bytes, std::align_val_t(alignment));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kBigBytes) {
+        // The whole pages inside the block: the system backs with large pages the parts of
+        // them it can.
+        const std::size_t page = 4096;
+        const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+    return p;
+}
+
+void release_big(void* p, std::size_t, std::size_t alignment) noexcept {
+    // Not the sized form: clang leaves it out unless asked for it.
+    ::operator delete(p, std::align_val_t(alignment));
+}
+
 using collision::Aabb;
 using collision::Shape;
 
@@ -33,13 +63,19 @@ constexpr std::size_t kSortMovesAtLeast = 64;
 
 // The per-slot arrays grow by a quarter at a time rather than doubling: with a hundred
 // thousand enemies they hold hundreds of thousands of entries, and growth stays amortized.
-template <class T>
-void make_room(std::vector<T>& v, std::size_t size) {
+template <class T, class A>
+void make_room(std::vector<T, A>& v, std::size_t size) {
     if (size > v.capacity()) v.reserve(size + size / 4 + 16);
 }
 
 bool key_less(float ax, std::uint32_t as, float bx, std::uint32_t bs) {
     return ax < bx || (ax == bx && as < bs);
+}
+
+// Along x, ties by slot: the order in which the sweep meets keys and the query answers.
+template <class Key>
+bool x_less(const Key& a, const Key& b) {
+    return key_less(a.lo_x, a.slot, b.lo_x, b.slot);
 }
 
 bool is_within(const Object* o, const Object* root) {
@@ -212,11 +248,10 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
     } else {
         index = static_cast<std::int32_t>(slots_.size());
         make_room(slots_, slots_.size() + 1);
-        make_room(place_, place_.size() + 1);
         make_room(owners_, owners_.size() + 1);
         slots_.emplace_back();
         owners_.push_back(nullptr);
-        place_.push_back(kNotKeyed);
+        watch_slots(slots_.data(), sizeof(Slot));
     }
     Slot& s = slots_[static_cast<std::size_t>(index)];
     s = Slot{};
@@ -233,22 +268,14 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
         // Its object tells the world of its moves from now on.
         s.kind = Kind::told;
         object.set_watch_key(index);
-        keep_sizes(s, *collider);
     }
     // Its path begins where it is registered.
     make_box(static_cast<std::size_t>(index));
     s.previous_center = s.center;
     s.path_step = steps_;
-    place_[static_cast<std::size_t>(index)] = kNotKeyed;
     pending_.push_back(index);
     ++live_count_;
     return index;
-}
-
-void CollisionWorld::keep_sizes(Slot& s, const Collider& c) {
-    s.shape = c.shape();
-    s.local_center = c.center();
-    s.sizes = c.shape() == Collider::Shape::box ? c.size() : Vec3(c.radius(), c.height(), 0.0f);
 }
 
 void CollisionWorld::set_box(Slot& s, Vec3 center, Vec3 extent) const {
@@ -268,22 +295,43 @@ void CollisionWorld::set_box(Slot& s, Vec3 center, Vec3 extent) const {
 
 void CollisionWorld::make_box(std::size_t slot) {
     Slot& s = slots_[slot];
+    if (s.kind == Kind::told) {
+        // Its offset too, for the moves that follow.
+        const auto& c = *static_cast<const Collider*>(owners_[slot]);
+        const Object& o = c.object();  // without a parent
+        const Vec3 offset = rotate(o.local_rotation(), o.local_scale() * c.center());
+        s.offset = offset;
+        // As place() makes it, the offset apart.
+        const Placement p{o.local_position() + offset, o.local_rotation(),
+                          glm::abs(o.local_scale())};
+        const StepBox box = collider_box(p, c.shape(), c.size(), c.radius(), c.height());
+        set_box(s, box.center, box.extent);
+        return;
+    }
     const StepBox box = step_box(owners_[slot], s.kind == Kind::mover);
     set_box(s, box.center, box.extent);
 }
 
 void CollisionWorld::transform_changed(Object& object) {
-    // Only the object and the slot are read: the collider's sizes are kept in the slot.
+    make_box(static_cast<std::size_t>(object.watch_key()));
+}
+
+void CollisionWorld::position_changed(Object& object) {
+    // The offset and the extent stay: only the object's position and the slot are read.
     Slot& s = slots_[static_cast<std::size_t>(object.watch_key())];
-    const StepBox box =
-        collider_box(place(object, s.local_center), s.shape, s.sizes, s.sizes.x, s.sizes.y);
-    set_box(s, box.center, box.extent);
+    const Vec3 p = object.local_position();
+    if (s.path_step != steps_) {
+        s.previous_center = s.center;
+        s.path_step = steps_;
+    }
+    s.center.x = p.x + s.offset.x;
+    s.center.y = p.y + s.offset.y;
+    s.center.z = p.z + s.offset.z;
 }
 
 void CollisionWorld::sizes_changed(std::int32_t slot) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     if (s.kind != Kind::told) return;
-    keep_sizes(s, *static_cast<const Collider*>(owners_[static_cast<std::size_t>(slot)]));
     make_box(static_cast<std::size_t>(slot));
 }
 
@@ -295,8 +343,7 @@ void CollisionWorld::remove_slot(std::int32_t index) {
         owner->object().set_watch_key(-1);
     s.kind = Kind::none;
     owner = nullptr;
-    if (const std::uint32_t place = place_[static_cast<std::size_t>(index)]; place != kNotKeyed)
-        keys_[place].alive = false;
+    // Its key, if it has one, goes at the next refresh; the slot is free only then.
     --live_count_;
 }
 
@@ -335,24 +382,35 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         k.hi_y = b.hi.y;
         k.lo_z = b.lo.z;
         k.hi_z = b.hi.z;
+        if (const float span = k.hi_x - k.lo_x; span > span_[k.layer]) span_[k.layer] = span;
     };
     // One pass in the order of the keys drops the removed ones and updates the others from
     // their slots, which are fetched a few keys ahead: the keys are read and written front to
-    // back, and only a slot's one cache line is read for each.
+    // back, and only a slot's one cache line is read for each. It counts each layer's keys
+    // kept, which stay in the order of the layers.
+    span_.fill(0.0f);
     const std::size_t count = keys_.size();
     std::size_t kept = 0;
+    std::array<std::uint32_t, LayerTable::kMaxLayers> kept_in_layer{};
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kFetchAhead < count) __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
         const SortKey k = keys_[i];
-        if (!k.alive) {
-            place_[k.slot] = kNotKeyed;
+        Slot& s = slots_[k.slot];
+        if (!s.alive()) {
             free_slots_.push_back(static_cast<std::int32_t>(k.slot));
             continue;
         }
         keys_[kept] = k;
-        update(keys_[kept], slots_[k.slot]);
+        update(keys_[kept], s);
+        ++kept_in_layer[k.layer];
         ++kept;
     }
+    std::uint32_t at = 0;
+    for (std::size_t l = 0; l < kept_in_layer.size(); ++l) {
+        layer_begin_[l] = at;
+        at += kept_in_layer[l];
+    }
+    layer_begin_[kept_in_layer.size()] = at;
     keys_.resize(kept);
     const std::size_t sorted = kept;
     make_room(keys_, kept + pending_.size());
@@ -360,9 +418,8 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         const auto slot = static_cast<std::uint32_t>(p);
         Slot& s = slots_[slot];
         if (s.alive()) {
-            place_[slot] = static_cast<std::uint32_t>(keys_.size());
-            keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, true,
-                                    s.trigger, s.kind == Kind::mover});
+            keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, s.trigger,
+                                    s.kind == Kind::mover});
             update(keys_.back(), s);
         } else {
             free_slots_.push_back(p);
@@ -376,43 +433,56 @@ void CollisionWorld::refresh(std::uint64_t frame) {
 }
 
 void CollisionWorld::sort_keys(std::size_t sorted) {
-    auto less = [](const SortKey& a, const SortKey& b) {
-        return key_less(a.lo_x, a.slot, b.lo_x, b.slot);
-    };
-    // The first `sorted` keys were in order at the latest step and have barely moved since:
-    // insertion sort is linear for them. It gives up for a full sort when they moved a lot.
-    const std::size_t n = keys_.size();
-    std::size_t budget = kSortMovesPerKey * sorted + kSortMovesAtLeast;
-    for (std::size_t i = 1; i < sorted; ++i) {
-        if (!less(keys_[i], keys_[i - 1])) continue;  // most keys are still in place
-        const SortKey k = keys_[i];
-        std::size_t j = i;
-        do {
-            keys_[j] = keys_[j - 1];
-            --j;
-            if (--budget == 0) break;
-        } while (j > 0 && less(k, keys_[j - 1]));
-        keys_[j] = k;
-        if (budget == 0) {
-            std::sort(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(sorted), less);
-            break;
+    // The first `sorted` keys were in order at the latest step, each layer's keys together
+    // (layer_begin_ says where), and have barely moved since: insertion sort is linear for
+    // them. It gives up for a full sort of the layer when they moved a lot.
+    auto less = [](const SortKey& a, const SortKey& b) { return x_less(a, b); };
+    for (std::size_t l = 0; l < static_cast<std::size_t>(LayerTable::kMaxLayers); ++l) {
+        const std::size_t begin = layer_begin_[l], end = layer_begin_[l + 1];
+        if (end - begin < 2) continue;
+        std::size_t budget = kSortMovesPerKey * (end - begin) + kSortMovesAtLeast;
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            if (!less(keys_[i], keys_[i - 1])) continue;  // most keys are still in place
+            const SortKey k = keys_[i];
+            std::size_t j = i;
+            do {
+                keys_[j] = keys_[j - 1];
+                --j;
+                if (--budget == 0) break;
+            } while (j > begin && less(k, keys_[j - 1]));
+            keys_[j] = k;
+            if (budget == 0) {
+                std::sort(keys_.begin() + static_cast<std::ptrdiff_t>(begin),
+                          keys_.begin() + static_cast<std::ptrdiff_t>(end), less);
+                break;
+            }
         }
     }
     // The keys registered since then (shots just fired, anywhere along x) are sorted apart and
     // merged in from the back, so that none of them travels the whole way one place at a time.
+    const std::size_t n = keys_.size();
     if (sorted < n) {
+        auto layer_less = [](const SortKey& a, const SortKey& b) {
+            return a.layer < b.layer || (a.layer == b.layer && x_less(a, b));
+        };
         fresh_.assign(keys_.begin() + static_cast<std::ptrdiff_t>(sorted), keys_.end());
-        std::sort(fresh_.begin(), fresh_.end(), less);
+        std::sort(fresh_.begin(), fresh_.end(), layer_less);
+        std::array<std::uint32_t, LayerTable::kMaxLayers> fresh_in_layer{};
+        for (const SortKey& k : fresh_) ++fresh_in_layer[k.layer];
         std::size_t i = sorted, j = fresh_.size(), w = n;
         while (j > 0) {
             --w;
-            if (i > 0 && less(fresh_[j - 1], keys_[i - 1]))
+            if (i > 0 && layer_less(fresh_[j - 1], keys_[i - 1]))
                 keys_[w] = keys_[--i];
             else
                 keys_[w] = fresh_[--j];
         }
+        std::uint32_t before = 0;
+        for (std::size_t l = 0; l < fresh_in_layer.size(); ++l) {
+            before += fresh_in_layer[l];
+            layer_begin_[l + 1] += before;
+        }
     }
-    for (std::size_t i = 0; i < n; ++i) place_[keys_[i].slot] = static_cast<std::uint32_t>(i);
 }
 
 void CollisionWorld::build_query_tree() {
@@ -426,7 +496,7 @@ void CollisionWorld::build_query_tree() {
     tree_valid_ = true;
 }
 
-void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
+void CollisionWorld::query(const Aabb& box, std::uint32_t layers, std::vector<std::int32_t>& out) {
     out.clear();
     if (++query_counter_ == 0) {
         for (Slot& s : slots_) s.query_mark = 0;
@@ -438,31 +508,46 @@ void CollisionWorld::query(const Aabb& box, std::vector<std::int32_t>& out) {
         s.query_mark = query_counter_;
         out.push_back(static_cast<std::int32_t>(slot));
     };
-    // Slots in the tree: low x up to the box's high x, high x from the box's low x on.
+    // Keys in the tree, layer by layer: low x up to the box's high x, high x from the box's
+    // low x on.
     const Aabb near = box.grown(kQueryMargin);
-    const auto end = std::upper_bound(keys_.begin(), keys_.end(), near.hi.x,
-                                      [](float x, const SortKey& k) { return x < k.lo_x; });
-    const std::size_t count = static_cast<std::size_t>(end - keys_.begin());
-    if (count > 0) {
+    found_.clear();
+    for (std::uint32_t rest = layers; rest; rest &= rest - 1) {
+        const auto layer = static_cast<std::size_t>(std::countr_zero(rest));
+        const std::size_t begin = layer_begin_[layer], end_of_layer = layer_begin_[layer + 1];
+        const auto end =
+            std::upper_bound(keys_.begin() + static_cast<std::ptrdiff_t>(begin),
+                             keys_.begin() + static_cast<std::ptrdiff_t>(end_of_layer), near.hi.x,
+                             [](float x, const SortKey& k) { return x < k.lo_x; });
+        const std::size_t count = static_cast<std::size_t>(end - keys_.begin());
+        if (count <= begin) continue;
         stack_.clear();
         stack_.push_back(1);
         while (!stack_.empty()) {
             const std::size_t node = static_cast<std::size_t>(stack_.back());
             stack_.pop_back();
             if (tree_[node] < near.lo.x) continue;
-            // The first leaf under `node` decides whether any of its leaves can be in range.
-            std::size_t first = node;
-            while (first < tree_leaves_) first *= 2;
-            if (first - tree_leaves_ >= count) continue;
+            // The leaves under `node`, first and last, decide whether any can be in range.
+            std::size_t first = node, last = node;
+            while (first < tree_leaves_) {
+                first *= 2;
+                last = 2 * last + 1;
+            }
+            if (first - tree_leaves_ >= count || last - tree_leaves_ < begin) continue;
             if (node >= tree_leaves_) {
-                const SortKey& key = keys_[node - tree_leaves_];
-                if (key.bounds().grown(kQueryMargin).overlaps_yz(box)) take(key.slot);
+                const std::size_t index = node - tree_leaves_;
+                if (keys_[index].bounds().grown(kQueryMargin).overlaps_yz(box))
+                    found_.push_back(static_cast<std::uint32_t>(index));
                 continue;
             }
             stack_.push_back(static_cast<std::int32_t>(2 * node + 1));
             stack_.push_back(static_cast<std::int32_t>(2 * node));
         }
     }
+    // In the order along x, whatever their layers.
+    std::sort(found_.begin(), found_.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return x_less(keys_[a], keys_[b]); });
+    for (const std::uint32_t index : found_) take(keys_[index].slot);
     // Slots registered or moved since the refresh: their stored bounds say nothing yet.
     for (std::int32_t p : pending_) take(static_cast<std::uint32_t>(p));
     for (std::int32_t l : loose_) take(static_cast<std::uint32_t>(l));
@@ -522,20 +607,77 @@ void CollisionWorld::find_pair(std::size_t k, std::size_t m) {
     contacts_.push_back(c);
 }
 
+void CollisionWorld::sweep_layer(std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+        const SortKey& key = keys_[k];
+        for (std::size_t m = k + 1; m < end && keys_[m].lo_x <= key.hi_x; ++m)
+            if (key.overlaps_yz(keys_[m])) find_pair(k, m);
+    }
+}
+
+std::size_t CollisionWorld::skip_short(std::size_t a, std::size_t end, const SortKey& other) const {
+    // Keys of a's layer reach at most its widest span beyond their low x: those whose low x
+    // lies so far below the other key's that they end before it (with room for rounding) meet
+    // neither it nor anything after it. A span or an x that is not finite skips nothing.
+    const float span = span_[keys_[a].layer];
+    const float reach = other.lo_x - span - (std::abs(other.lo_x) + span) * 1e-5f;
+    if (!(keys_[a].lo_x < reach)) return a;
+    // Galloping: linear where keys are dense, logarithmic across a long stretch.
+    std::size_t lo = a, step = 1;
+    std::size_t hi = a + 1;
+    while (hi < end && keys_[hi].lo_x < reach) {
+        lo = hi;
+        step *= 2;
+        hi = std::min(end, a + step);
+    }
+    // keys_[lo] is below reach; the first at or above it is in (lo, hi].
+    return static_cast<std::size_t>(
+        std::partition_point(keys_.begin() + static_cast<std::ptrdiff_t>(lo + 1),
+                             keys_.begin() + static_cast<std::ptrdiff_t>(hi),
+                             [reach](const SortKey& k) { return k.lo_x < reach; }) -
+        keys_.begin());
+}
+
+void CollisionWorld::sweep_layers(std::size_t a, std::size_t a_end, std::size_t b,
+                                  std::size_t b_end) {
+    // The two lists merged along x: each key meets the other list's keys after it. Where one
+    // list is long and the other short (thousands of shots, one soldier), the long one's keys
+    // far from the short one's next are skipped.
+    while (a < a_end && b < b_end) {
+        const bool a_first = x_less(keys_[a], keys_[b]);
+        std::size_t& own = a_first ? a : b;
+        const std::size_t own_end = a_first ? a_end : b_end;
+        const std::size_t from = a_first ? b : a, end = a_first ? b_end : a_end;
+        const SortKey& key = keys_[own];
+        if (key.hi_x < keys_[from].lo_x) {
+            const std::size_t next = skip_short(own, own_end, keys_[from]);
+            own = next > own ? next : own + 1;
+            continue;
+        }
+        const std::size_t k = own++;
+        for (std::size_t m = from; m < end && keys_[m].lo_x <= key.hi_x; ++m)
+            if (key.overlaps_yz(keys_[m])) find_pair(k, m);
+    }
+}
+
 void CollisionWorld::after_updates(Engine& engine) {
     refresh(engine.frame_count());
     contacts_.clear();
 
-    // Sort and sweep: each slot meets the later ones whose low x is within its own span.
-    const std::size_t n = keys_.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const SortKey& key = keys_[k];
-        const std::uint32_t touches = layers_.touch_mask(key.layer);
-        for (std::size_t m = k + 1; m < n && keys_[m].lo_x <= key.hi_x; ++m) {
-            const SortKey& other = keys_[m];
-            if (((touches >> other.layer) & 1u) && key.lo_y <= other.hi_y &&
-                other.lo_y <= key.hi_y && key.lo_z <= other.hi_z && other.lo_z <= key.hi_z)
-                find_pair(k, m);
+    // Sort and sweep, for each two layers that touch: each key meets the later ones whose low
+    // x is within its own span.
+    const auto layer_count = static_cast<std::size_t>(LayerTable::kMaxLayers);
+    for (std::size_t a = 0; a < layer_count; ++a) {
+        if (layer_begin_[a] == layer_begin_[a + 1]) continue;
+        const std::uint32_t touches = layers_.touch_mask(static_cast<int>(a));
+        for (std::uint32_t rest = touches >> a << a; rest; rest &= rest - 1) {
+            const auto b = static_cast<std::size_t>(std::countr_zero(rest));
+            if (layer_begin_[b] == layer_begin_[b + 1]) continue;
+            if (a == b)
+                sweep_layer(layer_begin_[a], layer_begin_[a + 1]);
+            else
+                sweep_layers(layer_begin_[a], layer_begin_[a + 1], layer_begin_[b],
+                             layer_begin_[b + 1]);
         }
     }
 
@@ -766,7 +908,7 @@ bool stands_on_ground(const Obstacles& obstacles, const Shape& at, float skin) {
 }  // namespace
 
 void CollisionWorld::gather_obstacles(const CharacterMover& mover, const Aabb& reach) {
-    query(reach, candidates_);
+    query(reach, mover.blocking_mask_, candidates_);
     obstacles_.clear();
     const Object* self = &mover.object();
     for (std::int32_t index : candidates_) {

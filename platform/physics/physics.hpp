@@ -222,12 +222,32 @@ class ProjectileEffect : public Component {
 // One per shot in flight: see the field order above.
 static_assert(sizeof(void*) != 8 || sizeof(ProjectileEffect) == 64);
 
+// Memory for the collision world's largest arrays (a slot and a key for every collider, read
+// in an order of their own): blocks of a few megabytes ask the system for large pages, so that
+// reading them out of order does not miss the page tables as well as the cache.
+void* allocate_big(std::size_t bytes, std::size_t alignment);
+void release_big(void* p, std::size_t bytes, std::size_t alignment) noexcept;
+template <class T>
+struct BigArrayAllocator {
+    using value_type = T;
+    BigArrayAllocator() = default;
+    template <class U>
+    BigArrayAllocator(const BigArrayAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_big(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { release_big(p, n * sizeof(T), alignof(T)); }
+    template <class U>
+    bool operator==(const BigArrayAllocator<U>&) const {
+        return true;
+    }
+};
+
 // The collision world: an engine system. Each frame after the updates it finds the pairs of
 // objects whose colliders began touching and calls collision-begin (trigger-enter when one of
 // the two colliders is a trigger) on every component of both objects.
 //
-// - Pairs come from one sort-and-sweep along x over every collider's bounds, from where it
-//   stood at the previous step to where it stands now, then exact tests. A collider that
+// - Pairs come from a sort-and-sweep along x over every collider's bounds, from where it
+//   stood at the previous step to where it stands now, for each two layers that touch (the
+//   colliders of other layers are never compared), then exact tests. A collider that
 //   moved is swept along its straight path, so fast shots do not pass through thin targets.
 // - A pair reports once when it begins to touch and again only after it has separated for at
 //   least one step. Pairs are objects, not colliders: two colliders of one object never
@@ -262,9 +282,7 @@ class CollisionWorld : public System, public TransformWatcher {
     // An object without a parent tells the world when it moves; the bounds of its collider
     // are made then, where the object is at hand, and the step reads them from its slot.
     void transform_changed(Object& object) override;
-    void fetch_ahead(std::int32_t key) const override {
-        __builtin_prefetch(&slots_[static_cast<std::size_t>(key)], 1);
-    }
+    void position_changed(Object& object) override;
 
   private:
     friend class Collider;
@@ -277,22 +295,21 @@ class CollisionWorld : public System, public TransformWatcher {
     enum class Kind : std::uint8_t { none, told, collider, mover };
     // What the world keeps of a collider or a mover by its slot: the box of its step shape
     // (its bounds, by centre and half extents) where it stands now and where its path began,
-    // and for a told one the collider's own sizes, so that a move reads nothing but the object
-    // and this. One cache line: the step and a move each read one slot.
+    // and for a told one the box's centre less the object's position, so that a move, which
+    // changes neither rotation nor scale, reads nothing but the object and this. One cache
+    // line: the step and a move each read one slot.
     struct alignas(64) Slot {
         Vec3 center{0.0f};
         Vec3 extent{0.0f};
         Vec3 previous_center{0.0f};  // where it stood at the latest step
-        // Told only: the collider's centre, and its size (a box) or radius and height.
-        Vec3 local_center{0.0f};
-        Vec3 sizes{0.0f};
+        // Told only: the collider's centre turned and scaled as its object stands.
+        Vec3 offset{0.0f};
         // The step (steps_, as a byte: every live slot is refreshed at every step) whose path
         // previous_center began.
         std::uint8_t path_step = 0;
         std::uint8_t query_mark = 0;
         std::uint8_t layer = 0;
         Kind kind : 2 = Kind::none;
-        Collider::Shape shape : 2 = Collider::Shape::box;
         bool trigger : 1 = false;
         bool alive() const { return kind != Kind::none; }
     };
@@ -305,10 +322,12 @@ class CollisionWorld : public System, public TransformWatcher {
         float lo_y, hi_y, lo_z, hi_z;
         std::uint32_t slot;
         std::uint8_t layer;
-        bool alive;
         bool trigger;
         bool mover;
         collision::Aabb bounds() const { return {{lo_x, lo_y, lo_z}, {hi_x, hi_y, hi_z}}; }
+        bool overlaps_yz(const SortKey& o) const {
+            return lo_y <= o.hi_y && o.lo_y <= hi_y && lo_z <= o.hi_z && o.lo_z <= hi_z;
+        }
     };
     static_assert(sizeof(SortKey) == 32);
     struct Contact {
@@ -336,16 +355,21 @@ class CollisionWorld : public System, public TransformWatcher {
     void make_box(std::size_t slot);
     // Moves the slot's box, first starting a new path if a step ran since its latest.
     inline void set_box(Slot& s, Vec3 center, Vec3 extent) const;
-    // A told slot keeps its collider's sizes.
-    static void keep_sizes(Slot& s, const Collider& c);
     // A collider's sizes changed.
     void sizes_changed(std::int32_t slot);
-    static constexpr std::uint32_t kNotKeyed = ~std::uint32_t{0};
     void refresh(std::uint64_t frame);
     // Sorts keys_; the first `sorted` keys were in order at the latest step.
     void sort_keys(std::size_t sorted);
     void build_query_tree();
-    void query(const collision::Aabb& box, std::vector<std::int32_t>& out);
+    // The slots of these layers whose bounds may meet `box`, and those registered or moved
+    // since the refresh (of any layer), in the order along x.
+    void query(const collision::Aabb& box, std::uint32_t layers, std::vector<std::int32_t>& out);
+    // The pairs within one layer's keys, and between two layers' keys (places in keys_).
+    void sweep_layer(std::size_t begin, std::size_t end);
+    void sweep_layers(std::size_t a, std::size_t a_end, std::size_t b, std::size_t b_end);
+    // The first place from `a` on (before `end`, in a's layer) whose key may still meet
+    // `other` or a key after it in another layer.
+    std::size_t skip_short(std::size_t a, std::size_t end, const SortKey& other) const;
     // The keys at these two places of keys_.
     void find_pair(std::size_t k, std::size_t m);
     void deliver(Engine& engine, const Contact& c);
@@ -355,9 +379,8 @@ class CollisionWorld : public System, public TransformWatcher {
 
     LayerTable layers_;
     Engine* engine_ = nullptr;  // of the first collider registered; its transform watcher
-    std::vector<Slot> slots_;
-    std::vector<Component*> owners_;    // by slot: the Collider, or the CharacterMover
-    std::vector<std::uint32_t> place_;  // by slot: its index in keys_, or kNotKeyed
+    std::vector<Slot, BigArrayAllocator<Slot>> slots_;
+    std::vector<Component*> owners_;  // by slot: the Collider, or the CharacterMover
     std::vector<std::int32_t> free_slots_;
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
     std::vector<std::int32_t> loose_;    // movers moved since the latest refresh
@@ -366,10 +389,16 @@ class CollisionWorld : public System, public TransformWatcher {
     // box is next made or refreshed.
     std::uint8_t steps_ = 1;
 
-    // Refreshed slots sorted by the low x of their bounds (ties by slot), with a max-tree of
-    // the high x for queries.
-    std::vector<SortKey> keys_;
-    std::vector<SortKey> fresh_;  // sort_keys' room for the keys registered since
+    // Refreshed slots by layer, each layer's sorted by the low x of their bounds (ties by
+    // slot), with a max-tree of the high x for queries.
+    std::vector<SortKey, BigArrayAllocator<SortKey>> keys_;
+    // Where each layer's keys begin in keys_ (the last: the end).
+    std::array<std::uint32_t, LayerTable::kMaxLayers + 1> layer_begin_{};
+    // Each layer's widest key along x (high less low x) at the latest refresh.
+    std::array<float, LayerTable::kMaxLayers> span_{};
+    std::vector<std::uint32_t> found_;  // query's keys
+    std::vector<SortKey, BigArrayAllocator<SortKey>>
+        fresh_;  // sort_keys' room for the keys registered since
     std::vector<float> tree_;
     std::size_t tree_leaves_ = 0;
     bool tree_valid_ = false;

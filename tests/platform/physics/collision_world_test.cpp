@@ -264,55 +264,78 @@ struct Scatter {
     }
 };
 
+// Lines of targets and shots: as many of each, a few targets among many shots (a soldier
+// among the enemies' fire), and wide targets, some far longer than the rest, among them.
+struct LineCase {
+    const char* name;
+    int targets;
+    const char* target_size;
+    int shots_per_frame;
+    int touching_at_least;  // the scatter packs the line enough to matter
+    bool targets_stay;      // only shots go
+};
+
 TEST(CollisionWorld, EveryTouchingPairIsFoundWhileCollidersComeGoAndMoveAlongTheLine) {
     // Shots keep arriving anywhere along a line of targets while others drift, jump (off,
     // moved, on again) or go; at every step the world must know exactly the pairs that touch
     // where they stand, as a test of every pair against every other says.
-    Scene s(R"({"templates":[
-      {"name":"Target","components":[{"type":"Collider","shape":"box","size":[0.6,2,2],"layer":"enemy"}]},
+    const LineCase cases[] = {
+        {"as many targets as shots", 60, "[0.6,2,2]", 6, 100, false},
+        {"one target among many shots", 1, "[0.6,2,2]", 12, 5, true},
+        {"three wide targets among many shots", 3, "[9,2,2]", 12, 40, true},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s(R"({"templates":[
+      {"name":"Target","components":[{"type":"Collider","shape":"box","size":)" +
+                std::string(c.target_size) + R"(,"layer":"enemy"}]},
       {"name":"Shot","components":[{"type":"Collider","shape":"sphere","radius":0.3,"layer":"player_shot"}]}],
       "objects":[]})");
-    platform::Engine& e = s.engine();
-    const auto& world = *e.system<platform::CollisionWorld>();
-    Scatter r;
-    std::vector<platform::Object*> live;
-    for (int i = 0; i < 60; ++i)
-        live.push_back(&e.spawn(*e.find_template("Target"), Vec3(r.next(0.0f, 80.0f), 0, 0)));
-    int touching_seen = 0;
-    for (int frame = 1; frame <= 60; ++frame) {
-        SCOPED_TRACE("frame " + std::to_string(frame));
-        for (int i = 0; i < 6; ++i)
-            live.push_back(&e.spawn(*e.find_template("Shot"), Vec3(r.next(0.0f, 80.0f), 0, 0)));
-        for (std::size_t i = 0; i < live.size(); ++i) {
-            platform::Object& o = *live[i];
-            const float roll = r.next(0.0f, 1.0f);
-            if (roll < 0.5f) {
-                o.set_local_position(o.local_position() + Vec3(r.next(-0.05f, 0.05f), 0, 0));
-            } else if (roll < 0.53f) {
-                o.set_active(false);
-                o.set_local_position(Vec3(r.next(0.0f, 80.0f), 0, 0));
-                o.set_active(true);
-            } else if (roll < 0.55f && live.size() > 40) {
-                e.remove(o);
-                live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
-                --i;
+        platform::Engine& e = s.engine();
+        const auto& world = *e.system<platform::CollisionWorld>();
+        Scatter r;
+        std::vector<platform::Object*> live;
+        for (int i = 0; i < c.targets; ++i)
+            live.push_back(&e.spawn(*e.find_template("Target"), Vec3(r.next(0.0f, 80.0f), 0, 0)));
+        // One target far longer than the others, in the third case.
+        if (c.targets == 3) live.front()->set_local_scale(Vec3(4.0f, 1.0f, 1.0f));
+        int touching_seen = 0;
+        for (int frame = 1; frame <= 60; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            for (int i = 0; i < c.shots_per_frame; ++i)
+                live.push_back(&e.spawn(*e.find_template("Shot"), Vec3(r.next(0.0f, 80.0f), 0, 0)));
+            for (std::size_t i = 0; i < live.size(); ++i) {
+                platform::Object& o = *live[i];
+                const float roll = r.next(0.0f, 1.0f);
+                const bool stays = c.targets_stay && i < static_cast<std::size_t>(c.targets);
+                if (roll < 0.5f) {
+                    o.set_local_position(o.local_position() + Vec3(r.next(-0.05f, 0.05f), 0, 0));
+                } else if (roll < 0.53f) {
+                    o.set_active(false);
+                    o.set_local_position(Vec3(r.next(0.0f, 80.0f), 0, 0));
+                    o.set_active(true);
+                } else if (roll < 0.55f && live.size() > 40 && !stays) {
+                    e.remove(o);
+                    live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+                    --i;
+                }
             }
+            s.step();
+            ASSERT_EQ(world.collider_count(), live.size());
+            for (std::size_t i = 0; i < live.size(); ++i)
+                for (std::size_t j = i + 1; j < live.size(); ++j) {
+                    const auto* a = live[i]->get_component<platform::Collider>();
+                    const auto* b = live[j]->get_component<platform::Collider>();
+                    const bool touch =
+                        world.layers().touch(a->layer_index(), b->layer_index()) &&
+                        platform::collision::touching(a->world_shape(), b->world_shape());
+                    touching_seen += touch;
+                    ASSERT_EQ(world.in_contact(*live[i], *live[j]), touch)
+                        << live[i]->local_position().x << " and " << live[j]->local_position().x;
+                }
         }
-        s.step();
-        ASSERT_EQ(world.collider_count(), live.size());
-        for (std::size_t i = 0; i < live.size(); ++i)
-            for (std::size_t j = i + 1; j < live.size(); ++j) {
-                const auto* a = live[i]->get_component<platform::Collider>();
-                const auto* b = live[j]->get_component<platform::Collider>();
-                const bool touch =
-                    world.layers().touch(a->layer_index(), b->layer_index()) &&
-                    platform::collision::touching(a->world_shape(), b->world_shape());
-                touching_seen += touch;
-                ASSERT_EQ(world.in_contact(*live[i], *live[j]), touch)
-                    << live[i]->local_position().x << " and " << live[j]->local_position().x;
-            }
+        EXPECT_GE(touching_seen, c.touching_at_least);
     }
-    EXPECT_GT(touching_seen, 100);  // the scatter packs the line enough to matter
 }
 
 }  // namespace
