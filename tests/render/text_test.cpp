@@ -24,6 +24,14 @@
 namespace render {
 namespace {
 
+using platform::pixels_per_unit_for;
+
+// A screen the overlay lays out for: its size in pixels and its pixels per unit.
+struct Screen {
+    int width, height;
+    float pixels_per_unit;
+};
+
 const Font& font() {
     static const Font f(kDefaultFontFile);
     return f;
@@ -240,11 +248,6 @@ TEST(Overlay, GuiButtonsGetTheirCaptionInsideInTheContentColour) {
 // edge is cut off for the player.
 // At one pixel a unit, and sized as a window of that size sizes its units.
 TEST(Overlay, EveryTextOfEveryShippedSceneLiesWhollyOnScreen) {
-    struct Screen {
-        int width, height;
-        float pixels_per_unit;
-    };
-    using platform::pixels_per_unit_for;
     const Screen screens[] = {{640, 480, 1.0f},
                               {1280, 720, 1.0f},
                               {2400, 1080, 1.0f},
@@ -307,11 +310,6 @@ TEST(Overlay, EveryTextOfEveryShippedSceneLiesWhollyOnScreen) {
 // phone held upright where the title would run under "Controles"; on the desktop's 1280 x 720
 // they stay where the scene puts them.
 TEST(Overlay, TheMenusTitlesKeepClearOfTheCornerButtons) {
-    struct Screen {
-        int width, height;
-        float pixels_per_unit;
-    };
-    using platform::pixels_per_unit_for;
     const Screen screens[] = {{1280, 720, 1.0f},
                               {2400, 1080, pixels_per_unit_for(2400, 1080, 1.0f)},
                               {1080, 2400, pixels_per_unit_for(1080, 2400, 1.0f)},
@@ -363,11 +361,6 @@ TEST(Overlay, TheMenusTitlesKeepClearOfTheCornerButtons) {
 // way, is drawn wholly on screen, at the desktop's sizes and at a phone's either way up and
 // at its density.
 TEST(Overlay, EveryControlOfEveryShippedSceneStaysOnScreenKnobsAtFullTravelIncluded) {
-    struct Screen {
-        int width, height;
-        float pixels_per_unit;
-    };
-    using platform::pixels_per_unit_for;
     const Screen screens[] = {{640, 480, 1.0f},
                               {1280, 720, 1.0f},
                               {2400, 1080, 1.0f},
