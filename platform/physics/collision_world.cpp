@@ -278,16 +278,20 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
     return index;
 }
 
-void CollisionWorld::set_box(Slot& s, Vec3 center, Vec3 extent) const {
+void CollisionWorld::set_center(Slot& s, float x, float y, float z) const {
     if (s.path_step != steps_) {
         s.previous_center = s.center;
         s.path_step = steps_;
     }
     // One figure at a time: whole vectors made in pieces and copied through memory at once
     // stall the store.
-    s.center.x = center.x;
-    s.center.y = center.y;
-    s.center.z = center.z;
+    s.center.x = x;
+    s.center.y = y;
+    s.center.z = z;
+}
+
+void CollisionWorld::set_box(Slot& s, Vec3 center, Vec3 extent) const {
+    set_center(s, center.x, center.y, center.z);
     s.extent.x = extent.x;
     s.extent.y = extent.y;
     s.extent.z = extent.z;
@@ -320,13 +324,7 @@ void CollisionWorld::position_changed(Object& object) {
     // The offset and the extent stay: only the object's position and the slot are read.
     Slot& s = slots_[static_cast<std::size_t>(object.watch_key())];
     const Vec3 p = object.local_position();
-    if (s.path_step != steps_) {
-        s.previous_center = s.center;
-        s.path_step = steps_;
-    }
-    s.center.x = p.x + s.offset.x;
-    s.center.y = p.y + s.offset.y;
-    s.center.z = p.z + s.offset.z;
+    set_center(s, p.x + s.offset.x, p.y + s.offset.y, p.z + s.offset.z);
 }
 
 void CollisionWorld::sizes_changed(std::int32_t slot) {

@@ -353,7 +353,9 @@ class CollisionWorld : public System, public TransformWatcher {
     void remove_slot(std::int32_t slot);
     // The slot's box made anew from its owner, where it stands now.
     void make_box(std::size_t slot);
-    // Moves the slot's box, first starting a new path if a step ran since its latest.
+    // Moves the slot's box (its centre, or centre and extent), first starting a new path if a
+    // step ran since its latest.
+    inline void set_center(Slot& s, float x, float y, float z) const;
     inline void set_box(Slot& s, Vec3 center, Vec3 extent) const;
     // A collider's sizes changed.
     void sizes_changed(std::int32_t slot);
