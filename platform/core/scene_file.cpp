@@ -28,6 +28,19 @@ bool is_float(const json& v) {
     return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
 }
 
+// The steps from `from` down to `target` (each "children", index), if `target` is under it.
+bool steps_to(const ObjectBlueprint& from, const ObjectBlueprint* target,
+              std::vector<json_text::Step>& path) {
+    if (&from == target) return true;
+    for (std::size_t i = 0; i < from.children.size(); ++i) {
+        path.emplace_back(std::string("children"));
+        path.emplace_back(i);
+        if (steps_to(from.children[i], target, path)) return true;
+        path.resize(path.size() - 2);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string read_text_file(const fs::path& file) {
@@ -104,7 +117,12 @@ class FileParser {
     // its key's with `key`.
     [[noreturn]] void fail(const std::string& where, const std::string& what,
                            const json* at = nullptr, bool key = false) const {
-        throw SceneError(SceneFault{source_, where, {}, {}, position(at, key)}.message(what));
+        fail_at(where, what, position(at, key));
+    }
+    // The same with the line and column found already (empty when not known).
+    [[noreturn]] void fail_at(const std::string& where, const std::string& what,
+                              std::string position) const {
+        throw SceneError(SceneFault{source_, where, {}, {}, std::move(position)}.message(what));
     }
 
     const std::shared_ptr<const std::string>& text() const { return shared_text_; }
@@ -367,24 +385,39 @@ class FileParser {
                        pending_.end());
     }
 
-    void check_unique_explicit_ids(const std::vector<ObjectBlueprint>& roots,
-                                   const std::string& where) {
-        // Explicit ids must be unique; names may repeat (many pits are all "suelo").
-        std::map<std::string, int> count;
+    // Explicit ids must be unique; names may repeat (many pits are all "suelo"). An object
+    // whose id is its name counts as named only. The fault is the second use of an id that
+    // some use of it gives explicitly, in the order of the file; it points at that object's
+    // "id" (its "name" when the id is the name). `roots`: a scene's objects or one template.
+    void check_unique_explicit_ids(const std::vector<ObjectBlueprint>& roots) {
+        std::map<std::string_view, bool> explicit_so_far;  // id -> given explicitly so far
+        const ObjectBlueprint* root = nullptr;
         std::function<void(const ObjectBlueprint&)> walk = [&](const ObjectBlueprint& o) {
-            ++count[o.id];
+            const bool explicit_id = o.id != o.name;
+            const auto [it, first] = explicit_so_far.emplace(o.id, explicit_id);
+            if (!first && (explicit_id || it->second))
+                fail_at(o.place, "object id " + quote(o.id) + " is used more than once",
+                        object_position(*root, o, explicit_id ? "id" : "name"));
             for (const auto& c : o.children) walk(c);
         };
-        for (const auto& r : roots) walk(r);
-        std::function<void(const ObjectBlueprint&)> check = [&](const ObjectBlueprint& o) {
-            if (count[o.id] > 1 && o.id != o.name)
-                fail(where, "object id " + quote(o.id) + " is used more than once");
-            for (const auto& c : o.children) check(c);
-        };
-        for (const auto& r : roots) check(r);
+        for (const auto& r : roots) {
+            root = &r;
+            walk(r);
+        }
     }
 
   private:
+    // "<line>:<column>" of the value of `key` in `object`, a blueprint of the tree `root`.
+    std::string object_position(const ObjectBlueprint& root, const ObjectBlueprint& object,
+                                const char* key) const {
+        std::vector<json_text::Step> path{std::string(root.template_root ? "templates" : "objects"),
+                                          std::size_t{root.index}};
+        if (!steps_to(root, &object, path)) return {};
+        path.emplace_back(std::string(key));
+        const auto offset = json_text::offset_of(text_, path);
+        return offset ? json_text::line_and_column(text_, *offset) : std::string();
+    }
+
     std::string position(const json* at, bool key) const {
         if (!at) return {};
         const auto path = json_text::path_to(root_, *at);
@@ -428,7 +461,7 @@ std::unique_ptr<Template> parse_template(FileParser& parser, const json& j,
     auto holder = std::make_unique<std::vector<ObjectBlueprint>>();
     holder->push_back(parser.parse_object(j, where, holder.get(), index));
     holder->front().template_root = true;
-    parser.check_unique_explicit_ids(*holder, where);
+    parser.check_unique_explicit_ids(*holder);
     parser.resolve(*holder);
     // The tree is complete and its references point into `holder`; the template takes the
     // root by move, which keeps the child vectors (and so the targets) where they are.
@@ -499,7 +532,7 @@ std::unique_ptr<SceneBlueprint> parse_scene_json(const json& root,
     for (std::size_t i = 0; i < objects->size(); ++i)
         scene->objects.push_back(
             parser.parse_object((*objects)[i], "object " + std::to_string(i), &scene->objects, i));
-    parser.check_unique_explicit_ids(scene->objects, "objects");
+    parser.check_unique_explicit_ids(scene->objects);
     parser.resolve(scene->objects);
     parser.resolve_templates([&](const std::string& name) { return parser.find_template(name); });
     return scene;
@@ -571,23 +604,6 @@ void TemplateLibrary::load_parsed(const std::vector<ParsedFile>& files,
     for (auto& parser : parsers)
         parser->resolve_templates([&](const std::string& name) { return find(name); });
 }
-
-namespace {
-
-// The steps from `from` down to `target` (each "children", index), if `target` is under it.
-bool steps_to(const ObjectBlueprint& from, const ObjectBlueprint* target,
-              std::vector<json_text::Step>& path) {
-    if (&from == target) return true;
-    for (std::size_t i = 0; i < from.children.size(); ++i) {
-        path.emplace_back(std::string("children"));
-        path.emplace_back(i);
-        if (steps_to(from.children[i], target, path)) return true;
-        path.resize(path.size() - 2);
-    }
-    return false;
-}
-
-}  // namespace
 
 std::string build_fault_position(const std::vector<const ObjectBlueprint*>& trees,
                                  const ObjectBlueprint& object, std::size_t component,
