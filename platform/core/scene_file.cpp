@@ -594,6 +594,13 @@ const Template* TemplateLibrary::find(std::string_view name) const {
     return it == templates_.end() ? nullptr : it->second.get();
 }
 
+TemplateLibrary::ParsedFile TemplateLibrary::parse_file(std::string path, std::string text) {
+    // The text is kept beside its tree: messages about the file point into it.
+    auto shared = std::make_shared<const std::string>(std::move(text));
+    auto root = parse_json_text(*shared, path);
+    return ParsedFile{std::move(path), std::move(shared), std::move(root)};
+}
+
 void TemplateLibrary::load_folder(const fs::path& folder, const ComponentRegistry& registry,
                                   const fs::path& assets_root) {
     std::error_code ec;
@@ -603,20 +610,15 @@ void TemplateLibrary::load_folder(const fs::path& folder, const ComponentRegistr
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     std::vector<ParsedFile> parsed;
-    for (const auto& file : files) {
-        auto text = std::make_shared<const std::string>(read_text_file(file));
-        auto root = parse_json_text(*text, file.string());
-        parsed.push_back(ParsedFile{file.string(), std::move(text), std::move(root)});
-    }
+    for (const auto& file : files)
+        parsed.push_back(parse_file(file.string(), read_text_file(file)));
     load_parsed(parsed, registry, assets_root);
 }
 
 void TemplateLibrary::load_texts(const std::vector<std::pair<std::string, std::string>>& files,
                                  const ComponentRegistry& registry, const fs::path& assets_root) {
     std::vector<ParsedFile> parsed;
-    for (const auto& [path, text] : files)
-        parsed.push_back(ParsedFile{path, std::make_shared<const std::string>(text),
-                                    parse_json_text(text, path)});
+    for (const auto& [path, text] : files) parsed.push_back(parse_file(path, text));
     load_parsed(parsed, registry, assets_root);
 }
 

@@ -103,6 +103,8 @@ class TemplateLibrary {
         std::shared_ptr<const std::string> text;
         nlohmann::json root;
     };
+    // A file's text parsed as the loader parses it (a parse error names `path`).
+    static ParsedFile parse_file(std::string path, std::string text);
     void load_parsed(const std::vector<ParsedFile>& files, const ComponentRegistry& registry,
                      const std::filesystem::path& assets_root);
     const Template* find(std::string_view name) const;
