@@ -115,10 +115,30 @@ struct Placement {
 
 }  // namespace
 
-CollisionWorld::CollisionWorld(LayerTable layers) : layers_(std::move(layers)) {}
+namespace {
+// The address that marks a transform watcher as a collision world.
+constexpr char kWorldKind = 0;
+}  // namespace
+
+CollisionWorld::CollisionWorld(LayerTable layers)
+    : TransformWatcher(&kWorldKind), layers_(std::move(layers)) {}
 
 CollisionWorld::CollisionWorld(const nlohmann::json& layer_table, const std::string& source)
-    : layers_(LayerTable::parse(layer_table, source)) {}
+    : TransformWatcher(&kWorldKind), layers_(LayerTable::parse(layer_table, source)) {}
+
+CollisionWorld* CollisionWorld::of(Engine& engine) {
+    if (TransformWatcher* watcher = engine.transform_watcher();
+        watcher && watcher->kind() == &kWorldKind)
+        return static_cast<CollisionWorld*>(watcher);
+    // Not yet watching: found among the systems, and from now on the engine's watcher (it
+    // is told of nothing until a collider gives an object a watch key).
+    CollisionWorld* world = engine.system<CollisionWorld>();
+    if (world && !engine.transform_watcher()) {
+        if (!world->engine_) world->engine_ = &engine;
+        engine.set_transform_watcher(world);
+    }
+    return world;
+}
 
 CollisionWorld::~CollisionWorld() {
     // Components that outlive the world (an engine torn down in an odd order) must not
@@ -269,6 +289,7 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
         s.kind = Kind::told;
         object.set_watch_key(index);
     }
+    if (s.kind != Kind::told) ++untold_count_;
     // Its path begins where it is registered.
     make_box(static_cast<std::size_t>(index));
     s.previous_center = s.center;
@@ -320,10 +341,9 @@ void CollisionWorld::transform_changed(Object& object) {
     make_box(static_cast<std::size_t>(object.watch_key()));
 }
 
-void CollisionWorld::position_changed(Object& object) {
-    // The offset and the extent stay: only the object's position and the slot are read.
+void CollisionWorld::position_changed(Object& object, Vec3 p) {
+    // The offset and the extent stay: only the slot is read.
     Slot& s = slots_[static_cast<std::size_t>(object.watch_key())];
-    const Vec3 p = object.local_position();
     set_center(s, p.x + s.offset.x, p.y + s.offset.y, p.z + s.offset.z);
 }
 
@@ -339,6 +359,7 @@ void CollisionWorld::remove_slot(std::int32_t index) {
     Component*& owner = owners_[static_cast<std::size_t>(index)];
     if (s.kind == Kind::told && owner->object().watch_key() == index)
         owner->object().set_watch_key(-1);
+    if (s.kind != Kind::told) --untold_count_;
     s.kind = Kind::none;
     owner = nullptr;
     // Its key, if it has one, goes at the next refresh; the slot is free only then.
@@ -346,6 +367,15 @@ void CollisionWorld::remove_slot(std::int32_t index) {
 }
 
 void CollisionWorld::on_object_removed(Object& object) {
+    // Its colliders and movers were disabled, and so left the world, right before; this is
+    // for one enabled again meanwhile (by a script's on_disable). A told slot is found by
+    // the object's watch key; the others, rare, by a look at every component.
+    if (const std::int32_t key = object.watch_key(); key >= 0) {
+        auto* collider = static_cast<Collider*>(owners_[static_cast<std::size_t>(key)]);
+        remove_slot(key);
+        collider->slot_ = -1;
+    }
+    if (untold_count_ == 0) return;
     for (const auto& c : object.components()) {
         if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->slot_ >= 0) {
             remove_slot(collider->slot_);
@@ -385,11 +415,18 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     // One pass in the order of the keys drops the removed ones and updates the others from
     // their slots, which are fetched a few keys ahead: the keys are read and written front to
     // back, and only a slot's one cache line is read for each. It counts each layer's keys
-    // kept, which stay in the order of the layers.
+    // kept, which stay in the order of the layers, and notes each key that now lies below
+    // one before it in its layer: the only ones the sort has to move.
     span_.fill(0.0f);
+    displaced_.clear();
     const std::size_t count = keys_.size();
     std::size_t kept = 0;
     std::array<std::uint32_t, LayerTable::kMaxLayers> kept_in_layer{};
+    // The greatest key so far of the layer under way (the layers' keys come one layer after
+    // another).
+    float top_x = 0.0f;
+    std::uint32_t top_slot = 0;
+    int top_layer = -1;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kFetchAhead < count) __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
         const SortKey k = keys_[i];
@@ -398,8 +435,19 @@ void CollisionWorld::refresh(std::uint64_t frame) {
             free_slots_.push_back(static_cast<std::int32_t>(k.slot));
             continue;
         }
-        keys_[kept] = k;
-        update(keys_[kept], s);
+        SortKey& out = keys_[kept];
+        out = k;
+        update(out, s);
+        if (k.layer != top_layer) {
+            top_layer = k.layer;
+            top_x = out.lo_x;
+            top_slot = out.slot;
+        } else if (key_less(out.lo_x, out.slot, top_x, top_slot)) {
+            displaced_.push_back(static_cast<std::uint32_t>(kept));
+        } else {
+            top_x = out.lo_x;
+            top_slot = out.slot;
+        }
         ++kept_in_layer[k.layer];
         ++kept;
     }
@@ -433,14 +481,17 @@ void CollisionWorld::refresh(std::uint64_t frame) {
 void CollisionWorld::sort_keys(std::size_t sorted) {
     // The first `sorted` keys were in order at the latest step, each layer's keys together
     // (layer_begin_ says where), and have barely moved since: insertion sort is linear for
-    // them. It gives up for a full sort of the layer when they moved a lot.
+    // them. It gives up for a full sort of the layer when they moved a lot. Only the keys
+    // the refresh found below a greater one before them (displaced_, in order) move: each
+    // other key is not less than every key before it, so it would stay where it is.
     auto less = [](const SortKey& a, const SortKey& b) { return x_less(a, b); };
-    for (std::size_t l = 0; l < static_cast<std::size_t>(LayerTable::kMaxLayers); ++l) {
+    std::size_t d = 0;
+    while (d < displaced_.size()) {
+        const std::size_t l = keys_[displaced_[d]].layer;
         const std::size_t begin = layer_begin_[l], end = layer_begin_[l + 1];
-        if (end - begin < 2) continue;
         std::size_t budget = kSortMovesPerKey * (end - begin) + kSortMovesAtLeast;
-        for (std::size_t i = begin + 1; i < end; ++i) {
-            if (!less(keys_[i], keys_[i - 1])) continue;  // most keys are still in place
+        for (; d < displaced_.size() && displaced_[d] < end; ++d) {
+            const std::size_t i = displaced_[d];
             const SortKey k = keys_[i];
             std::size_t j = i;
             do {
@@ -452,6 +503,7 @@ void CollisionWorld::sort_keys(std::size_t sorted) {
             if (budget == 0) {
                 std::sort(keys_.begin() + static_cast<std::ptrdiff_t>(begin),
                           keys_.begin() + static_cast<std::ptrdiff_t>(end), less);
+                while (d < displaced_.size() && displaced_[d] < end) ++d;
                 break;
             }
         }

@@ -282,7 +282,12 @@ class CollisionWorld : public System, public TransformWatcher {
     // An object without a parent tells the world when it moves; the bounds of its collider
     // are made then, where the object is at hand, and the step reads them from its slot.
     void transform_changed(Object& object) override;
-    void position_changed(Object& object) override;
+    void position_changed(Object& object, Vec3 position) override;
+
+    // The engine's collision world, found without a search of its systems or a dynamic_cast
+    // once it watches the engine's objects (from its first collider on); null when the engine
+    // has none.
+    static CollisionWorld* of(Engine& engine);
 
   private:
     friend class Collider;
@@ -387,6 +392,10 @@ class CollisionWorld : public System, public TransformWatcher {
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
     std::vector<std::int32_t> loose_;    // movers moved since the latest refresh
     std::size_t live_count_ = 0;
+    // Live slots that are not told (movers, colliders of objects with a parent, further
+    // colliders of one object): while there are none, a removed object is looked up by its
+    // watch key alone.
+    std::size_t untold_count_ = 0;
     // Grows by one at every step: a slot whose path_step is behind starts a new path when its
     // box is next made or refreshed.
     std::uint8_t steps_ = 1;
@@ -399,6 +408,8 @@ class CollisionWorld : public System, public TransformWatcher {
     // Each layer's widest key along x (high less low x) at the latest refresh.
     std::array<float, LayerTable::kMaxLayers> span_{};
     std::vector<std::uint32_t> found_;  // query's keys
+    // Places of the keys the refresh found below a greater key of their layer, in order.
+    std::vector<std::uint32_t> displaced_;
     std::vector<SortKey, BigArrayAllocator<SortKey>>
         fresh_;  // sort_keys' room for the keys registered since
     std::vector<float> tree_;
