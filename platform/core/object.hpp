@@ -161,6 +161,7 @@ class Object {
     Vec3 parented_world_position() const;
     Quat parented_world_rotation() const;
     Vec3 parented_world_scale() const;
+    [[gnu::noinline]] void set_parented_world_position(Vec3 p);
     void changed() {
         if (watch_key_ >= 0) tell_watcher();
     }
