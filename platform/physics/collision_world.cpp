@@ -445,13 +445,15 @@ std::uint32_t CollisionWorld::layers_to_leave() const {
 
 void CollisionWorld::refresh(std::uint64_t frame) {
     // A key's bounds: of its box where it stands now and where it stood at the latest step.
-    auto update = [this](SortKey& k, Slot& s) {
+    // `widest`: the widest key of its layer so far.
+    const std::uint32_t step = steps_;
+    auto update = [this, step](SortKey& k, Slot& s, float& widest) {
         if (s.kind != Kind::told) {
             make_box(k.slot);
-        } else if (s.path_step != steps_) {
+        } else if (s.path_step != step) {
             // Not moved since the latest step: its path begins where it stands.
             s.previous_center = s.center;
-            s.path_step = steps_;
+            s.path_step = step;
         }
         const Aabb b = path_bounds(s.center, s.previous_center, s.extent);
         k.lo_x = key_low_x(b.lo.x);
@@ -460,7 +462,7 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         k.hi_y = b.hi.y;
         k.lo_z = b.lo.z;
         k.hi_z = b.hi.z;
-        if (const float span = k.hi_x - k.lo_x; span > span_[k.layer]) span_[k.layer] = span;
+        if (const float span = k.hi_x - k.lo_x; span > widest) widest = span;
     };
     // A layer whose keys nothing can meet (no layer it touches has a collider: the enemies
     // while no shot of the player flies), where nothing came or went since the latest
@@ -499,6 +501,7 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         float top_x = 0.0f;
         std::uint32_t top_slot = 0;
         bool first = true;
+        float widest = 0.0f;
         for (std::size_t i = begin; i < end; ++i) {
             if (i + kFetchAhead < count)
                 __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
@@ -512,21 +515,24 @@ void CollisionWorld::refresh(std::uint64_t frame) {
                     free_slots_.push_back(static_cast<std::int32_t>(k.slot));
                 continue;
             }
-            SortKey& out = keys_[kept];
-            out = k;
-            update(out, s);
+            // Made apart and stored whole: read back from the array, the parts just written
+            // would wait for the store.
+            SortKey out = k;
+            update(out, s, widest);
+            keys_[kept] = out;
             if (first) {
                 first = false;
                 top_x = out.lo_x;
-                top_slot = out.slot;
-            } else if (key_less(out.lo_x, out.slot, top_x, top_slot)) {
+                top_slot = k.slot;
+            } else if (key_less(out.lo_x, k.slot, top_x, top_slot)) {
                 displaced_.push_back(static_cast<std::uint32_t>(kept));
             } else {
                 top_x = out.lo_x;
-                top_slot = out.slot;
+                top_slot = k.slot;
             }
             ++kept;
         }
+        span_[l] = widest;
         if (!late_removed_.empty()) {
             std::sort(late_removed_.begin(), late_removed_.end(), [](const auto& a, const auto& b) {
                 return key_less(a.first, a.second, b.first, b.second);
@@ -545,7 +551,7 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         if (s.alive()) {
             keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, s.trigger,
                                     s.kind == Kind::mover});
-            update(keys_.back(), s);
+            update(keys_.back(), s, span_[s.layer]);
         } else {
             free_slots_.push_back(p);
         }
