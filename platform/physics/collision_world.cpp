@@ -471,78 +471,26 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     // registered (its queries read any layer). Such a layer is refreshed again as soon as a
     // collider comes or goes in it or in a layer it touches.
     const std::uint32_t leave = layers_to_leave();
-    // The keys registered since (shots just fired, anywhere along x), made first and sorted
-    // by layer and x, are merged into their layers in the same pass.
-    fresh_.clear();
-    dead_pending_.clear();
-    std::array<std::uint32_t, LayerTable::kMaxLayers + 1> fresh_begin{};
-    for (const std::int32_t p : pending_) {
-        const auto slot = static_cast<std::uint32_t>(p);
-        Slot& s = slots_[slot];
-        if (!s.alive()) {
-            dead_pending_.push_back(p);
-            continue;
-        }
-        fresh_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, s.trigger,
-                                 s.kind == Kind::mover});
-        float ignored = 0.0f;
-        update(fresh_.back(), s, ignored);
-        ++fresh_begin[s.layer + 1u];
-    }
-    for (std::size_t l = 0; l < static_cast<std::size_t>(LayerTable::kMaxLayers); ++l)
-        fresh_begin[l + 1] += fresh_begin[l];
-    std::sort(fresh_.begin(), fresh_.end(), [](const SortKey& a, const SortKey& b) {
-        return a.layer < b.layer || (a.layer == b.layer && x_less(a, b));
-    });
-    // One pass in the order of the keys drops the removed ones, updates the others from
-    // their slots, which are fetched a few keys ahead, and merges the fresh ones in: the keys
-    // are read and written front to back, and only a slot's one cache line is read for each.
-    // Where the fresh keys put the writing ahead of the reading, the keys about to be
-    // written over wait in a short queue. It counts each layer's keys, which stay in the order
-    // of the layers, and notes each key that lies below one before it in its layer: the only
-    // ones the sort has to move.
+    // One pass in the order of the keys drops the removed ones and updates the others from
+    // their slots, which are fetched a few keys ahead: the keys are read and written front to
+    // back, and only a slot's one cache line is read for each. It counts each layer's keys
+    // kept, which stay in the order of the layers, and notes each key that now lies below
+    // one before it in its layer: the only ones the sort has to move.
     span_.fill(0.0f);
     displaced_.clear();
     const std::size_t count = keys_.size();
     const auto was_begin = layer_begin_;
-    make_room(keys_, count + fresh_.size());
-    keys_.resize(count + fresh_.size());
-    waiting_.clear();
-    std::size_t waiting_head = 0;
-    std::size_t next_in = 0;  // the next key of the pass (waiting if below read_to)
-    std::size_t read_to = 0;  // keys below it were taken out of keys_
-    auto take = [&]() -> SortKey {
-        ++next_in;
-        if (waiting_head < waiting_.size()) {
-            const SortKey k = waiting_[waiting_head++];
-            if (waiting_head == waiting_.size()) {
-                waiting_.clear();
-                waiting_head = 0;
-            }
-            return k;
-        }
-        read_to = next_in;
-        return keys_[next_in - 1];
-    };
     std::size_t kept = 0;
-    auto put = [&](const SortKey& k) {
-        for (; read_to <= kept && read_to < count; ++read_to) waiting_.push_back(keys_[read_to]);
-        keys_[kept++] = k;
-    };
     for (std::size_t l = 0; l < static_cast<std::size_t>(LayerTable::kMaxLayers); ++l) {
         const std::size_t begin = was_begin[l], end = was_begin[l + 1];
         layer_begin_[l] = static_cast<std::uint32_t>(kept);
-        const std::size_t fresh_end = fresh_begin[l + 1];
-        std::size_t f = fresh_begin[l];
-        if (begin == end && f == fresh_end) continue;
+        if (begin == end) continue;
         if ((leave >> l) & 1u) {
-            // Never fresh keys here: left where they are when nothing moved them.
-            if (waiting_head == waiting_.size() && kept == next_in) {
-                kept += end - begin;
-                next_in = read_to = end;
-                continue;
-            }
-            for (std::size_t i = begin; i < end; ++i) put(take());
+            if (kept != begin)
+                std::copy(keys_.begin() + static_cast<std::ptrdiff_t>(begin),
+                          keys_.begin() + static_cast<std::ptrdiff_t>(end),
+                          keys_.begin() + static_cast<std::ptrdiff_t>(kept));
+            kept += end - begin;
             continue;
         }
         // Removed slots are freed in the order of their keys at the latest refresh. In a layer
@@ -554,23 +502,10 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         std::uint32_t top_slot = 0;
         bool first = true;
         float widest = 0.0f;
-        auto place = [&](const SortKey& out) {
-            if (first) {
-                first = false;
-                top_x = out.lo_x;
-                top_slot = out.slot;
-            } else if (key_less(out.lo_x, out.slot, top_x, top_slot)) {
-                displaced_.push_back(static_cast<std::uint32_t>(kept));
-            } else {
-                top_x = out.lo_x;
-                top_slot = out.slot;
-            }
-            put(out);
-        };
         for (std::size_t i = begin; i < end; ++i) {
-            if (i + kFetchAhead < count && i + kFetchAhead >= read_to)
+            if (i + kFetchAhead < count)
                 __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
-            const SortKey k = take();
+            const SortKey k = keys_[i];
             Slot& s = slots_[k.slot];
             if (!s.alive()) {
                 if (was_left)
@@ -584,12 +519,19 @@ void CollisionWorld::refresh(std::uint64_t frame) {
             // would wait for the store.
             SortKey out = k;
             update(out, s, widest);
-            for (; f < fresh_end && x_less(fresh_[f], out); ++f) place(fresh_[f]);
-            place(out);
+            keys_[kept] = out;
+            if (first) {
+                first = false;
+                top_x = out.lo_x;
+                top_slot = k.slot;
+            } else if (key_less(out.lo_x, k.slot, top_x, top_slot)) {
+                displaced_.push_back(static_cast<std::uint32_t>(kept));
+            } else {
+                top_x = out.lo_x;
+                top_slot = k.slot;
+            }
+            ++kept;
         }
-        for (; f < fresh_end; ++f) place(fresh_[f]);
-        for (std::size_t i = fresh_begin[l]; i < fresh_end; ++i)
-            widest = std::max(widest, fresh_[i].hi_x - fresh_[i].lo_x);
         span_[l] = widest;
         if (!late_removed_.empty()) {
             std::sort(late_removed_.begin(), late_removed_.end(), [](const auto& a, const auto& b) {
@@ -601,22 +543,34 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     }
     layer_begin_[LayerTable::kMaxLayers] = static_cast<std::uint32_t>(kept);
     keys_.resize(kept);
-    for (const std::int32_t p : dead_pending_) free_slots_.push_back(p);
+    const std::size_t sorted = kept;
+    make_room(keys_, kept + pending_.size());
+    for (const std::int32_t p : pending_) {
+        const auto slot = static_cast<std::uint32_t>(p);
+        Slot& s = slots_[slot];
+        if (s.alive()) {
+            keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, s.trigger,
+                                    s.kind == Kind::mover});
+            update(keys_.back(), s, span_[s.layer]);
+        } else {
+            free_slots_.push_back(p);
+        }
+    }
     pending_.clear();
     loose_.clear();
     skipped_ = leave;
     changed_layers_ = 0;
-    sort_keys();
+    sort_keys(sorted);
     tree_valid_ = false;
     refreshed_frame_ = frame;
 }
 
-void CollisionWorld::sort_keys() {
-    // The keys were in order at the latest step, each layer's keys together (layer_begin_
-    // says where), and have barely moved since: insertion sort is linear for them. It gives
-    // up for a full sort of the layer when they moved a lot. Only the keys the refresh found
-    // below a greater one before them (displaced_, in order) move: each other key is not less
-    // than every key before it, so it would stay where it is.
+void CollisionWorld::sort_keys(std::size_t sorted) {
+    // The first `sorted` keys were in order at the latest step, each layer's keys together
+    // (layer_begin_ says where), and have barely moved since: insertion sort is linear for
+    // them. It gives up for a full sort of the layer when they moved a lot. Only the keys
+    // the refresh found below a greater one before them (displaced_, in order) move: each
+    // other key is not less than every key before it, so it would stay where it is.
     auto less = [](const SortKey& a, const SortKey& b) { return x_less(a, b); };
     std::size_t d = 0;
     while (d < displaced_.size()) {
@@ -639,6 +593,31 @@ void CollisionWorld::sort_keys() {
                 while (d < displaced_.size() && displaced_[d] < end) ++d;
                 break;
             }
+        }
+    }
+    // The keys registered since then (shots just fired, anywhere along x) are sorted apart and
+    // merged in from the back, so that none of them travels the whole way one place at a time.
+    const std::size_t n = keys_.size();
+    if (sorted < n) {
+        auto layer_less = [](const SortKey& a, const SortKey& b) {
+            return a.layer < b.layer || (a.layer == b.layer && x_less(a, b));
+        };
+        fresh_.assign(keys_.begin() + static_cast<std::ptrdiff_t>(sorted), keys_.end());
+        std::sort(fresh_.begin(), fresh_.end(), layer_less);
+        std::array<std::uint32_t, LayerTable::kMaxLayers> fresh_in_layer{};
+        for (const SortKey& k : fresh_) ++fresh_in_layer[k.layer];
+        std::size_t i = sorted, j = fresh_.size(), w = n;
+        while (j > 0) {
+            --w;
+            if (i > 0 && layer_less(fresh_[j - 1], keys_[i - 1]))
+                keys_[w] = keys_[--i];
+            else
+                keys_[w] = fresh_[--j];
+        }
+        std::uint32_t before = 0;
+        for (std::size_t l = 0; l < fresh_in_layer.size(); ++l) {
+            before += fresh_in_layer[l];
+            layer_begin_[l + 1] += before;
         }
     }
 }

@@ -372,8 +372,8 @@ class CollisionWorld : public System, public TransformWatcher {
     // The low x a told slot's key has (or had, at the latest refresh, while the slot has not
     // started a new path since) from the slot as it stands.
     float low_x_at_refresh(const Slot& s) const;
-    // Sorts keys_ (by moving the displaced_ ones).
-    void sort_keys();
+    // Sorts keys_; the first `sorted` keys were in order at the latest step.
+    void sort_keys(std::size_t sorted);
     void build_query_tree();
     // The slots of these layers whose bounds may meet `box`, and those registered or moved
     // since the refresh (of any layer), in the order along x.
@@ -429,11 +429,8 @@ class CollisionWorld : public System, public TransformWatcher {
     std::vector<std::uint32_t> found_;  // query's keys
     // Places of the keys the refresh found below a greater key of their layer, in order.
     std::vector<std::uint32_t> displaced_;
-    // The refresh's keys registered since the refresh before, those registered and removed
-    // meanwhile, and the keys waiting to be merged past.
-    std::vector<SortKey> fresh_;
-    std::vector<std::int32_t> dead_pending_;
-    std::vector<SortKey> waiting_;
+    std::vector<SortKey, BigArrayAllocator<SortKey>>
+        fresh_;  // sort_keys' room for the keys registered since
     std::vector<float> tree_;
     std::size_t tree_leaves_ = 0;
     bool tree_valid_ = false;
