@@ -44,8 +44,9 @@ void Object::tell_watcher() {
     if (TransformWatcher* watcher = engine_->transform_watcher()) watcher->transform_changed(*this);
 }
 
-void Object::tell_watcher_moved() {
-    if (TransformWatcher* watcher = engine_->transform_watcher()) watcher->position_changed(*this);
+void Object::tell_watcher_moved(Vec3 p) {
+    if (TransformWatcher* watcher = engine_->transform_watcher())
+        watcher->position_changed(*this, p);
 }
 
 const std::vector<Object*>& Object::no_children() {
@@ -71,14 +72,21 @@ Quat Object::parented_world_rotation() const { return parent_->world_rotation() 
 Vec3 Object::parented_world_scale() const { return parent_->world_scale() * local_scale_; }
 
 void Object::set_world_position(Vec3 p) {
+    // The way of most moves (shots, enemies) apart: with the other one's vector work in the
+    // same function, the compiler splits p through the stack on both ways, which stalls.
     if (!parent_) {
         local_position_ = p;
-    } else {
-        const Vec3 in_parent =
-            rotate(glm::inverse(parent_->world_rotation()), p - parent_->world_position());
-        local_position_ = in_parent / parent_->world_scale();
+        moved(p);
+        return;
     }
-    moved();
+    set_parented_world_position(p);
+}
+
+void Object::set_parented_world_position(Vec3 p) {
+    const Vec3 in_parent =
+        rotate(glm::inverse(parent_->world_rotation()), p - parent_->world_position());
+    local_position_ = in_parent / parent_->world_scale();
+    moved(local_position_);
 }
 
 void Object::set_world_rotation(Quat q) {

@@ -20,7 +20,11 @@ class TransformWatcher {
   public:
     virtual void transform_changed(Object& object) = 0;
     // Only the position changed (the watched objects have no parent): most moves are these.
-    virtual void position_changed(Object& object) = 0;
+    // `position` is the new one, handed over as it is at hand, rather than read back.
+    virtual void position_changed(Object& object, Vec3 position) = 0;
+    // What sort of watcher this is: the address its sort gave when it was made, so that the
+    // code of that sort can tell its own watchers without a dynamic_cast.
+    const void* kind() const { return kind_; }
     // Asks the memory for what transform_changed will read for the object of this key: the
     // watcher's entry of that key, in the array it names with watch_slots(). Not virtual, as
     // the update pass asks for every object it updates.
@@ -29,6 +33,7 @@ class TransformWatcher {
     }
 
   protected:
+    explicit TransformWatcher(const void* kind) : kind_(kind) {}
     ~TransformWatcher() = default;
     // Where the entries by key begin (again whenever they move), and the size of one.
     void watch_slots(const void* slots, std::size_t slot_bytes) {
@@ -37,6 +42,7 @@ class TransformWatcher {
     }
 
   private:
+    const void* kind_;
     const char* slots_ = nullptr;
     std::size_t slot_bytes_ = 0;
 };
@@ -110,7 +116,7 @@ class Object {
     Vec3 local_scale() const { return local_scale_; }
     void set_local_position(Vec3 p) {
         local_position_ = p;
-        moved();
+        moved(p);
     }
     void set_local_rotation(Quat q) {
         local_rotation_ = q;
@@ -155,15 +161,16 @@ class Object {
     Vec3 parented_world_position() const;
     Quat parented_world_rotation() const;
     Vec3 parented_world_scale() const;
+    [[gnu::noinline]] void set_parented_world_position(Vec3 p);
     void changed() {
         if (watch_key_ >= 0) tell_watcher();
     }
-    // A change of the position alone.
-    void moved() {
-        if (watch_key_ >= 0) tell_watcher_moved();
+    // A change of the position alone, to `p` (the new local position).
+    void moved(Vec3 p) {
+        if (watch_key_ >= 0) tell_watcher_moved(p);
     }
     void tell_watcher();
-    void tell_watcher_moved();
+    void tell_watcher_moved(Vec3 p);
     // What every frame reads (the update pass, the collision step) comes first, in the
     // first kHotBytes bytes, so that it can be fetched ahead.
     Object* parent_ = nullptr;

@@ -115,10 +115,30 @@ struct Placement {
 
 }  // namespace
 
-CollisionWorld::CollisionWorld(LayerTable layers) : layers_(std::move(layers)) {}
+namespace {
+// The address that marks a transform watcher as a collision world.
+constexpr char kWorldKind = 0;
+}  // namespace
+
+CollisionWorld::CollisionWorld(LayerTable layers)
+    : TransformWatcher(&kWorldKind), layers_(std::move(layers)) {}
 
 CollisionWorld::CollisionWorld(const nlohmann::json& layer_table, const std::string& source)
-    : layers_(LayerTable::parse(layer_table, source)) {}
+    : TransformWatcher(&kWorldKind), layers_(LayerTable::parse(layer_table, source)) {}
+
+CollisionWorld* CollisionWorld::of(Engine& engine) {
+    if (TransformWatcher* watcher = engine.transform_watcher();
+        watcher && watcher->kind() == &kWorldKind)
+        return static_cast<CollisionWorld*>(watcher);
+    // Not yet watching: found among the systems, and from now on the engine's watcher (it
+    // is told of nothing until a collider gives an object a watch key).
+    CollisionWorld* world = engine.system<CollisionWorld>();
+    if (world && !engine.transform_watcher()) {
+        if (!world->engine_) world->engine_ = &engine;
+        engine.set_transform_watcher(world);
+    }
+    return world;
+}
 
 CollisionWorld::~CollisionWorld() {
     // Components that outlive the world (an engine torn down in an odd order) must not
@@ -269,6 +289,13 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
         s.kind = Kind::told;
         object.set_watch_key(index);
     }
+    if (s.kind != Kind::told) {
+        ++untold_count_;
+        ++untold_in_layer_[s.layer];
+    }
+    if (s.kind == Kind::mover) ++movers_live_;
+    ++live_in_layer_[s.layer];
+    changed_layers_ |= 1u << s.layer;
     // Its path begins where it is registered.
     make_box(static_cast<std::size_t>(index));
     s.previous_center = s.center;
@@ -278,8 +305,34 @@ std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, Charac
     return index;
 }
 
+namespace {
+
+// The bounds of a box of centre `center` and half extents `extent` over its path from
+// `previous`, as the refresh makes a key's: the same operations wherever they are made.
+[[gnu::always_inline]] inline Aabb path_bounds(Vec3 center, Vec3 previous, Vec3 extent) {
+    const Vec3 motion = center - previous;
+    const Aabb now{center - extent, center + extent};
+    return now.merged(Aabb{now.lo - motion, now.hi - motion});
+}
+
+// A shape gone to NaN pairs with nothing and keeps the order a strict one.
+float key_low_x(float x) { return std::isnan(x) ? kInfinity : x; }
+float key_high_x(float x) { return std::isnan(x) ? -kInfinity : x; }
+
+}  // namespace
+
+float CollisionWorld::low_x_at_refresh(const Slot& s) const {
+    // Its path began at the step before (steps_ - 1) if it moved then: that refresh made its
+    // key over the path, as any would have; otherwise from where it stands alone.
+    const Vec3 from = s.path_step + 1 == steps_ ? s.previous_center : s.center;
+    return key_low_x(path_bounds(s.center, from, s.extent).lo.x);
+}
+
 void CollisionWorld::set_center(Slot& s, float x, float y, float z) const {
     if (s.path_step != steps_) {
+        // In a layer the latest refresh left alone, the key it had there is made no more from
+        // the slot once its path begins anew: kept for the order of removals (see refresh()).
+        if ((skipped_ >> s.layer) & 1u) s.low_x_before = low_x_at_refresh(s);
         s.previous_center = s.center;
         s.path_step = steps_;
     }
@@ -320,10 +373,9 @@ void CollisionWorld::transform_changed(Object& object) {
     make_box(static_cast<std::size_t>(object.watch_key()));
 }
 
-void CollisionWorld::position_changed(Object& object) {
-    // The offset and the extent stay: only the object's position and the slot are read.
+void CollisionWorld::position_changed(Object& object, Vec3 p) {
+    // The offset and the extent stay: only the slot is read.
     Slot& s = slots_[static_cast<std::size_t>(object.watch_key())];
-    const Vec3 p = object.local_position();
     set_center(s, p.x + s.offset.x, p.y + s.offset.y, p.z + s.offset.z);
 }
 
@@ -339,6 +391,13 @@ void CollisionWorld::remove_slot(std::int32_t index) {
     Component*& owner = owners_[static_cast<std::size_t>(index)];
     if (s.kind == Kind::told && owner->object().watch_key() == index)
         owner->object().set_watch_key(-1);
+    if (s.kind != Kind::told) {
+        --untold_count_;
+        --untold_in_layer_[s.layer];
+    }
+    if (s.kind == Kind::mover) --movers_live_;
+    --live_in_layer_[s.layer];
+    changed_layers_ |= 1u << s.layer;
     s.kind = Kind::none;
     owner = nullptr;
     // Its key, if it has one, goes at the next refresh; the slot is free only then.
@@ -346,6 +405,15 @@ void CollisionWorld::remove_slot(std::int32_t index) {
 }
 
 void CollisionWorld::on_object_removed(Object& object) {
+    // Its colliders and movers were disabled, and so left the world, right before; this is
+    // for one enabled again meanwhile (by a script's on_disable). A told slot is found by
+    // the object's watch key; the others, rare, by a look at every component.
+    if (const std::int32_t key = object.watch_key(); key >= 0) {
+        auto* collider = static_cast<Collider*>(owners_[static_cast<std::size_t>(key)]);
+        remove_slot(key);
+        collider->slot_ = -1;
+    }
+    if (untold_count_ == 0) return;
     for (const auto& c : object.components()) {
         if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->slot_ >= 0) {
             remove_slot(collider->slot_);
@@ -360,55 +428,120 @@ void CollisionWorld::on_object_removed(Object& object) {
 
 // --- refresh: every slot's shape and path, sorted along x -------------------------------
 
+std::uint32_t CollisionWorld::layers_to_leave() const {
+    // A mover may ask for any layer at any moment.
+    if (movers_live_ > 0) return 0;
+    std::uint32_t present = 0;
+    for (std::size_t l = 0; l < live_in_layer_.size(); ++l)
+        if (live_in_layer_[l] > 0) present |= 1u << l;
+    std::uint32_t leave = 0;
+    for (std::uint32_t rest = present & ~changed_layers_; rest; rest &= rest - 1) {
+        const auto l = static_cast<std::size_t>(std::countr_zero(rest));
+        if (untold_in_layer_[l] == 0 && (layers_.touch_mask(static_cast<int>(l)) & present) == 0)
+            leave |= 1u << l;
+    }
+    return leave;
+}
+
 void CollisionWorld::refresh(std::uint64_t frame) {
     // A key's bounds: of its box where it stands now and where it stood at the latest step.
-    auto update = [this](SortKey& k, Slot& s) {
+    // `widest`: the widest key of its layer so far.
+    const std::uint32_t step = steps_;
+    auto update = [this, step](SortKey& k, Slot& s, float& widest) {
         if (s.kind != Kind::told) {
             make_box(k.slot);
-        } else if (s.path_step != steps_) {
+        } else if (s.path_step != step) {
             // Not moved since the latest step: its path begins where it stands.
             s.previous_center = s.center;
-            s.path_step = steps_;
+            s.path_step = step;
         }
-        const Vec3 motion = s.center - s.previous_center;
-        const Aabb now{s.center - s.extent, s.center + s.extent};
-        const Aabb b = now.merged(Aabb{now.lo - motion, now.hi - motion});
-        // A shape gone to NaN pairs with nothing and keeps the order a strict one.
-        k.lo_x = std::isnan(b.lo.x) ? kInfinity : b.lo.x;
-        k.hi_x = std::isnan(b.hi.x) ? -kInfinity : b.hi.x;
+        const Aabb b = path_bounds(s.center, s.previous_center, s.extent);
+        k.lo_x = key_low_x(b.lo.x);
+        k.hi_x = key_high_x(b.hi.x);
         k.lo_y = b.lo.y;
         k.hi_y = b.hi.y;
         k.lo_z = b.lo.z;
         k.hi_z = b.hi.z;
-        if (const float span = k.hi_x - k.lo_x; span > span_[k.layer]) span_[k.layer] = span;
+        if (const float span = k.hi_x - k.lo_x; span > widest) widest = span;
     };
+    // A layer whose keys nothing can meet (no layer it touches has a collider: the enemies
+    // while no shot of the player flies), where nothing came or went since the latest
+    // refresh, and whose slots are all told, is left as it is: its keys stay where they were,
+    // and its slots keep their paths, which begin anew at their next move. No mover may be
+    // registered (its queries read any layer). Such a layer is refreshed again as soon as a
+    // collider comes or goes in it or in a layer it touches.
+    const std::uint32_t leave = layers_to_leave();
     // One pass in the order of the keys drops the removed ones and updates the others from
     // their slots, which are fetched a few keys ahead: the keys are read and written front to
     // back, and only a slot's one cache line is read for each. It counts each layer's keys
-    // kept, which stay in the order of the layers.
+    // kept, which stay in the order of the layers, and notes each key that now lies below
+    // one before it in its layer: the only ones the sort has to move.
     span_.fill(0.0f);
+    displaced_.clear();
     const std::size_t count = keys_.size();
+    const auto was_begin = layer_begin_;
     std::size_t kept = 0;
-    std::array<std::uint32_t, LayerTable::kMaxLayers> kept_in_layer{};
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kFetchAhead < count) __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
-        const SortKey k = keys_[i];
-        Slot& s = slots_[k.slot];
-        if (!s.alive()) {
-            free_slots_.push_back(static_cast<std::int32_t>(k.slot));
+    for (std::size_t l = 0; l < static_cast<std::size_t>(LayerTable::kMaxLayers); ++l) {
+        const std::size_t begin = was_begin[l], end = was_begin[l + 1];
+        layer_begin_[l] = static_cast<std::uint32_t>(kept);
+        if (begin == end) continue;
+        if ((leave >> l) & 1u) {
+            if (kept != begin)
+                std::copy(keys_.begin() + static_cast<std::ptrdiff_t>(begin),
+                          keys_.begin() + static_cast<std::ptrdiff_t>(end),
+                          keys_.begin() + static_cast<std::ptrdiff_t>(kept));
+            kept += end - begin;
             continue;
         }
-        keys_[kept] = k;
-        update(keys_[kept], s);
-        ++kept_in_layer[k.layer];
-        ++kept;
+        // Removed slots are freed in the order of their keys at the latest refresh. In a layer
+        // that refresh left alone, that is not the order they stand in: it is made again.
+        const bool was_left = (skipped_ >> l) & 1u;
+        late_removed_.clear();
+        // The greatest key so far of the layer.
+        float top_x = 0.0f;
+        std::uint32_t top_slot = 0;
+        bool first = true;
+        float widest = 0.0f;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + kFetchAhead < count)
+                __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
+            const SortKey k = keys_[i];
+            Slot& s = slots_[k.slot];
+            if (!s.alive()) {
+                if (was_left)
+                    late_removed_.emplace_back(
+                        s.path_step == steps_ ? s.low_x_before : low_x_at_refresh(s), k.slot);
+                else
+                    free_slots_.push_back(static_cast<std::int32_t>(k.slot));
+                continue;
+            }
+            // Made apart and stored whole: read back from the array, the parts just written
+            // would wait for the store.
+            SortKey out = k;
+            update(out, s, widest);
+            keys_[kept] = out;
+            if (first) {
+                first = false;
+                top_x = out.lo_x;
+                top_slot = k.slot;
+            } else if (key_less(out.lo_x, k.slot, top_x, top_slot)) {
+                displaced_.push_back(static_cast<std::uint32_t>(kept));
+            } else {
+                top_x = out.lo_x;
+                top_slot = k.slot;
+            }
+            ++kept;
+        }
+        span_[l] = widest;
+        if (!late_removed_.empty()) {
+            std::sort(late_removed_.begin(), late_removed_.end(), [](const auto& a, const auto& b) {
+                return key_less(a.first, a.second, b.first, b.second);
+            });
+            for (const auto& r : late_removed_)
+                free_slots_.push_back(static_cast<std::int32_t>(r.second));
+        }
     }
-    std::uint32_t at = 0;
-    for (std::size_t l = 0; l < kept_in_layer.size(); ++l) {
-        layer_begin_[l] = at;
-        at += kept_in_layer[l];
-    }
-    layer_begin_[kept_in_layer.size()] = at;
+    layer_begin_[LayerTable::kMaxLayers] = static_cast<std::uint32_t>(kept);
     keys_.resize(kept);
     const std::size_t sorted = kept;
     make_room(keys_, kept + pending_.size());
@@ -418,13 +551,15 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         if (s.alive()) {
             keys_.push_back(SortKey{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, slot, s.layer, s.trigger,
                                     s.kind == Kind::mover});
-            update(keys_.back(), s);
+            update(keys_.back(), s, span_[s.layer]);
         } else {
             free_slots_.push_back(p);
         }
     }
     pending_.clear();
     loose_.clear();
+    skipped_ = leave;
+    changed_layers_ = 0;
     sort_keys(sorted);
     tree_valid_ = false;
     refreshed_frame_ = frame;
@@ -433,14 +568,17 @@ void CollisionWorld::refresh(std::uint64_t frame) {
 void CollisionWorld::sort_keys(std::size_t sorted) {
     // The first `sorted` keys were in order at the latest step, each layer's keys together
     // (layer_begin_ says where), and have barely moved since: insertion sort is linear for
-    // them. It gives up for a full sort of the layer when they moved a lot.
+    // them. It gives up for a full sort of the layer when they moved a lot. Only the keys
+    // the refresh found below a greater one before them (displaced_, in order) move: each
+    // other key is not less than every key before it, so it would stay where it is.
     auto less = [](const SortKey& a, const SortKey& b) { return x_less(a, b); };
-    for (std::size_t l = 0; l < static_cast<std::size_t>(LayerTable::kMaxLayers); ++l) {
+    std::size_t d = 0;
+    while (d < displaced_.size()) {
+        const std::size_t l = keys_[displaced_[d]].layer;
         const std::size_t begin = layer_begin_[l], end = layer_begin_[l + 1];
-        if (end - begin < 2) continue;
         std::size_t budget = kSortMovesPerKey * (end - begin) + kSortMovesAtLeast;
-        for (std::size_t i = begin + 1; i < end; ++i) {
-            if (!less(keys_[i], keys_[i - 1])) continue;  // most keys are still in place
+        for (; d < displaced_.size() && displaced_[d] < end; ++d) {
+            const std::size_t i = displaced_[d];
             const SortKey k = keys_[i];
             std::size_t j = i;
             do {
@@ -452,6 +590,7 @@ void CollisionWorld::sort_keys(std::size_t sorted) {
             if (budget == 0) {
                 std::sort(keys_.begin() + static_cast<std::ptrdiff_t>(begin),
                           keys_.begin() + static_cast<std::ptrdiff_t>(end), less);
+                while (d < displaced_.size() && displaced_[d] < end) ++d;
                 break;
             }
         }

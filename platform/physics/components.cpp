@@ -14,15 +14,11 @@ using nlohmann::json;
 
 namespace {
 
-// The world a registered collider is in: the engine's transform watcher, as a rule (one
-// cast, where a search of the systems takes several).
-CollisionWorld* registered_world(const Component& c) {
-    if (auto* world = dynamic_cast<CollisionWorld*>(c.engine().transform_watcher())) return world;
-    return c.engine().system<CollisionWorld>();
-}
+// The world a registered collider is in: the engine's, which watches its objects.
+CollisionWorld* registered_world(const Component& c) { return CollisionWorld::of(c.engine()); }
 
 CollisionWorld& world_of(const Component& c, const char* type) {
-    auto* world = c.engine().system<CollisionWorld>();
+    auto* world = CollisionWorld::of(c.engine());
     if (!world)
         throw FieldFault(type, "", "this engine has no collision world (install_physics_system)");
     return *world;

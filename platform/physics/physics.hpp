@@ -282,7 +282,12 @@ class CollisionWorld : public System, public TransformWatcher {
     // An object without a parent tells the world when it moves; the bounds of its collider
     // are made then, where the object is at hand, and the step reads them from its slot.
     void transform_changed(Object& object) override;
-    void position_changed(Object& object) override;
+    void position_changed(Object& object, Vec3 position) override;
+
+    // The engine's collision world, found without a search of its systems or a dynamic_cast
+    // once it watches the engine's objects (from its first collider on); null when the engine
+    // has none.
+    static CollisionWorld* of(Engine& engine);
 
   private:
     friend class Collider;
@@ -304,9 +309,11 @@ class CollisionWorld : public System, public TransformWatcher {
         Vec3 previous_center{0.0f};  // where it stood at the latest step
         // Told only: the collider's centre turned and scaled as its object stands.
         Vec3 offset{0.0f};
-        // The step (steps_, as a byte: every live slot is refreshed at every step) whose path
-        // previous_center began.
-        std::uint8_t path_step = 0;
+        // The step (steps_) whose path previous_center began.
+        std::uint32_t path_step = 0;
+        // Told, in a layer the latest refresh left alone, once its path began anew since: the
+        // low x its key had at that refresh (see refresh()).
+        float low_x_before = 0.0f;
         std::uint8_t query_mark = 0;
         std::uint8_t layer = 0;
         Kind kind : 2 = Kind::none;
@@ -360,6 +367,11 @@ class CollisionWorld : public System, public TransformWatcher {
     // A collider's sizes changed.
     void sizes_changed(std::int32_t slot);
     void refresh(std::uint64_t frame);
+    // The layers whose keys this refresh may leave as they are (see refresh()).
+    std::uint32_t layers_to_leave() const;
+    // The low x a told slot's key has (or had, at the latest refresh, while the slot has not
+    // started a new path since) from the slot as it stands.
+    float low_x_at_refresh(const Slot& s) const;
     // Sorts keys_; the first `sorted` keys were in order at the latest step.
     void sort_keys(std::size_t sorted);
     void build_query_tree();
@@ -387,9 +399,25 @@ class CollisionWorld : public System, public TransformWatcher {
     std::vector<std::int32_t> pending_;  // registered since the latest refresh
     std::vector<std::int32_t> loose_;    // movers moved since the latest refresh
     std::size_t live_count_ = 0;
+    // Live slots that are not told (movers, colliders of objects with a parent, further
+    // colliders of one object): while there are none, a removed object is looked up by its
+    // watch key alone.
+    std::size_t untold_count_ = 0;
     // Grows by one at every step: a slot whose path_step is behind starts a new path when its
     // box is next made or refreshed.
-    std::uint8_t steps_ = 1;
+    std::uint32_t steps_ = 1;
+    // Live slots by layer (registered ones waiting for the refresh too), and those of them
+    // that are not told; live movers.
+    std::array<std::uint32_t, LayerTable::kMaxLayers> live_in_layer_{};
+    std::array<std::uint32_t, LayerTable::kMaxLayers> untold_in_layer_{};
+    std::size_t movers_live_ = 0;
+    // Layers in which a slot was registered or removed since the latest refresh.
+    std::uint32_t changed_layers_ = 0;
+    // Layers the latest refresh left alone: nothing could meet their keys (see refresh()).
+    std::uint32_t skipped_ = 0;
+    // A refresh's removed keys of a layer left alone at the refresh before: their low x there
+    // and their slot.
+    std::vector<std::pair<float, std::uint32_t>> late_removed_;
 
     // Refreshed slots by layer, each layer's sorted by the low x of their bounds (ties by
     // slot), with a max-tree of the high x for queries.
@@ -399,6 +427,8 @@ class CollisionWorld : public System, public TransformWatcher {
     // Each layer's widest key along x (high less low x) at the latest refresh.
     std::array<float, LayerTable::kMaxLayers> span_{};
     std::vector<std::uint32_t> found_;  // query's keys
+    // Places of the keys the refresh found below a greater key of their layer, in order.
+    std::vector<std::uint32_t> displaced_;
     std::vector<SortKey, BigArrayAllocator<SortKey>>
         fresh_;  // sort_keys' room for the keys registered since
     std::vector<float> tree_;

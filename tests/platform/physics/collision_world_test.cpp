@@ -136,6 +136,40 @@ TEST(CollisionWorld, WhatAShotReachesFirstInAFrameIsReportedFirst) {
     EXPECT_EQ(s.step().events, (std::vector<std::string>{"collision 2 3", "collision 1 3"}));
 }
 
+TEST(CollisionWorld, AColliderThatWalkedWhileNothingCouldMeetItSweepsOnlyItsLatestMove) {
+    // The target walks for a few frames with no shot anywhere (nothing its layer touches),
+    // then, in the frame the shot appears, moves once more: what counts is that last move
+    // alone, swept, as for any collider.
+    const struct {
+        const char* name;
+        float shot_x;
+        float last_x;  // where the target ends the frame the shot appears in
+        bool begins;
+    } cases[] = {
+        {"crosses the shot in its last move", 4.0f, 5.5f, true},
+        {"passed where the shot lies before", 1.5f, 3.0f, false},
+        {"ends on the shot", 3.2f, 3.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s(R"({"templates":[{"name":"Shot","components":[
+                       {"type":"Collider","shape":"sphere","radius":0.3,"layer":"player_shot"}]}],
+                   "objects":[{"name":"Target","components":[
+                       {"type":"Collider","shape":"box","size":[0.6,2,2],"layer":"enemy"}]}]})");
+        platform::Object& target = s.object("Target");
+        for (int frame = 1; frame <= 5; ++frame) {
+            target.set_local_position(Vec3(0.5f * static_cast<float>(frame), 0, 0));
+            EXPECT_TRUE(s.step().events.empty());
+        }
+        platform::Engine& e = s.engine();
+        const platform::Object& shot = e.spawn(*e.find_template("Shot"), Vec3(c.shot_x, 0, 0));
+        target.set_local_position(Vec3(c.last_x, 0, 0));
+        const std::vector<std::string> begun{"collision " + std::to_string(target.id()) + " " +
+                                             std::to_string(shot.id())};
+        EXPECT_EQ(s.step().events, c.begins ? begun : std::vector<std::string>{});
+    }
+}
+
 TEST(CollisionWorld, AnObjectRemovedInACallbackHearsNothingMoreInThatStep) {
     Scene s(R"({"objects":[
       {"name":"A","components":[
@@ -265,7 +299,9 @@ struct Scatter {
 };
 
 // Lines of targets and shots: as many of each, a few targets among many shots (a soldier
-// among the enemies' fire), and wide targets, some far longer than the rest, among them.
+// among the enemies' fire), wide targets, some far longer than the rest, among them, and
+// shots that come in bursts, between which the targets' layer has nothing to meet while the
+// targets walk, come and go.
 struct LineCase {
     const char* name;
     int targets;
@@ -273,6 +309,8 @@ struct LineCase {
     int shots_per_frame;
     int touching_at_least;  // the scatter packs the line enough to matter
     bool targets_stay;      // only shots go
+    int burst = 0;          // frames of shots, then as many with none; 0: shots all along
+    float drift = 0.05f;    // how far a collider may walk in a frame
 };
 
 TEST(CollisionWorld, EveryTouchingPairIsFoundWhileCollidersComeGoAndMoveAlongTheLine) {
@@ -283,6 +321,7 @@ TEST(CollisionWorld, EveryTouchingPairIsFoundWhileCollidersComeGoAndMoveAlongThe
         {"as many targets as shots", 60, "[0.6,2,2]", 6, 100, false},
         {"one target among many shots", 1, "[0.6,2,2]", 12, 5, true},
         {"three wide targets among many shots", 3, "[9,2,2]", 12, 40, true},
+        {"targets walking between bursts of shots", 60, "[0.6,2,2]", 6, 60, false, 7, 0.6f},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,14 +341,25 @@ TEST(CollisionWorld, EveryTouchingPairIsFoundWhileCollidersComeGoAndMoveAlongThe
         int touching_seen = 0;
         for (int frame = 1; frame <= 60; ++frame) {
             SCOPED_TRACE("frame " + std::to_string(frame));
-            for (int i = 0; i < c.shots_per_frame; ++i)
+            const bool shots_fly = c.burst == 0 || (frame - 1) / c.burst % 2 == 0;
+            if (!shots_fly && (frame - 1) % c.burst == 0) {
+                // The burst is over: every shot goes.
+                for (std::size_t i = 0; i < live.size(); ++i)
+                    if (live[i]->name() == "Shot") {
+                        e.remove(*live[i]);
+                        live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+                        --i;
+                    }
+            }
+            for (int i = 0; shots_fly && i < c.shots_per_frame; ++i)
                 live.push_back(&e.spawn(*e.find_template("Shot"), Vec3(r.next(0.0f, 80.0f), 0, 0)));
             for (std::size_t i = 0; i < live.size(); ++i) {
                 platform::Object& o = *live[i];
                 const float roll = r.next(0.0f, 1.0f);
                 const bool stays = c.targets_stay && i < static_cast<std::size_t>(c.targets);
                 if (roll < 0.5f) {
-                    o.set_local_position(o.local_position() + Vec3(r.next(-0.05f, 0.05f), 0, 0));
+                    o.set_local_position(o.local_position() +
+                                         Vec3(r.next(-c.drift, c.drift), 0, 0));
                 } else if (roll < 0.53f) {
                     o.set_active(false);
                     o.set_local_position(Vec3(r.next(0.0f, 80.0f), 0, 0));
