@@ -190,11 +190,11 @@ TEST(Lifecycle, DelayedRemovalsComeDueInTimeOrderAndTheOthersWaitInTheOrderAsked
     const std::vector<platform::ObjectId> a_c_f{id("a"), id("c"), id("f")};
     const platform::ObjectId a = id("a");
     // Each frame: the objects disabled at its end, in order, and the removals still waiting.
-    const std::vector<std::pair<std::vector<std::string>, std::vector<platform::ObjectId>>>
-        frames{{{"b:disable", "d:disable"}, a_c_f},  // t = 0.25: equal times in the order asked
-               {{}, a_c_f},                          // t = 0.5
-               {{"f:disable", "c:disable"}, {a}},    // t = 0.75: the earlier time first
-               {{"a:disable"}, {}}};                 // t = 1
+    const std::vector<std::pair<std::vector<std::string>, std::vector<platform::ObjectId>>> frames{
+        {{"b:disable", "d:disable"}, a_c_f},  // t = 0.25: equal times in the order asked
+        {{}, a_c_f},                          // t = 0.5
+        {{"f:disable", "c:disable"}, {a}},    // t = 0.75: the earlier time first
+        {{"a:disable"}, {}}};                 // t = 1
     for (std::size_t frame = 0; frame < frames.size(); ++frame) {
         const std::size_t mark = probe_calls().size();
         e->step_frame();
