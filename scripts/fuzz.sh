@@ -11,6 +11,10 @@
 # fails. FUZZ_GO_ON=1 keeps a run going past such an input (a long run: every finding is saved,
 # and counted at the end). FUZZ_KEEP=1 afterwards merges what the run found into
 # tests/fixtures/fuzz/corpus/<target>/, the smallest set of inputs that covers as much.
+# FUZZ_BUILD=fuzz-fast runs a build with the undefined-behaviour sanitizer only, for long runs
+# (its corpus and findings go to build/fuzz-fast/): without the address sanitizer there is no
+# leak check and no limit on one allocation, and an access out of bounds or after a free is
+# found only where it crashes. The default build (fuzz) is the one the tests run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -20,13 +24,15 @@ targets=("$@")
 cores=$(nproc)
 jobs="${FUZZ_JOBS:-$(((cores / ${#targets[@]}) > 0 ? cores / ${#targets[@]} : 1))}"
 max_len="${FUZZ_MAX_LEN:-4096}"
+preset="${FUZZ_BUILD:-fuzz}"
+[[ $preset == fuzz || $preset == fuzz-fast ]] || { echo "fuzz: FUZZ_BUILD must be fuzz or fuzz-fast, not '$preset'" >&2; exit 2; }
 [[ $max_len =~ ^[0-9]+$ && $max_len -gt 0 ]] || { echo "fuzz: FUZZ_MAX_LEN must be a number of bytes, not '$max_len'" >&2; exit 2; }
 [[ $jobs =~ ^[0-9]+$ && $jobs -gt 0 ]] || { echo "fuzz: FUZZ_JOBS must be a number of processes, not '$jobs'" >&2; exit 2; }
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2; }
 
 bash scripts/setup.sh
-bash scripts/build.sh fuzz
-build=build/fuzz
+bash scripts/build.sh "$preset"
+build="build/$preset"
 fixtures=tests/fixtures/fuzz
 
 # Scene dictionary: the format's own words plus every component type and field name, taken
@@ -87,8 +93,13 @@ fuzz_one() {
     # Each input gets 10 s and 1 GiB; any single allocation above 512 MiB is a finding too.
     # A smaller quarantine and shorter allocation stacks than the sanitizer's defaults keep the
     # runs fast; a finding is replayed with the full ones (tests/fuzz/regression_test.cpp).
+    # A feature counts as rare (for the choice of the input to change next) while it has been
+    # seen fewer than 16 times, not 255: libFuzzer looks each rare feature up in a list on
+    # every run that hits it, which took a sixth of the time with the longer list, and as many
+    # runs reach as much coverage.
     ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=32:malloc_context_size=10" \
         "$build/fuzz_$target" -fork="$jobs" "${go_on[@]}" -max_total_time="$seconds" -timeout=10 \
+        -entropic_feature_frequency_threshold=16 \
         -rss_limit_mb=1024 -malloc_limit_mb=512 -max_len="$max_len" -dict="$dict_dir/$target.dict" \
         -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "$seeds" \
         >"$build/$target.log" 2>&1

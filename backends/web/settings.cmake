@@ -49,6 +49,17 @@ endif()
 add_compile_options(-flto)
 add_link_options(-flto)
 
+# Virtual calls whose class has only one implementation in the whole program become direct
+# calls at link time (and can then be inlined): the engine's interfaces with one implementer,
+# such as the collision world's transform watcher, called for every moved object. A virtual call
+# in WebAssembly is an indirect call through the function table, with a bounds and a signature
+# check, that the browser's compiler does not see through. Our own classes are hidden from other
+# programs (the page calls only the exported functions), which is what lets the linker see every
+# implementation of them; the C++ library's classes keep theirs. About 100 of 1,550 indirect calls
+# go; at 1,000 enemies a frame takes about 4% less time.
+add_compile_options(-fwhole-program-vtables -fvisibility=hidden)
+add_link_options(-fwhole-program-vtables)
+
 # WebAssembly features every browser with the exception instructions above already has (Chrome
 # 75, Firefox 79, Safari 15): float-to-int conversions that saturate instead of trapping (without
 # them every conversion is guarded by a range check), memory.copy/fill for the copies the

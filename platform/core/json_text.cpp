@@ -1,7 +1,9 @@
 #include "platform/core/json_text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::json_text {
 
@@ -53,16 +55,19 @@ std::string key_text(std::string_view token) {
 }  // namespace
 
 std::string line_and_column(std::string_view text, std::size_t offset) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
+    // From line break to line break (memchr, not byte by byte: every message of a refused
+    // file comes here, and a fuzzer refuses most of its inputs).
+    const std::size_t end = std::min(offset, text.size());
+    std::size_t line = 1, line_start = 0;
+    for (const char* p = text.data(); end > 0;) {
+        p = static_cast<const char*>(
+            std::memchr(p, '\n', end - static_cast<std::size_t>(p - text.data())));
+        if (!p) break;
+        ++line;
+        line_start = static_cast<std::size_t>(++p - text.data());
+        if (line_start >= end) break;
     }
-    return std::to_string(line) + ":" + std::to_string(column);
+    return std::to_string(line) + ":" + std::to_string(end - line_start + 1);
 }
 
 std::size_t skip_string(std::string_view text, std::size_t quote) {

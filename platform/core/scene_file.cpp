@@ -28,6 +28,19 @@ bool is_float(const json& v) {
     return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
 }
 
+// The steps from `from` down to `target` (each "children", index), if `target` is under it.
+bool steps_to(const ObjectBlueprint& from, const ObjectBlueprint* target,
+              std::vector<json_text::Step>& path) {
+    if (&from == target) return true;
+    for (std::size_t i = 0; i < from.children.size(); ++i) {
+        path.emplace_back(std::string("children"));
+        path.emplace_back(i);
+        if (steps_to(from.children[i], target, path)) return true;
+        path.resize(path.size() - 2);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string read_text_file(const fs::path& file) {
@@ -104,7 +117,12 @@ class FileParser {
     // its key's with `key`.
     [[noreturn]] void fail(const std::string& where, const std::string& what,
                            const json* at = nullptr, bool key = false) const {
-        throw SceneError(SceneFault{source_, where, {}, {}, position(at, key)}.message(what));
+        fail_at(where, what, position(at, key));
+    }
+    // The same with the line and column found already (empty when not known).
+    [[noreturn]] void fail_at(const std::string& where, const std::string& what,
+                              std::string position) const {
+        throw SceneError(SceneFault{source_, where, {}, {}, std::move(position)}.message(what));
     }
 
     const std::shared_ptr<const std::string>& text() const { return shared_text_; }
@@ -127,8 +145,8 @@ class FileParser {
             blueprint.name = it->get<std::string>();
         }
         if (blueprint.name.empty()) fail(where, "the object has no \"name\"", &j);
-        const std::string here = where + " " + quote(blueprint.name);
-        blueprint.place = here;
+        blueprint.place = where + " " + quote(blueprint.name);
+        const std::string& here = blueprint.place;
         for (const auto& [key, value] : j.items()) {
             if (key == "id") {
                 if (!value.is_string() || value.get<std::string>().empty())
@@ -139,12 +157,12 @@ class FileParser {
                     fail(here, "\"active\" must be true or false, got " + shown(value), &value);
                 blueprint.active = value.get<bool>();
             } else if (key == "position") {
-                blueprint.position = vector_value(value, here, "position");
+                blueprint.position = vector_value(value, [&] { return here + ", \"position\""; });
             } else if (key == "rotation") {
-                blueprint.rotation =
-                    rotation_from_euler_degrees(vector_value(value, here, "rotation"));
+                blueprint.rotation = rotation_from_euler_degrees(
+                    vector_value(value, [&] { return here + ", \"rotation\""; }));
             } else if (key == "scale") {
-                blueprint.scale = vector_value(value, here, "scale");
+                blueprint.scale = vector_value(value, [&] { return here + ", \"scale\""; });
             } else if (key != "components" && key != "children" && key != "name") {
                 fail(here,
                      "unknown key " + quote(key) +
@@ -184,14 +202,15 @@ class FileParser {
         if (!type) fail(where, "unknown component type " + quote(type_name), &*type_it);
         ComponentBlueprint blueprint;
         blueprint.type = type;
-        const std::string here = where + ", component " + type->name;
+        // Its place is made only when a message or a reference needs it.
+        auto here = [&] { return where + ", component " + type->name; };
         blueprint.fields.reserve(j.size());
         for (const auto& [key, value] : j.items()) {
             if (key == "type") continue;
             const FieldDesc* desc = type->find_field(key);
-            if (!desc) fail(here, "unknown field " + quote(key), &value, true);
+            if (!desc) fail(here(), "unknown field " + quote(key), &value, true);
             if (desc->runtime)
-                fail(here,
+                fail(here(),
                      "field " + quote(key) +
                          " is kept by the component as it runs; a scene cannot set it",
                      &value, true);
@@ -207,16 +226,17 @@ class FileParser {
             if (f.need == Need::required &&
                 std::none_of(blueprint.fields.begin(), blueprint.fields.end(),
                              [&](const FieldBlueprint& b) { return b.desc == &f; }))
-                fail(here + ", field " + quote(f.name), "required field is missing", &j);
+                fail(here() + ", field " + quote(f.name), "required field is missing", &j);
         return blueprint;
     }
 
-    // `component` is where() the component stands; the field's own place is made only when a
+    // `component()` is where the component stands; the field's own place is made only when a
     // message or a reference needs it (most fields never do).
-    void parse_field(FieldBlueprint& f, const json& v, const std::string& component,
+    template <class Place>
+    void parse_field(FieldBlueprint& f, const json& v, const Place& component,
                      const std::vector<ObjectBlueprint>* scope) {
         const FieldDesc& d = *f.desc;
-        auto where = [&] { return component + ", field " + quote(d.name); };
+        auto where = [&] { return component() + ", field " + quote(d.name); };
         auto expect = [&](bool ok) {
             if (!ok)
                 fail(where(), std::string("expected ") + to_string(d.kind) + ", got " + shown(v),
@@ -244,11 +264,11 @@ class FileParser {
                 f.value = v.get<std::string>();
                 break;
             case FieldKind::vector3:
-                f.value = vector_value(v, where(), "");
+                f.value = vector_value(v, where);
                 break;
             case FieldKind::asset_path:
                 expect(v.is_string());
-                f.value = checked_asset_path(v, where());
+                f.value = checked_asset_path(v, where);
                 break;
             case FieldKind::template_ref: {
                 expect(v.is_string());
@@ -281,8 +301,9 @@ class FileParser {
         }
     }
 
-    Vec3 vector_value(const json& v, const std::string& where, const std::string& key) {
-        auto at = [&] { return key.empty() ? where : where + ", " + quote(key); };
+    // `at()`: where the vector stands, made only for a message.
+    template <class Place>
+    Vec3 vector_value(const json& v, const Place& at) {
         if (!v.is_array() || v.size() != 3)
             fail(at(), "expected a vector [x, y, z], got " + shown(v), &v);
         Vec3 out;
@@ -294,27 +315,30 @@ class FileParser {
         return out;
     }
 
-    std::string checked_asset_path(const json& v, const std::string& where) {
+    template <class Place>
+    std::string checked_asset_path(const json& v, const Place& where) {
         const std::string text = v.get<std::string>();
         const fs::path p(text);
         if (text.empty() || p.is_absolute())
-            fail(where, "asset path " + quote(text) + " must be relative to the assets folder", &v);
+            fail(where(), "asset path " + quote(text) + " must be relative to the assets folder",
+                 &v);
         for (const auto& part : p)
             if (part == "..")
-                fail(where, "asset path " + quote(text) + " leaves the assets folder", &v);
+                fail(where(), "asset path " + quote(text) + " leaves the assets folder", &v);
         const fs::path full = context_.assets_root / p;
         std::error_code ec;
         if (!fs::is_regular_file(full, ec))
-            fail(where,
+            fail(where(),
                  "asset " + quote(text) + " not found in " +
                      escaped(context_.assets_root.string(), 300),
                  &v);
         // A link inside assets/ may still point outside it.
-        const fs::path root = fs::weakly_canonical(context_.assets_root, ec);
+        if (!canonical_assets_root_)
+            canonical_assets_root_ = fs::weakly_canonical(context_.assets_root, ec);
         const fs::path resolved = fs::weakly_canonical(full, ec);
-        const auto rel = resolved.lexically_relative(root);
+        const auto rel = resolved.lexically_relative(*canonical_assets_root_);
         if (rel.empty() || *rel.begin() == "..")
-            fail(where, "asset path " + quote(text) + " leaves the assets folder", &v);
+            fail(where(), "asset path " + quote(text) + " leaves the assets folder", &v);
         return text;
     }
 
@@ -327,6 +351,10 @@ class FileParser {
 
     // Resolves references once the blueprint trees no longer move.
     void resolve(const std::vector<ObjectBlueprint>& roots) {
+        // Most templates refer to nothing: no index of their ids is made for them.
+        if (std::none_of(pending_.begin(), pending_.end(),
+                         [&](const PendingRef& r) { return r.scope == &roots; }))
+            return;
         std::map<std::string, std::vector<const ObjectBlueprint*>> by_id;
         std::function<void(const ObjectBlueprint&)> index = [&](const ObjectBlueprint& o) {
             by_id[o.id].push_back(&o);
@@ -367,24 +395,65 @@ class FileParser {
                        pending_.end());
     }
 
-    void check_unique_explicit_ids(const std::vector<ObjectBlueprint>& roots,
-                                   const std::string& where) {
-        // Explicit ids must be unique; names may repeat (many pits are all "suelo").
-        std::map<std::string, int> count;
+    // Explicit ids must be unique; names may repeat (many pits are all "suelo"). An object
+    // whose id is its name counts as named only. The fault is the second use of an id that
+    // some use of it gives explicitly, in the order of the file; it points at that object's
+    // "id" (its "name" when the id is the name). `roots`: a scene's objects or one template.
+    void check_unique_explicit_ids(const std::vector<ObjectBlueprint>& roots) {
+        // Every object in the order of the file, then grouped by id (one list, sorted: a
+        // file of many objects makes no node per object).
+        struct Use {
+            std::string_view id;
+            std::size_t order;
+            bool explicit_id;
+            const ObjectBlueprint* object;
+            const ObjectBlueprint* root;
+        };
+        std::vector<Use> uses;
+        const ObjectBlueprint* root = nullptr;
         std::function<void(const ObjectBlueprint&)> walk = [&](const ObjectBlueprint& o) {
-            ++count[o.id];
+            uses.push_back(Use{o.id, uses.size(), o.id != o.name, &o, root});
             for (const auto& c : o.children) walk(c);
         };
-        for (const auto& r : roots) walk(r);
-        std::function<void(const ObjectBlueprint&)> check = [&](const ObjectBlueprint& o) {
-            if (count[o.id] > 1 && o.id != o.name)
-                fail(where, "object id " + quote(o.id) + " is used more than once");
-            for (const auto& c : o.children) check(c);
-        };
-        for (const auto& r : roots) check(r);
+        for (const auto& r : roots) {
+            root = &r;
+            walk(r);
+        }
+        if (uses.size() < 2) return;
+        std::sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) {
+            return a.id != b.id ? a.id < b.id : a.order < b.order;
+        });
+        // In each group, the first use after one that is explicit, or itself explicit; the
+        // fault is the earliest of these in the file.
+        const Use* fault = nullptr;
+        for (std::size_t i = 0, end = 0; i < uses.size(); i = end) {
+            bool explicit_so_far = false;
+            for (end = i; end < uses.size() && uses[end].id == uses[i].id; ++end) {
+                const Use& u = uses[end];
+                if (end > i && (u.explicit_id || explicit_so_far) &&
+                    (!fault || u.order < fault->order))
+                    fault = &u;
+                explicit_so_far = explicit_so_far || u.explicit_id;
+            }
+        }
+        if (fault)
+            fail_at(
+                fault->object->place, "object id " + quote(fault->id) + " is used more than once",
+                object_position(*fault->root, *fault->object, fault->explicit_id ? "id" : "name"));
     }
 
   private:
+    // "<line>:<column>" of the value of `key` in `object`, a blueprint of the tree `root`.
+    std::string object_position(const ObjectBlueprint& root, const ObjectBlueprint& object,
+                                const char* key) const {
+        std::vector<json_text::Step> path{std::string(root.template_root ? "templates" : "objects"),
+                                          std::size_t{root.index}};
+        if (!steps_to(root, &object, path)) return {};
+        path.emplace_back(std::string(key));
+        const auto offset = json_text::offset_of(text_, path);
+        return offset ? json_text::line_and_column(text_, *offset) : std::string();
+    }
+
     std::string position(const json* at, bool key) const {
         if (!at) return {};
         const auto path = json_text::path_to(root_, *at);
@@ -409,6 +478,8 @@ class FileParser {
     std::vector<PendingTemplate> pending_templates_;
     std::size_t objects_ = 0;
     std::size_t components_ = 0;
+    // The assets folder as the system resolves it, found once per file.
+    std::optional<fs::path> canonical_assets_root_;
 
   public:
     // Template names are resolved last, so templates may name templates defined after them.
@@ -428,7 +499,7 @@ std::unique_ptr<Template> parse_template(FileParser& parser, const json& j,
     auto holder = std::make_unique<std::vector<ObjectBlueprint>>();
     holder->push_back(parser.parse_object(j, where, holder.get(), index));
     holder->front().template_root = true;
-    parser.check_unique_explicit_ids(*holder, where);
+    parser.check_unique_explicit_ids(*holder);
     parser.resolve(*holder);
     // The tree is complete and its references point into `holder`; the template takes the
     // root by move, which keeps the child vectors (and so the targets) where they are.
@@ -499,7 +570,7 @@ std::unique_ptr<SceneBlueprint> parse_scene_json(const json& root,
     for (std::size_t i = 0; i < objects->size(); ++i)
         scene->objects.push_back(
             parser.parse_object((*objects)[i], "object " + std::to_string(i), &scene->objects, i));
-    parser.check_unique_explicit_ids(scene->objects, "objects");
+    parser.check_unique_explicit_ids(scene->objects);
     parser.resolve(scene->objects);
     parser.resolve_templates([&](const std::string& name) { return parser.find_template(name); });
     return scene;
@@ -571,23 +642,6 @@ void TemplateLibrary::load_parsed(const std::vector<ParsedFile>& files,
     for (auto& parser : parsers)
         parser->resolve_templates([&](const std::string& name) { return find(name); });
 }
-
-namespace {
-
-// The steps from `from` down to `target` (each "children", index), if `target` is under it.
-bool steps_to(const ObjectBlueprint& from, const ObjectBlueprint* target,
-              std::vector<json_text::Step>& path) {
-    if (&from == target) return true;
-    for (std::size_t i = 0; i < from.children.size(); ++i) {
-        path.emplace_back(std::string("children"));
-        path.emplace_back(i);
-        if (steps_to(from.children[i], target, path)) return true;
-        path.resize(path.size() - 2);
-    }
-    return false;
-}
-
-}  // namespace
 
 std::string build_fault_position(const std::vector<const ObjectBlueprint*>& trees,
                                  const ObjectBlueprint& object, std::size_t component,

@@ -9,7 +9,6 @@
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,13 +22,28 @@ using nlohmann::json;
 // libFuzzer's own mutator (LLVMFuzzerMutate) in the fuzz programs; anything of its shape in a test.
 using ByteMutator = std::function<std::size_t(std::uint8_t*, std::size_t, std::size_t)>;
 
+// A small generator (splitmix64): a mutation makes a handful of choices from a new seed each
+// time, and seeding a Mersenne twister cost more than the choices themselves.
+class SmallRng {
+  public:
+    explicit SmallRng(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t operator()() {
+        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+
+  private:
+    std::uint64_t state_;
+};
+
 class JsonMutator {
   public:
     explicit JsonMutator(unsigned seed) : rng_(seed) {}
 
-    std::size_t pick(std::size_t n) {
-        return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_) : 0;
-    }
+    // One of 0 .. n-1 (the bias of a remainder of 64 bits is far below anything that matters).
+    std::size_t pick(std::size_t n) { return n ? static_cast<std::size_t>(rng_() % n) : 0; }
     bool chance(int one_in) { return pick(static_cast<std::size_t>(one_in)) == 0; }
 
     json number() {
@@ -141,15 +155,31 @@ class JsonMutator {
         return types;
     }
 
-    // One structural change to a scene or template file; false when none applied.
-    bool mutate_document(json& doc) {
-        // Pointers into `doc` hold until its first change; the paths beside them for longer.
+    // The JSON pointer to `target` (found by address) inside `j`, into `at`; false if absent.
+    static bool pointer_to(json& j, const json* target, json::json_pointer& at) {
+        if (&j == target) return true;
+        if (j.is_object()) {
+            for (auto& [k, v] : j.items()) {
+                at.push_back(k);
+                if (pointer_to(v, target, at)) return true;
+                at.pop_back();
+            }
+        } else if (j.is_array()) {
+            for (std::size_t i = 0; i < j.size(); ++i) {
+                at.push_back(std::to_string(i));
+                if (pointer_to(j[i], target, at)) return true;
+                at.pop_back();
+            }
+        }
+        return false;
+    }
+
+    // What a document holds, as pointers into it (valid until its first change). The lists
+    // are kept from one mutation to the next so that their memory is reused.
+    struct Parts {
         std::vector<json*> nodes, objects, arrays, components, scene_objects;
-        std::vector<json::json_pointer> scene_object_paths;
         std::vector<std::string> names;
-        // The path is a list of keys while walking; only scene objects need it as a pointer.
-        std::vector<std::string> path;
-        std::function<void(json&)> walk = [&](json& j) {
+        void collect(json& j) {
             nodes.push_back(&j);
             if (j.is_object()) {
                 objects.push_back(&j);
@@ -157,26 +187,34 @@ class JsonMutator {
                     components.push_back(&j);
                 if (auto n = j.find("name"); n != j.end() && n->is_string()) {
                     scene_objects.push_back(&j);
-                    json::json_pointer at;
-                    for (const auto& key : path) at /= key;
-                    scene_object_paths.push_back(std::move(at));
                     names.push_back(n->get<std::string>());
                 }
-                for (auto& [k, v] : j.items()) {
-                    path.push_back(k);
-                    walk(v);
-                    path.pop_back();
-                }
+                for (auto& v : j) collect(v);
             } else if (j.is_array()) {
                 arrays.push_back(&j);
-                for (std::size_t i = 0; i < j.size(); ++i) {
-                    path.push_back(std::to_string(i));
-                    walk(j[i]);
-                    path.pop_back();
-                }
+                for (auto& v : j) collect(v);
             }
-        };
-        walk(doc);
+        }
+    };
+    static Parts& parts_of(json& doc) {
+        static Parts parts;
+        for (auto* list :
+             {&parts.nodes, &parts.objects, &parts.arrays, &parts.components, &parts.scene_objects})
+            list->clear();
+        parts.names.clear();
+        parts.collect(doc);
+        return parts;
+    }
+
+    // One structural change to a scene or template file; false when none applied.
+    bool mutate_document(json& doc) {
+        Parts& parts = parts_of(doc);
+        auto& nodes = parts.nodes;
+        auto& objects = parts.objects;
+        auto& arrays = parts.arrays;
+        auto& components = parts.components;
+        auto& scene_objects = parts.scene_objects;
+        const auto& names = parts.names;
         switch (pick(7)) {
             case 0: {  // a leaf value replaced
                 json* n = nodes[pick(nodes.size())];
@@ -246,10 +284,12 @@ class JsonMutator {
                 json moved = (*from)["components"][i];
                 // The copy goes in first, through the pointer still valid; the original is
                 // then removed through its path (the insertion may have moved it in memory).
+                json::json_pointer path_of_from;
+                pointer_to(doc, from, path_of_from);
                 json& target = (*scene_objects[b])["components"];
                 if (!target.is_array()) target = json::array();
                 target.push_back(std::move(moved));
-                json& list = doc.at(scene_object_paths[a]).at("components");
+                json& list = doc.at(path_of_from).at("components");
                 if (i < list.size()) list.erase(i);
                 return true;
             }
@@ -355,7 +395,7 @@ class JsonMutator {
     }
 
   private:
-    std::mt19937 rng_;
+    SmallRng rng_;
 };
 
 // The scene the mutator made last, as text and as the tree that text parses to. The scene

@@ -85,6 +85,24 @@ TEST(FuzzTargets, ALoadedLevelPlaysLongEnoughForShotsToFlyAndGo) {
     EXPECT_GT(removals, 0);
 }
 
+TEST(FuzzTargets, PlayStopsWhenObjectsSpawnWithoutBound) {
+    // Copies that spawn a copy at every contact with a "suelo" they bring along: the objects
+    // multiply every frame (28, 368, then tens of thousands). The target must stop playing once
+    // the bound is passed instead of taking minutes, and still accept the scene.
+    fuzz_targets::EngineHolder holder(assets_dir());
+    int frames = 0;
+    std::size_t objects = 0;
+    const auto outcome = fuzz_targets::load_scene(
+        contents(regressions("scene_file") / "copies-that-spawn-copies-on-contact.json"), holder,
+        [&](const platform::Engine& engine) {
+            ++frames;
+            objects = engine.objects().size();
+        });
+    ASSERT_TRUE(outcome.accepted) << outcome.error;
+    EXPECT_GT(objects, fuzz_targets::kMaxObjectsPlayed);
+    EXPECT_LT(frames, fuzz_targets::kFramesAfterLoad);
+}
+
 TEST(FuzzRegressions, InputScriptsEndInAScriptOrAClearError) {
     const auto files =
         files_in({regressions("input_script"), seeds("input_script"), corpus("input_script")});

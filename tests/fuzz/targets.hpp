@@ -4,6 +4,7 @@
 // An input may end in a clear error or in success; anything else (a crash, a hang, a leak, an
 // exception of another kind escaping) is a finding.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,10 @@ struct Outcome {
 // more than a shot's flight, take ten frames, and each input stays cheap.
 inline constexpr int kFramesAfterLoad = 10;
 inline constexpr float kFuzzFrameSeconds = 0.2f;
+// A scene whose objects spawn more of themselves on contact multiplies them every frame, and
+// its contacts grow as their square: play stops once it holds more objects than this (more
+// than twice the shipped levels' largest), so that such an input costs a second, not minutes.
+inline constexpr std::size_t kMaxObjectsPlayed = 256;
 // Frames an input script plays on the small level: until a third of a second after its last action,
 // and at most kScriptFrames (actions for later frames are never reached).
 inline constexpr std::uint64_t kScriptFrames = 120;
@@ -142,7 +147,7 @@ inline Outcome load_scene(std::string_view text, EngineHolder& holder,
             if (has_controls) press_controls(engine, controls, i);
             const bool going = platform::run_logic_frame(engine);
             if (watch) watch(engine);
-            if (!going) break;
+            if (!going || engine.objects().size() > kMaxObjectsPlayed) break;
         }
     } catch (const platform::SceneError& e) {
         // A refused load leaves the engine as it was; a fault in play may leave half a frame.

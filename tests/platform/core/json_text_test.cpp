@@ -50,6 +50,12 @@ TEST(JsonText, LineAndColumnCountFromOne) {
     EXPECT_EQ(line_and_column(text, 0), "1:1");
     EXPECT_EQ(line_and_column(text, text.find("\"a\"")), "2:3");
     EXPECT_EQ(line_and_column(text, text.find('2')), "4:8");
+    // A line break is the last column of its line; the next byte starts the next line; an
+    // offset past the end is the end's.
+    EXPECT_EQ(line_and_column(text, 1), "1:2");
+    EXPECT_EQ(line_and_column(text, 2), "2:1");
+    EXPECT_EQ(line_and_column(text, text.find("\n\n") + 1), "3:1");
+    EXPECT_EQ(line_and_column(text, text.size() + 5), "4:10");
 }
 
 TEST(JsonText, PathOfAParsedValue) {

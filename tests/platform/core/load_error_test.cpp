@@ -129,6 +129,18 @@ TEST(SceneFaults, TheReadersFaultsSayTheirLineAndColumn) {
          "test scene:5:57: invalid JSON: a number too large for a double"},
         {"an unknown top-level key", "{\"objects\": [],\n \"tittle\": \"x\"}",
          "test scene:2:2: unknown top-level key \"tittle\" (expected title, templates, objects)"},
+        // An id used twice: its second use, at the "id" (at the "name" that is the id).
+        {"an id used twice",
+         "{\"objects\": [\n  {\"id\": \"x\", \"name\": \"A\"},\n  {\"name\": \"B\", \"id\": "
+         "\"x\"}\n]}",
+         R"(test scene:3:23: object 1 "B": object id "x" is used more than once)"},
+        {"an id that a later object has for its name",
+         "{\"objects\": [\n  {\"id\": \"suelo\", \"name\": \"A\"},\n  {\"name\": \"suelo\"}\n]}",
+         R"(test scene:3:12: object 1 "suelo": object id "suelo" is used more than once)"},
+        {"an id used twice among a template's children",
+         "{\"templates\": [\n  {\"name\": \"T\", \"children\": [\n    {\"name\": \"a\", \"id\": "
+         "\"m\"},\n    {\"name\": \"b\", \"id\": \"m\"}]}\n],\n \"objects\": []}",
+         R"(test scene:4:25: template 0 "T" child 1 "b": object id "m" is used more than once)"},
     };
     for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.name;
 }
