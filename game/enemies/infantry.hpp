@@ -17,39 +17,56 @@ class InfantryEnemy : public Shooter {
     static constexpr float walk_step = 0.1f;  // units per frame, not scaled by time
     static constexpr float cooldown = 2.0f;
 
+    void on_create() override {
+        Shooter::on_create();
+        if (anim) {
+            corre_ = anim->parameter("corre");
+            dispara_ = anim->parameter("dispara");
+        }
+    }
+
     void on_update() override {
         if (!activa) return;
         // The animator is read at the end; its line comes in while the steps before run.
         if (anim) platform::fetch_ahead(anim, sizeof(platform::Animator));
         count_cooldown(cooldown);
-        if (count_fire_animation()) show("dispara", false);
+        if (count_fire_animation()) show(dispara_, "dispara", false);
         record_position();
         if (walk_right(Member::walk_distance, walk_step)) {
-            show("dispara", false);
-            show("corre", true);
+            show(dispara_, "dispara", false);
+            show(corre_, "corre", true);
         } else {
-            show("corre", false);
+            show(corre_, "corre", false);
         }
         // Walking toward -x is the only walk that counts as running: this write wins.
         if (walk_left(Member::walk_distance, walk_step)) {
-            show("dispara", false);
-            show("corre", true);
+            show(dispara_, "dispara", false);
+            show(corre_, "corre", true);
         } else {
-            show("corre", false);
+            show(corre_, "corre", false);
         }
         face_soldier();
         if (!poder && !corriendo) {
             fire();
-            show("dispara", true);
-            show("corre", false);
+            show(dispara_, "dispara", true);
+            show(corre_, "corre", false);
         }
     }
 
   private:
-    // An enemy without an animator still walks and fires; it just shows nothing.
-    void show(std::string_view parameter, bool value) {
-        if (anim) anim->set_bool(parameter, value);
+    // An enemy without an animator still walks and fires; it just shows nothing. A parameter
+    // its animator does not list goes by name (a list-free animator keeps it; a listed one
+    // says it has no such parameter).
+    void show(int index, std::string_view parameter, bool value) {
+        if (!anim) return;
+        if (index >= 0)
+            anim->set_listed(index, value);
+        else
+            anim->set_bool(parameter, value);
     }
+    // The animator's places of the two parameters, looked up once.
+    int corre_ = -1;
+    int dispara_ = -1;
 };
 
 template <class T>

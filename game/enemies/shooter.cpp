@@ -28,38 +28,62 @@ bool Shooter::count_fire_animation() {
 }
 
 void Shooter::record_position() {
-    const platform::Vec3 p = object().world_position();
+    const platform::Object& o = object();
+    if (!o.parent()) {
+        x = o.local_position().x;
+        y = o.local_position().y;
+        return;
+    }
+    const platform::Vec3 p = o.world_position();
     x = p.x;
     y = p.y;
 }
 
-bool Shooter::walk_right(float distance, float step) {
-    platform::Vec3 p = object().world_position();
-    corriendo = p.x < girasoldier::x - distance;
-    if (corriendo) {
-        p.x = p.x + step;
-        object().set_world_position(p);
+namespace {
+
+// The object's world x, as a float read straight from the object when it has no parent (every
+// enemy of a level): the whole position is read only by a walk that moves.
+float world_x(const platform::Object& o) {
+    return o.parent() ? o.world_position().x : o.local_position().x;
+}
+
+// One step of `dx` along x; the same value as setting the world position with x + dx.
+void step_x(platform::Object& o, float dx) {
+    // A new vector from the three floats: writing x alone into a copy makes the compiler
+    // store the copy in two pieces and read it back whole, which stalls the processor.
+    if (!o.parent()) {
+        const platform::Vec3 p = o.local_position();
+        o.set_local_position(platform::Vec3(p.x + dx, p.y, p.z));
+        return;
     }
+    const platform::Vec3 p = o.world_position();
+    o.set_world_position(platform::Vec3(p.x + dx, p.y, p.z));
+}
+
+}  // namespace
+
+bool Shooter::walk_right(float distance, float step) {
+    platform::Object& o = object();
+    corriendo = world_x(o) < girasoldier::x - distance;
+    if (corriendo) step_x(o, step);
     return corriendo;
 }
 
 bool Shooter::walk_left(float distance, float step) {
-    platform::Vec3 p = object().world_position();
-    corriendo = p.x > girasoldier::x + distance;
-    if (corriendo) {
-        p.x = p.x - step;
-        object().set_world_position(p);
-    }
+    platform::Object& o = object();
+    corriendo = world_x(o) > girasoldier::x + distance;
+    if (corriendo) step_x(o, -step);
     return corriendo;
 }
 
 void Shooter::face_soldier() {
-    if (object().world_position().x < girasoldier::x && !izq) {
-        object().rotate_local(platform::kWorldUp, 180.0f);
+    platform::Object& o = object();
+    if (world_x(o) < girasoldier::x && !izq) {
+        o.rotate_local(platform::kWorldUp, 180.0f);
         izq = true;
     }
-    if (object().world_position().x > girasoldier::x && izq) {
-        object().rotate_local(platform::kWorldUp, 180.0f);
+    if (world_x(o) > girasoldier::x && izq) {
+        o.rotate_local(platform::kWorldUp, 180.0f);
         izq = false;
     }
 }

@@ -224,12 +224,12 @@ void Animator::set_bool(std::string_view name, bool value) {
                                "; the value is ignored");
         return;
     }
-    bool before = false;
     if (index >= 0) {
-        const std::uint64_t bit = std::uint64_t{1} << index;
-        before = (listed_values_ & bit) != 0;
-        listed_values_ = value ? listed_values_ | bit : listed_values_ & ~bit;
-    } else {
+        set_listed(index, value);
+        return;
+    }
+    bool before = false;
+    {
         auto& values = by_name().values;
         auto it = values.find(name);
         before = it != values.end() && it->second;
@@ -244,6 +244,18 @@ void Animator::set_bool(std::string_view name, bool value) {
                                   .field("type", "animator")
                                   .field("id", object().id())
                                   .field("param", name)
+                                  .field("value", value));
+}
+
+void Animator::set_listed(int index, bool value) {
+    const std::uint64_t bit = std::uint64_t{1} << index;
+    const bool before = (listed_values_ & bit) != 0;
+    listed_values_ = value ? listed_values_ | bit : listed_values_ & ~bit;
+    if (before != value && engine().events().enabled())
+        engine().events().add(JsonLine()
+                                  .field("type", "animator")
+                                  .field("id", object().id())
+                                  .field("param", parameters()[static_cast<std::size_t>(index)])
                                   .field("value", value));
 }
 

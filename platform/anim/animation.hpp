@@ -80,6 +80,12 @@ class Animator : public Component {
     void set_bool(std::string_view name, bool value);
     // False for a parameter never set.
     bool get_bool(std::string_view name) const;
+    // The place of `name` in the parameter list, -1 when the list is empty or lacks it: a
+    // script that sets the same parameters every frame looks them up once, and sets them
+    // with set_listed (the same values and events as set_bool by name).
+    int parameter(std::string_view name) const { return parameter_index(name); }
+    // `index`: a place parameter() gave.
+    void set_listed(int index, bool value);
 
     // Empty when the animator takes any name.
     const std::vector<std::string>& parameters() const { return parameters_.list(); }

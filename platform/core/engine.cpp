@@ -341,12 +341,17 @@ void Engine::enable_tree(Object& object) {
 }
 
 void Engine::disable_tree(Object& object) {
-    for (auto& c : object.components()) {
+    // Most of a removed object's components have not been read since it was made: all are
+    // asked for at once, rather than one miss after the other.
+    const auto components = object.components();
+    for (const auto& c : components) fetch_ahead(c.get(), sizeof(Component));
+    for (const auto& c : components) {
         if (c->enabled_) {
             c->enabled_ = false;
             c->on_disable();
         }
     }
+    if (object.children().empty()) return;
     const std::vector<Object*> children = object.children();
     for (Object* child : children) disable_tree(*child);
 }
@@ -664,10 +669,15 @@ void Engine::step_frame() {
 
     // 6. end of frame
     if (!delayed_.empty()) {
+        // Those not due stay where they are, in their order; the list is not copied.
         std::vector<DelayedRemoval> due;
-        std::vector<DelayedRemoval> later;
-        for (const auto& d : delayed_) (d.due <= time_ ? due : later).push_back(d);
-        delayed_.swap(later);
+        std::size_t kept = 0;
+        for (const auto& d : delayed_)
+            if (d.due <= time_)
+                due.push_back(d);
+            else
+                delayed_[kept++] = d;
+        delayed_.resize(kept);
         std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });

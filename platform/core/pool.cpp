@@ -53,7 +53,11 @@ void* allocate(std::size_t size) {
     Pools& p = pools();
     std::lock_guard lock(p.mutex);
     if (FreePiece* piece = p.free[cls]) {
-        p.free[cls] = piece->next;
+        // The next piece's link is asked for now: by the next request of this size (the
+        // next object of a spawn like this one) it is in the cache, not in the memory.
+        FreePiece* next = piece->next;
+        p.free[cls] = next;
+        if (next) __builtin_prefetch(next, 1);
         return piece;
     }
     if (static_cast<std::size_t>(p.end[cls] - p.next[cls]) < bytes) {

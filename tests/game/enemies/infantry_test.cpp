@@ -155,6 +155,34 @@ TEST(Infantry, TurnsEachTimeTheSoldierCrossesAndKeepsItsFacingWhenLevel) {
     EXPECT_EQ(level.enemy().up(), platform::rotate(placed, platform::kWorldUp));
 }
 
+TEST(Infantry, UnderATurnedParentWalksByItsWorldXAlongTheWorldX) {
+    // The parent stands at x = 10, turned a quarter turn about y: the enemy's own x (3) is
+    // the world's -z, its world x is 10. Which way it walks is decided by the world x, and
+    // only the world x changes.
+    struct Case {
+        float soldier_x;
+        float moved;  // over five frames
+    };
+    for (const Case c : {Case{-13.0f, -0.5f}, Case{26.0f, 0.0f}, Case{100.0f, 0.5f}}) {
+        auto e = make_engine({}, 0.25f);
+        open_scene_text(*e, R"({"templates":[{"name":"EnemyShot"}],"objects":[
+            {"name":"Squad","position":[10,0,5],"rotation":[0,90,0],"children":[
+              {"name":"Enemy","position":[3,0,0],
+               "components":[{"type":"enemy1","spoder":"EnemyShot","bala":"Muzzle"}],
+               "children":[{"name":"Muzzle","position":[0,1,0]}]}]}]})");
+        game::girasoldier::x = c.soldier_x;
+        game::enemy1::activa = true;
+        const Object& enemy = *e->find_object("Enemy");
+        const platform::Vec3 start = enemy.world_position();
+        EXPECT_NEAR(start.x, 10.0f, 1e-5f);
+        for (int frame = 0; frame < 5; ++frame) e->step_frame();
+        const platform::Vec3 now = enemy.world_position();
+        EXPECT_NEAR(now.x, start.x + c.moved, 1e-4f) << c.soldier_x;
+        EXPECT_NEAR(now.y, start.y, 1e-5f) << c.soldier_x;
+        EXPECT_NEAR(now.z, start.z, 1e-5f) << c.soldier_x;
+    }
+}
+
 TEST(Infantry, PlaysOnWithoutAnimatorOrProjectileEffect) {
     ShooterScene scene;
     scene.animator = false;

@@ -288,3 +288,30 @@ TEST(Animator, TraceEventWheneverASetChangesTheValue) {
     EXPECT_EQ(free.take_events().size(), 1u);
     EXPECT_TRUE(free.animator->get_bool("salta"));
 }
+
+TEST(Animator, SettingByPlaceGivesTheSameValuesAndEventsAsByName) {
+    // The same sets, by name on one animator and by the place parameter() gives on another.
+    Scene by_name;
+    Scene by_place;
+    by_name.take_events();
+    by_place.take_events();
+    ASSERT_EQ(by_name.id, by_place.id);
+    const std::vector<std::pair<const char*, bool>> sets{{"dispara", false}, {"corre", true},
+                                                         {"corre", true},    {"dispara", true},
+                                                         {"corre", false},   {"dispara", false}};
+    for (const auto& [name, value] : sets) {
+        by_name.animator->set_bool(name, value);
+        const int place = by_place.animator->parameter(name);
+        ASSERT_GE(place, 0) << name;
+        by_place.animator->set_listed(place, value);
+        EXPECT_EQ(by_place.take_events(), by_name.take_events()) << name << " " << value;
+        for (const char* p : {"corre", "dispara"})
+            EXPECT_EQ(by_place.animator->get_bool(p), by_name.animator->get_bool(p)) << p;
+    }
+    EXPECT_NE(by_place.animator->parameter("corre"), by_place.animator->parameter("dispara"));
+    // No place for a name the list lacks, nor on an animator without a list.
+    EXPECT_EQ(by_place.animator->parameter("salta"), -1);
+    EXPECT_EQ(by_place.animator->parameter(""), -1);
+    Scene free(R"({"objects":[{"name":"Soldier","components":[{"type":"Animator"}]}]})");
+    EXPECT_EQ(free.animator->parameter("corre"), -1);
+}

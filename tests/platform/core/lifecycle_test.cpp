@@ -170,6 +170,43 @@ TEST(Lifecycle, RemovalAfterADelayFollowsTheEngineClock) {
     EXPECT_EQ(probe_calls().back(), "a:disable");
 }
 
+TEST(Lifecycle, DelayedRemovalsComeDueInTimeOrderAndTheOthersWaitInTheOrderAsked) {
+    // 0.25 s frames; the delays asked in an order unlike their due times, two of them equal.
+    auto e = make_engine({}, 0.25f);
+    std::string objects;
+    for (const char* tag : {"a", "b", "c", "d", "f"})
+        objects += std::string(objects.empty() ? "" : ",") + R"({"name":")" + tag +
+                   R"(","components":[{"type":"LifecycleProbe","tag":")" + tag + R"("}]})";
+    open_scene_text(*e, R"({"objects":[)" + objects + "]}");
+    const std::vector<std::pair<const char*, float>> asked{
+        {"a", 1.0f}, {"b", 0.25f}, {"c", 0.75f}, {"d", 0.25f}, {"f", 0.6f}};
+    for (const auto& [name, delay] : asked) e->remove_after(*e->find_object(name), delay);
+    const auto waiting = [&] {
+        std::vector<platform::ObjectId> ids;
+        for (const auto& d : e->delayed_removals()) ids.push_back(d.id);
+        return ids;
+    };
+    const auto id = [&](const char* name) { return e->find_object(name)->id(); };
+    const std::vector<platform::ObjectId> a_c_f{id("a"), id("c"), id("f")};
+    const platform::ObjectId a = id("a");
+    // Each frame: the objects disabled at its end, in order, and the removals still waiting.
+    const std::vector<std::pair<std::vector<std::string>, std::vector<platform::ObjectId>>> frames{
+        {{"b:disable", "d:disable"}, a_c_f},  // t = 0.25: equal times in the order asked
+        {{}, a_c_f},                          // t = 0.5
+        {{"f:disable", "c:disable"}, {a}},    // t = 0.75: the earlier time first
+        {{"a:disable"}, {}}};                 // t = 1
+    for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+        const std::size_t mark = probe_calls().size();
+        e->step_frame();
+        std::vector<std::string> disabled;
+        for (const auto& call : calls_since(mark))
+            if (call.find(":disable") != std::string::npos) disabled.push_back(call);
+        EXPECT_EQ(disabled, frames[frame].first) << "frame " << frame + 1;
+        EXPECT_EQ(waiting(), frames[frame].second) << "frame " << frame + 1;
+    }
+    EXPECT_TRUE(e->objects().empty());
+}
+
 TEST(Lifecycle, ZeroDelayRemovalHappensAtTheEndOfTheSameFrame) {
     auto e = make_engine();
     open_scene_text(
