@@ -322,6 +322,15 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
 }
 
 Object& Engine::spawn(const Template& t, Vec3 position, Quat rotation) {
+    if (max_objects_ != 0) {
+        const auto held = static_cast<std::size_t>(std::count_if(
+            objects_.begin(), objects_.end(), [](const auto& o) { return o && !o->removed_; }));
+        if (held >= max_objects_)
+            throw SceneError(t.source() + ": spawning \"" + t.name() +
+                             "\": the scene already holds " + std::to_string(held) +
+                             " objects, and at most " + std::to_string(max_objects_) +
+                             " are allowed here");
+    }
     return *instantiate({&t.root()}, nullptr, kCloneSuffix, std::make_pair(position, rotation),
                         t.source())
                 .front();

@@ -126,6 +126,9 @@ class Engine {
     // A new object "<template>(Clone)", created and enabled at once, first updated next frame.
     Object& spawn(const Template& t, Vec3 position, Quat rotation);
     Object& spawn(const Template& t, Vec3 position) { return spawn(t, position, t.rotation()); }
+    // The most objects a scene may hold when one more is spawned (0, the default: no bound); a
+    // spawn past it throws SceneError. For playing untrusted scenes in bounded time.
+    void set_max_objects(std::size_t count) { max_objects_ = count; }
     // Gone from every query at once; memory released at the end of the frame.
     void remove(Object& object);
     void remove_after(Object& object, float seconds);
@@ -267,6 +270,7 @@ class Engine {
 
     std::uint64_t frame_count_ = 0;
     float frame_seconds_;
+    std::size_t max_objects_ = 0;
     float delta_time_ = 0.0f;
     double time_ = 0.0;
     std::vector<DelayedRemoval> delayed_;

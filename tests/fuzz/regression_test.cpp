@@ -103,6 +103,19 @@ TEST(FuzzTargets, PlayStopsWhenObjectsSpawnWithoutBound) {
     EXPECT_LT(frames, fuzz_targets::kFramesAfterLoad);
 }
 
+TEST(FuzzTargets, SpawnsWithinOneFrameStopAtTheObjectBound) {
+    // 185 objects after three frames, then tens of thousands within the fourth: the spawn
+    // past the bound ends the input with that error instead of seconds of contacts.
+    fuzz_targets::EngineHolder holder(assets_dir());
+    const auto outcome = fuzz_targets::load_scene(
+        contents(regressions("scene_file") / "copies-multiplying-within-one-frame.json"), holder);
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_NE(outcome.error.find("at most " + std::to_string(fuzz_targets::kMaxObjectsHeld) +
+                                 " are allowed here"),
+              std::string::npos)
+        << outcome.error;
+}
+
 TEST(FuzzRegressions, InputScriptsEndInAScriptOrAClearError) {
     const auto files =
         files_in({regressions("input_script"), seeds("input_script"), corpus("input_script")});

@@ -38,6 +38,9 @@ inline constexpr float kFuzzFrameSeconds = 0.2f;
 // its contacts grow as their square: play stops once it holds more objects than this (more
 // than twice the shipped levels' largest), so that such an input costs a second, not minutes.
 inline constexpr std::size_t kMaxObjectsPlayed = 256;
+// Within a frame, spawns at every contact among a few hundred objects can make tens of
+// thousands: a spawn past this many objects is refused (the input ends in that error).
+inline constexpr std::size_t kMaxObjectsHeld = 1000;
 // Frames an input script plays on the small level: until a third of a second after its last action,
 // and at most kScriptFrames (actions for later frames are never reached).
 inline constexpr std::uint64_t kScriptFrames = 120;
@@ -66,6 +69,7 @@ class EngineHolder {
         platform::EngineConfig config;
         config.assets_dir = assets_;
         engine_ = platform::start_game(game::trinchera(), game::every_component_type(), config);
+        engine_->set_max_objects(kMaxObjectsHeld);
         uses_ = 1;
     }
     // The played scene closed (an empty one opened in its place), its memory given back.

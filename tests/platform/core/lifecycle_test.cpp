@@ -118,6 +118,40 @@ TEST(Lifecycle, SpawnedCloneIsNamedAndCreatedAtOnceButUpdatedNextFrame) {
                                                            "shot:update", "gun:gui", "shot:gui"}));
 }
 
+TEST(Lifecycle, ASpawnPastTheObjectBoundIsRefusedNamingTheTemplate) {
+    // Two guns each spawn one shot in the first frame: four objects unless a bound refuses
+    // the second spawn (a bound counts what the scene holds when the spawn is asked).
+    const char* scene = R"({"templates":[{"name":"Shot","components":[]}],
+      "objects":[{"name":"A","components":[{"type":"LifecycleProbe","tag":"a","spawn":"Shot"}]},
+                 {"name":"B","components":[{"type":"LifecycleProbe","tag":"b","spawn":"Shot"}]}]})";
+    const struct {
+        std::size_t bound;
+        const char* error;  // nullptr: both spawns happen
+    } cases[] = {
+        {0, nullptr},
+        {4, nullptr},
+        {3, "spawning \"Shot\": the scene already holds 3 objects, and at most 3 are allowed here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        auto e = make_engine();
+        e->set_max_objects(c.bound);
+        open_scene_text(*e, scene);
+        if (!c.error) {
+            e->step_frame();
+            EXPECT_EQ(e->objects().size(), 4u);
+            continue;
+        }
+        try {
+            e->step_frame();
+            ADD_FAILURE() << "the second spawn was not refused";
+        } catch (const platform::SceneError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.error), std::string::npos) << message;
+        }
+    }
+}
+
 TEST(Lifecycle, RemovalAtOnceStopsCallbacksAndQueriesInTheSameFrame) {
     auto e = make_engine();
     open_scene_text(*e, R"({"objects":[
