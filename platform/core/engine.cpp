@@ -323,8 +323,7 @@ std::vector<Object*> Engine::instantiate(const std::vector<const ObjectBlueprint
 
 Object& Engine::spawn(const Template& t, Vec3 position, Quat rotation) {
     if (max_objects_ != 0) {
-        const auto held = static_cast<std::size_t>(std::count_if(
-            objects_.begin(), objects_.end(), [](const auto& o) { return o && !o->removed_; }));
+        const std::size_t held = object_count();
         if (held >= max_objects_)
             throw SceneError(t.source() + ": spawning \"" + t.name() +
                              "\": the scene already holds " + std::to_string(held) +
@@ -419,6 +418,11 @@ std::vector<Object*> Engine::objects() const {
     for (const auto& o : objects_)
         if (o && !o->removed_) out.push_back(o.get());
     return out;
+}
+
+std::size_t Engine::object_count() const {
+    return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(),
+                                                  [](const auto& o) { return o && !o->removed_; }));
 }
 
 Object* Engine::find_object(ObjectId id) const {

@@ -134,6 +134,8 @@ class Engine {
     void remove_after(Object& object, float seconds);
     // Live objects (not removed) in creation order.
     std::vector<Object*> objects() const;
+    // How many objects objects() would list, without making the list.
+    std::size_t object_count() const;
     Object* find_object(ObjectId id) const;
     Object* find_object(std::string_view name) const;
     template <class T>

@@ -151,7 +151,7 @@ inline Outcome load_scene(std::string_view text, EngineHolder& holder,
             if (has_controls) press_controls(engine, controls, i);
             const bool going = platform::run_logic_frame(engine);
             if (watch) watch(engine);
-            if (!going || engine.objects().size() > kMaxObjectsPlayed) break;
+            if (!going || engine.object_count() > kMaxObjectsPlayed) break;
         }
     } catch (const platform::SceneError& e) {
         // A refused load leaves the engine as it was; a fault in play may leave half a frame.
