@@ -128,6 +128,15 @@ std::uint32_t Engine::shared_name(std::string name) {
     return it->second;
 }
 
+bool Engine::forget_names() {
+    // The scene's objects are all gone once objects_ and kept_removed_ are empty (the check's
+    // own are gone with it); clone_names_ goes with the scene.
+    if (!objects_.empty() || !kept_removed_.empty() || !clone_names_.empty()) return false;
+    names_.clear();
+    name_list_.clear();
+    return true;
+}
+
 Object& Engine::new_object(std::string name) { return new_object(shared_name(std::move(name))); }
 
 Object& Engine::new_object(std::uint32_t name) {

@@ -136,6 +136,10 @@ class Engine {
     std::vector<Object*> objects() const;
     // How many objects objects() would list, without making the list.
     std::size_t object_count() const;
+    // Forgets the object names the engine has kept (it keeps each one it has seen, for its
+    // lifetime), when no object is left to carry one: after a scene is closed, in a program
+    // that opens scene after scene of new names (the fuzz target). Whether it forgot them.
+    bool forget_names();
     Object* find_object(ObjectId id) const;
     Object* find_object(std::string_view name) const;
     template <class T>

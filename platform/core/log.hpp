@@ -36,6 +36,10 @@ class Diagnostics {
     void set_sink(std::ostream* sink) { sink_ = sink; }
     // Tells `message` unless it was told before; returns whether it was new.
     bool report(std::string_view message);
+    // Forgets what was told, so that each message is told again: for a program that runs
+    // scene after scene in one engine, each on its own (the fuzz target), which would keep
+    // every message of every scene.
+    void forget_told() { told_.clear(); }
 
   private:
     EventLog& events_;

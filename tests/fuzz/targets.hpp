@@ -46,13 +46,14 @@ inline constexpr std::size_t kMaxObjectsHeld = 1000;
 inline constexpr std::uint64_t kScriptFrames = 120;
 inline constexpr std::uint64_t kFramesAfterScript = 20;
 // The engine is reused between inputs (making one reads the shared templates); a fresh one
-// every so many inputs keeps what an engine keeps for its lifetime (names) bounded.
+// every so many inputs keeps bounded what an engine keeps for its lifetime.
 inline constexpr int kInputsPerEngine = 2000;
 
 // One engine over an assets folder, kept between inputs. libFuzzer runs its leak check again
 // on every input that allocates more than it frees, so each input leaves the engine holding
-// what it held before: its scene is closed at the end, and an engine that must go is replaced
-// at once (not by the next input).
+// what it held before: its scene is closed at the end, what it brought that the engine keeps
+// for its lifetime forgotten (names, messages told), and an engine that must go is replaced at
+// once (not by the next input).
 class EngineHolder {
   public:
     explicit EngineHolder(std::filesystem::path assets) : assets_(std::move(assets)) {}
@@ -75,6 +76,13 @@ class EngineHolder {
     // The played scene closed (an empty one opened in its place), its memory given back.
     void close_scene() {
         engine_->open_scene_blueprint(std::make_unique<platform::SceneBlueprint>(), -1);
+    }
+    // What the input brought that the engine keeps for its lifetime given back: the messages
+    // it told (each input tells its own again), and the object names if its scene is closed.
+    void forget_input() {
+        if (!engine_) return;
+        engine_->forget_names();
+        engine_->diagnostics().forget_told();
     }
 
   private:
@@ -111,6 +119,13 @@ inline nlohmann::json& parsed_scene(std::string_view text, nlohmann::json* parse
     return own;
 }
 
+// At the end of an input, however it ends: the engine (the one it ran in, or the one that
+// replaced it) forgets what the input brought.
+struct ForgetInput {
+    EngineHolder& holder;
+    ~ForgetInput() { holder.forget_input(); }
+};
+
 // Moves a tree back where it was lent from, however the scope is left.
 struct GiveBack {
     nlohmann::json& lent;
@@ -124,6 +139,7 @@ struct GiveBack {
 // and left as it was.
 inline Outcome load_scene(std::string_view text, EngineHolder& holder,
                           const FrameWatcher& watch = {}, nlohmann::json* parsed = nullptr) {
+    const ForgetInput forget{holder};
     platform::Engine& engine = holder.engine();
     bool playing = false;
     try {

@@ -502,6 +502,26 @@ TEST(Settings, PrivacyAddressComesFromTheGameSettings) {
     EXPECT_EQ(game::settings::privacy_url(menu_assets()), "https://menus.example/privacy.html");
 }
 
+TEST(Settings, ASettingsFileChangedDuringTheRunIsReadAgain) {
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("trinchera-settings-change-" + std::to_string(getpid()));  // builds' tests may run at once
+    std::filesystem::create_directories(dir / "settings");
+    const auto write = [&](const char* content) {
+        std::ofstream(dir / "settings" / "game.json", std::ios::trunc) << content;
+    };
+    write(R"({"privacy_url": "https://a.example/one"})");
+    EXPECT_EQ(game::settings::privacy_url(dir), "https://a.example/one");
+    EXPECT_EQ(game::settings::privacy_url(dir), "https://a.example/one");
+    write(R"({"privacy_url": "https://a.example/second"})");
+    EXPECT_EQ(game::settings::privacy_url(dir), "https://a.example/second");
+    write(R"({"privacy_url": ""})");
+    EXPECT_THROW(game::settings::privacy_url(dir), platform::SceneError);
+    std::filesystem::remove(dir / "settings" / "game.json");
+    EXPECT_THROW(game::settings::privacy_url(dir), platform::SceneError);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Settings, BrokenSettingsNameTheFileAndTheKey) {
     const auto dir =
         std::filesystem::temp_directory_path() /

@@ -118,6 +118,31 @@ TEST(Lifecycle, SpawnedCloneIsNamedAndCreatedAtOnceButUpdatedNextFrame) {
                                                            "shot:update", "gun:gui", "shot:gui"}));
 }
 
+TEST(Lifecycle, NamesAreForgottenOnlyOnceNoObjectCarriesOne) {
+    auto e = make_engine();
+    open_scene_text(
+        *e, R"({"templates":[{"name":"Shot","components":[{"type":"LifecycleProbe","tag":"shot"}]}],
+      "objects":[{"name":"Gun","components":[{"type":"LifecycleProbe","tag":"gun","spawn":"Shot"}]},
+                 {"name":"B"}]})");
+    e->step_frame();  // a clone's name too
+    EXPECT_FALSE(e->forget_names());
+    ASSERT_NE(e->find_object("Shot(Clone)"), nullptr);
+    EXPECT_EQ(e->find_object("Gun")->name(), "Gun");
+    EXPECT_EQ(e->find_object("Shot(Clone)")->name(), "Shot(Clone)");
+    open_scene_text(*e, R"({"objects":[]})");
+    EXPECT_TRUE(e->forget_names());
+    // Names kept before and new ones, numbered afresh: each object keeps its own.
+    open_scene_text(
+        *e, R"({"templates":[{"name":"Shot","components":[{"type":"LifecycleProbe","tag":"shot"}]}],
+      "objects":[{"name":"C"},{"name":"Gun","components":[{"type":"LifecycleProbe","tag":"gun","spawn":"Shot"}]}]})");
+    e->step_frame();
+    std::vector<std::string> names;
+    for (const Object* o : e->objects()) names.push_back(o->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"C", "Gun", "Shot(Clone)"}));
+    EXPECT_NE(e->find_object("Gun"), nullptr);
+    EXPECT_EQ(e->find_object("B"), nullptr);
+}
+
 TEST(Lifecycle, ASpawnPastTheObjectBoundIsRefusedNamingTheTemplate) {
     // Two guns each spawn one shot in the first frame: four objects unless a bound refuses
     // the second spawn (a bound counts what the scene holds when the spawn is asked).

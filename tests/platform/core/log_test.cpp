@@ -43,4 +43,18 @@ TEST(LogLines, EveryLineComesOutAsItsEscapedForm) {
     }
 }
 
+TEST(Diagnostics, EachMessageIsToldOnceUntilWhatWasToldIsForgotten) {
+    platform::EventLog events;
+    platform::Diagnostics diagnostics(events);
+    std::ostringstream sink;
+    diagnostics.set_sink(&sink);
+    EXPECT_TRUE(diagnostics.report("a fault"));
+    EXPECT_FALSE(diagnostics.report("a fault"));
+    EXPECT_TRUE(diagnostics.report("another"));
+    diagnostics.forget_told();
+    EXPECT_TRUE(diagnostics.report("a fault"));
+    EXPECT_FALSE(diagnostics.report("a fault"));
+    EXPECT_EQ(sink.str(), "trinchera: a fault\ntrinchera: another\ntrinchera: a fault\n");
+}
+
 }  // namespace
