@@ -10,6 +10,12 @@
 //   trinchera_bench --workload [--repetitions R]          level 1 replayed and the scale level
 //                                                         at 1,000 and 10,000 enemies, as the
 //                                                         WebAssembly build times them
+//   trinchera_bench --cache-frames N WARM FRAMES          the scale level with N enemies, made
+//                                                         as the timings make it, then WARM and
+//                                                         FRAMES frames: under callgrind
+//                                                         (--instr-atstart=no) only the FRAMES
+//                                                         frames are counted, after the WARM
+//                                                         ones filled the simulated cache
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +36,17 @@
 #include "bench/workload.hpp"
 #include "platform/core/state_hash.hpp"
 #include "platform/setup/game.hpp"
+
+// Where valgrind's header is at hand, the cache-frames mode tells callgrind what to count;
+// elsewhere it only runs the frames.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 namespace {
 
@@ -140,6 +157,20 @@ int hashes_mode(std::size_t enemies, int frames) {
     return 0;
 }
 
+int cache_frames_mode(std::size_t enemies, int warm, int frames) {
+    bench::ScaleLevel level = bench::make_scale_level(bench::assets_dir(), enemies);
+    // The making of the level is not simulated (minutes at 100,000 enemies); the warm frames
+    // are, so that the counted ones start from the cache a running game would have.
+    CALLGRIND_START_INSTRUMENTATION;
+    for (int f = 0; f < warm; ++f) platform::run_logic_frame(*level.engine);
+    CALLGRIND_ZERO_STATS;
+    for (int f = 0; f < frames; ++f) platform::run_logic_frame(*level.engine);
+    CALLGRIND_DUMP_STATS;
+    CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("cache-frames enemies=%zu warm=%d frames=%d\n", enemies, warm, frames);
+    return 0;
+}
+
 int peak_rss_mode(char** command) {
     const pid_t pid = fork();
     if (pid < 0) {
@@ -170,6 +201,8 @@ int main(int argc, char** argv) {
         return bench::workload_main(argc - 1, argv + 1);
     if (argc >= 4 && std::strcmp(argv[1], "--hashes") == 0)
         return hashes_mode(std::stoul(argv[2]), std::stoi(argv[3]));
+    if (argc >= 5 && std::strcmp(argv[1], "--cache-frames") == 0)
+        return cache_frames_mode(std::stoul(argv[2]), std::stoi(argv[3]), std::stoi(argv[4]));
     std::string figures;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
