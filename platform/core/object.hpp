@@ -31,6 +31,12 @@ class TransformWatcher {
     void fetch_ahead(std::int32_t key) const {
         if (slots_) __builtin_prefetch(slots_ + static_cast<std::size_t>(key) * slot_bytes_, 1);
     }
+    // The same entry's first byte, read.
+    unsigned char touch(std::int32_t key) const {
+        return slots_
+                   ? static_cast<unsigned char>(slots_[static_cast<std::size_t>(key) * slot_bytes_])
+                   : 0;
+    }
 
   protected:
     explicit TransformWatcher(const void* kind) : kind_(kind) {}
