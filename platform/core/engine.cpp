@@ -597,10 +597,6 @@ void Engine::release_removed() {
     removed_ids_.clear();
 }
 
-namespace {
-volatile unsigned char touched_sink;
-}
-
 void Engine::run_updates(const std::vector<Component*>& updaters) {
     // The components a few places ahead, and the objects of those a little nearer, are
     // fetched meanwhile: they lie all over the heap. Components lie farther from each other
@@ -643,7 +639,7 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
         const Object* o = c->object_;
         if (c->enabled_ && c->started_ && !o->removed_ && o->active_in_hierarchy()) c->on_update();
     }
-    if constexpr (!kCanFetchAhead) touched_sink = touched;
+    if constexpr (!kCanFetchAhead) fetched_ahead = touched;
 }
 
 void Engine::step_frame() {

@@ -13,6 +13,8 @@ inline constexpr bool kCanFetchAhead = false;
 #else
 inline constexpr bool kCanFetchAhead = true;
 #endif
+// Where such code stores what its loads ahead read, so that the compiler keeps the loads.
+inline volatile unsigned char fetched_ahead = 0;
 
 // The cache lines of the first `bytes` bytes at `p`.
 inline void fetch_ahead(const void* p, std::size_t bytes) {
