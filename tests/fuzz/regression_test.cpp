@@ -86,34 +86,59 @@ TEST(FuzzTargets, ALoadedLevelPlaysLongEnoughForShotsToFlyAndGo) {
 }
 
 TEST(FuzzTargets, PlayStopsWhenObjectsSpawnWithoutBound) {
-    // Copies that spawn a copy at every contact with a "suelo" they bring along: the objects
-    // multiply every frame (28, 368, then tens of thousands). The target must stop playing once
-    // the bound is passed instead of taking minutes, and still accept the scene.
+    // 25 objects loaded that double every frame (48, 96, ...): the target must stop playing
+    // after the frame that leaves more than the bound beyond the loaded ones instead of taking
+    // minutes, and still accept the scene.
     fuzz_targets::EngineHolder holder(assets_dir());
     int frames = 0;
     std::size_t objects = 0;
     const auto outcome = fuzz_targets::load_scene(
-        contents(regressions("scene_file") / "copies-that-spawn-copies-on-contact.json"), holder,
+        contents(regressions("scene_file") / "objects-doubling-every-frame.json"), holder,
         [&](const platform::Engine& engine) {
             ++frames;
             objects = engine.objects().size();
         });
     ASSERT_TRUE(outcome.accepted) << outcome.error;
-    EXPECT_GT(objects, fuzz_targets::kMaxObjectsPlayed);
+    EXPECT_GT(objects, 25 + fuzz_targets::kGrowthPlayed);
+    EXPECT_LT(objects, 25 + fuzz_targets::kGrowthHeld);
     EXPECT_LT(frames, fuzz_targets::kFramesAfterLoad);
 }
 
-TEST(FuzzTargets, SpawnsWithinOneFrameStopAtTheObjectBound) {
-    // 185 objects after three frames, then tens of thousands within the fourth: the spawn
-    // past the bound ends the input with that error instead of seconds of contacts.
+TEST(FuzzTargets, AScenePlaysAllItsFramesHoweverManyObjectsItLoadsWith) {
+    // The play bound counts what a scene grew by, not what it holds: a scene of many objects
+    // that spawn nothing plays as long as a small one.
+    std::string text = "{\"objects\":[";
+    for (std::size_t i = 0; i < 3 * fuzz_targets::kGrowthHeld; ++i)
+        text += std::string(i ? "," : "") + "{\"name\":\"o" + std::to_string(i) + "\"}";
+    text += "]}";
     fuzz_targets::EngineHolder holder(assets_dir());
-    const auto outcome = fuzz_targets::load_scene(
-        contents(regressions("scene_file") / "copies-multiplying-within-one-frame.json"), holder);
-    EXPECT_FALSE(outcome.accepted);
-    EXPECT_NE(outcome.error.find("at most " + std::to_string(fuzz_targets::kMaxObjectsHeld) +
-                                 " are allowed here"),
-              std::string::npos)
-        << outcome.error;
+    int frames = 0;
+    const auto outcome =
+        fuzz_targets::load_scene(text, holder, [&](const platform::Engine&) { ++frames; });
+    ASSERT_TRUE(outcome.accepted) << outcome.error;
+    EXPECT_EQ(frames, fuzz_targets::kFramesAfterLoad);
+}
+
+TEST(FuzzTargets, SpawnsWithinOneFrameStopAtTheObjectBound) {
+    // Copies that spawn copies at every contact: two objects loaded, then 17 and 185 (or 8,
+    // 28 and 368) after a frame without the bound, and tens of thousands within the next. The
+    // spawn past the bound beyond the loaded ones ends the input with that error instead of
+    // seconds of contacts.
+    for (const char* file :
+         {"copies-multiplying-within-one-frame.json", "copies-that-spawn-copies-on-contact.json"}) {
+        SCOPED_TRACE(file);
+        fuzz_targets::EngineHolder holder(assets_dir());
+        int frames = 0;
+        const auto outcome =
+            fuzz_targets::load_scene(contents(regressions("scene_file") / file), holder,
+                                     [&](const platform::Engine&) { ++frames; });
+        EXPECT_FALSE(outcome.accepted);
+        EXPECT_NE(outcome.error.find("at most " + std::to_string(2 + fuzz_targets::kGrowthHeld) +
+                                     " are allowed here"),
+                  std::string::npos)
+            << outcome.error;
+        EXPECT_LT(frames, fuzz_targets::kFramesAfterLoad);
+    }
 }
 
 TEST(FuzzRegressions, InputScriptsEndInAScriptOrAClearError) {

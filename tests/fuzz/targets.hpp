@@ -35,11 +35,15 @@ struct Outcome {
 inline constexpr int kFramesAfterLoad = 10;
 inline constexpr float kFuzzFrameSeconds = 0.2f;
 // A scene whose objects spawn more of themselves on contact multiplies them every frame, and
-// its contacts grow as their square: play stops once it holds more objects than this (more
-// than twice the shipped levels' largest), so that such an input costs a second, not minutes.
-inline constexpr std::size_t kMaxObjectsPlayed = 256;
-// Within a frame, spawns at every contact among a few hundred objects can make tens of
-// thousands: a spawn past this many objects is refused (the input ends in that error).
+// its contacts grow as their square. Bounds relative to what the scene loaded with keep such
+// an input cheap (a few milliseconds, not a fifth of a second) while a large scene still plays:
+// play stops after a frame that leaves more than this many objects beyond the loaded ones (the
+// corpus' scenes that play grow by two at most in their ten frames),
+inline constexpr std::size_t kGrowthPlayed = 64;
+// and within a frame a spawn past this many objects beyond the loaded ones is refused (the
+// input ends in that error, which the multiplying copies reach within one frame).
+inline constexpr std::size_t kGrowthHeld = 128;
+// While a scene loads (objects spawned as it is created) a spawn past this many is refused.
 inline constexpr std::size_t kMaxObjectsHeld = 1000;
 // Frames an input script plays on the small level: until a third of a second after its last action,
 // and at most kScriptFrames (actions for later frames are never reached).
@@ -141,6 +145,7 @@ inline Outcome load_scene(std::string_view text, EngineHolder& holder,
                           const FrameWatcher& watch = {}, nlohmann::json* parsed = nullptr) {
     const ForgetInput forget{holder};
     platform::Engine& engine = holder.engine();
+    engine.set_max_objects(kMaxObjectsHeld);
     bool playing = false;
     try {
         // Parsed once: what the file holds decides how it is read.
@@ -160,6 +165,8 @@ inline Outcome load_scene(std::string_view text, EngineHolder& holder,
                                                     engine.load_context());
         engine.open_scene_blueprint(std::move(blueprint), -1);
         playing = true;
+        const std::size_t loaded = engine.object_count();
+        engine.set_max_objects(loaded + kGrowthHeld);
         engine.set_frame_seconds(kFuzzFrameSeconds);
         headless::ControlDriver controls;
         const bool has_controls = !engine.find_components<platform::TouchControls>().empty();
@@ -167,7 +174,7 @@ inline Outcome load_scene(std::string_view text, EngineHolder& holder,
             if (has_controls) press_controls(engine, controls, i);
             const bool going = platform::run_logic_frame(engine);
             if (watch) watch(engine);
-            if (!going || engine.object_count() > kMaxObjectsPlayed) break;
+            if (!going || engine.object_count() > loaded + kGrowthPlayed) break;
         }
     } catch (const platform::SceneError& e) {
         // A refused load leaves the engine as it was; a fault in play may leave half a frame.
