@@ -607,23 +607,39 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
     constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8, kWatchedAhead = 4;
     constexpr std::size_t kComponentHotBytes = 64;
     const std::size_t updating = updaters.size();
+    unsigned char touched = 0;
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
-        const std::size_t end = std::min(updating, updaters.size());
-        if (i + kComponentsAhead < end)
-            if (const Component* ahead = updaters[i + kComponentsAhead])
-                fetch_ahead(ahead, kComponentHotBytes);
-        if (i + kObjectsAhead < end)
-            if (const Component* ahead = updaters[i + kObjectsAhead])
-                fetch_ahead(ahead->object_, Object::kHotBytes);
-        if (i + kWatchedAhead < end && transform_watcher_)
-            if (const Component* ahead = updaters[i + kWatchedAhead])
-                if (const std::int32_t key = ahead->object_->watch_key_; key >= 0)
-                    transform_watcher_->fetch_ahead(key);
+        if constexpr (kCanFetchAhead) {
+            const std::size_t end = std::min(updating, updaters.size());
+            if (i + kComponentsAhead < end)
+                if (const Component* ahead = updaters[i + kComponentsAhead])
+                    fetch_ahead(ahead, kComponentHotBytes);
+            if (i + kObjectsAhead < end)
+                if (const Component* ahead = updaters[i + kObjectsAhead])
+                    fetch_ahead(ahead->object_, Object::kHotBytes);
+            if (i + kWatchedAhead < end && transform_watcher_)
+                if (const Component* ahead = updaters[i + kWatchedAhead])
+                    if (const std::int32_t key = ahead->object_->watch_key_; key >= 0)
+                        transform_watcher_->fetch_ahead(key);
+        } else {
+            const std::size_t end = std::min(updating, updaters.size());
+            if (i + kComponentsAhead < end)
+                if (const Component* ahead = updaters[i + kComponentsAhead])
+                    touched ^= static_cast<unsigned char>(ahead->enabled_);
+            if (i + kObjectsAhead < end)
+                if (const Component* ahead = updaters[i + kObjectsAhead])
+                    touched ^= static_cast<unsigned char>(ahead->object_->active_);
+            if (i + kWatchedAhead < end && transform_watcher_)
+                if (const Component* ahead = updaters[i + kWatchedAhead])
+                    if (const std::int32_t key = ahead->object_->watch_key_; key >= 0)
+                        touched ^= transform_watcher_->touch(key);
+        }
         Component* const c = updaters[i];
         if (!c) continue;
         const Object* o = c->object_;
         if (c->enabled_ && c->started_ && !o->removed_ && o->active_in_hierarchy()) c->on_update();
     }
+    if constexpr (!kCanFetchAhead) fetched_ahead = touched;
 }
 
 void Engine::step_frame() {

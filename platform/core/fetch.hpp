@@ -5,6 +5,17 @@
 
 namespace platform {
 
+// WebAssembly has no instruction for it: there `__builtin_prefetch` becomes nothing, but the
+// loads that find the address stay, each one a wait on memory if the address is reached
+// through pointers. Code that finds its addresses that way asks only where this is true.
+#if defined(__wasm__)
+inline constexpr bool kCanFetchAhead = false;
+#else
+inline constexpr bool kCanFetchAhead = true;
+#endif
+// Where such code stores what its loads ahead read, so that the compiler keeps the loads.
+inline volatile unsigned char fetched_ahead = 0;
+
 // The cache lines of the first `bytes` bytes at `p`.
 inline void fetch_ahead(const void* p, std::size_t bytes) {
     const char* c = static_cast<const char*>(p);

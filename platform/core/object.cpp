@@ -44,9 +44,9 @@ void Object::tell_watcher() {
     if (TransformWatcher* watcher = engine_->transform_watcher()) watcher->transform_changed(*this);
 }
 
-void Object::tell_watcher_moved(Vec3 p) {
+void Object::tell_watcher_moved() {
     if (TransformWatcher* watcher = engine_->transform_watcher())
-        watcher->position_changed(*this, p);
+        watcher->position_changed(*this, local_position_);
 }
 
 const std::vector<Object*>& Object::no_children() {
@@ -76,7 +76,7 @@ void Object::set_world_position(Vec3 p) {
     // same function, the compiler splits p through the stack on both ways, which stalls.
     if (!parent_) {
         local_position_ = p;
-        moved(p);
+        moved();
         return;
     }
     set_parented_world_position(p);
@@ -86,7 +86,7 @@ void Object::set_parented_world_position(Vec3 p) {
     const Vec3 in_parent =
         rotate(glm::inverse(parent_->world_rotation()), p - parent_->world_position());
     local_position_ = in_parent / parent_->world_scale();
-    moved(local_position_);
+    moved();
 }
 
 void Object::set_world_rotation(Quat q) {

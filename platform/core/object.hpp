@@ -20,8 +20,10 @@ class TransformWatcher {
   public:
     virtual void transform_changed(Object& object) = 0;
     // Only the position changed (the watched objects have no parent): most moves are these.
-    // `position` is the new one, handed over as it is at hand, rather than read back.
-    virtual void position_changed(Object& object, Vec3 position) = 0;
+    // `position` is the object's new local position, where the object keeps it: passed by
+    // value, it would be copied through the stack in WebAssembly (whose calls pass such a
+    // value in memory), and read back whole just after its parts were written, which stalls.
+    virtual void position_changed(Object& object, const Vec3& position) = 0;
     // What sort of watcher this is: the address its sort gave when it was made, so that the
     // code of that sort can tell its own watchers without a dynamic_cast.
     const void* kind() const { return kind_; }
@@ -30,6 +32,12 @@ class TransformWatcher {
     // the update pass asks for every object it updates.
     void fetch_ahead(std::int32_t key) const {
         if (slots_) __builtin_prefetch(slots_ + static_cast<std::size_t>(key) * slot_bytes_, 1);
+    }
+    // The same entry's first byte, read.
+    unsigned char touch(std::int32_t key) const {
+        return slots_
+                   ? static_cast<unsigned char>(slots_[static_cast<std::size_t>(key) * slot_bytes_])
+                   : 0;
     }
 
   protected:
@@ -116,7 +124,7 @@ class Object {
     Vec3 local_scale() const { return local_scale_; }
     void set_local_position(Vec3 p) {
         local_position_ = p;
-        moved(p);
+        moved();
     }
     void set_local_rotation(Quat q) {
         local_rotation_ = q;
@@ -165,12 +173,12 @@ class Object {
     void changed() {
         if (watch_key_ >= 0) tell_watcher();
     }
-    // A change of the position alone, to `p` (the new local position).
-    void moved(Vec3 p) {
-        if (watch_key_ >= 0) tell_watcher_moved(p);
+    // A change of the position alone (the new one is in local_position_).
+    void moved() {
+        if (watch_key_ >= 0) tell_watcher_moved();
     }
     void tell_watcher();
-    void tell_watcher_moved(Vec3 p);
+    void tell_watcher_moved();
     // What every frame reads (the update pass, the collision step) comes first, in the
     // first kHotBytes bytes, so that it can be fetched ahead.
     Object* parent_ = nullptr;

@@ -373,7 +373,7 @@ void CollisionWorld::transform_changed(Object& object) {
     make_box(static_cast<std::size_t>(object.watch_key()));
 }
 
-void CollisionWorld::position_changed(Object& object, Vec3 p) {
+void CollisionWorld::position_changed(Object& object, const Vec3& p) {
     // The offset and the extent stay: only the slot is read.
     Slot& s = slots_[static_cast<std::size_t>(object.watch_key())];
     set_center(s, p.x + s.offset.x, p.y + s.offset.y, p.z + s.offset.z);

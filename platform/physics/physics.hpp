@@ -282,7 +282,7 @@ class CollisionWorld : public System, public TransformWatcher {
     // An object without a parent tells the world when it moves; the bounds of its collider
     // are made then, where the object is at hand, and the step reads them from its slot.
     void transform_changed(Object& object) override;
-    void position_changed(Object& object, Vec3 position) override;
+    void position_changed(Object& object, const Vec3& position) override;
 
     // The engine's collision world, found without a search of its systems or a dynamic_cast
     // once it watches the engine's objects (from its first collider on); null when the engine

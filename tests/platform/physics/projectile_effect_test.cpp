@@ -154,6 +154,25 @@ TEST(ProjectileEffect, EveryShotOfATemplateIsStoppedByTheTemplatesLayers) {
     }
 }
 
+TEST(ProjectileEffect, AShotUnderAMovedTurnedAndScaledParentFliesAlongItsVectorInTheWorld) {
+    Scene s(R"({"objects":[{"name":"Launcher","position":[10,2,0],"rotation":[0,90,0],
+                 "scale":[2,2,2],"components":[],"children":[{"name":"Tracer","position":[0,1,0],
+                 "components":[{"type":"ProjectileEffect","speed":4,"lifetime":10}]}]}]})",
+            0.25f);
+    platform::Object& shot = s.object("Tracer");
+    shot.get_component<ProjectileEffect>()->set_move_vector(Vec3(1, 0, 0));
+    const Vec3 start = shot.world_position();
+    for (int frame = 1; frame <= 3; ++frame) {
+        s.step();
+        const Vec3 at = shot.world_position();
+        EXPECT_NEAR(at.x, start.x + static_cast<float>(frame), 1e-4f) << "frame " << frame;
+        EXPECT_NEAR(at.y, start.y, 1e-4f) << "frame " << frame;
+        EXPECT_NEAR(at.z, start.z, 1e-4f) << "frame " << frame;
+    }
+    // It stays the parent's child: what it keeps is its place in the parent's space.
+    EXPECT_NE(shot.local_position(), shot.world_position());
+}
+
 TEST(ProjectileEffect, AShotWithoutAColliderOnlyFlies) {
     Scene s(R"({"templates":[{"name":"Tracer","components":[
                  {"type":"ProjectileEffect","speed":60,"lifetime":0.5,"stopped_by":["enemy"]}]}],
