@@ -609,31 +609,31 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
     const std::size_t updating = updaters.size();
     unsigned char touched = 0;
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
-        if constexpr (kCanFetchAhead) {
-            const std::size_t end = std::min(updating, updaters.size());
-            if (i + kComponentsAhead < end)
-                if (const Component* ahead = updaters[i + kComponentsAhead])
+        // Natively each line is asked for ahead; in WebAssembly, which cannot ask, a byte of
+        // it is read (an independent load, not one in the current updater's chain).
+        const std::size_t end = std::min(updating, updaters.size());
+        if (i + kComponentsAhead < end)
+            if (const Component* ahead = updaters[i + kComponentsAhead]) {
+                if constexpr (kCanFetchAhead)
                     fetch_ahead(ahead, kComponentHotBytes);
-            if (i + kObjectsAhead < end)
-                if (const Component* ahead = updaters[i + kObjectsAhead])
-                    fetch_ahead(ahead->object_, Object::kHotBytes);
-            if (i + kWatchedAhead < end && transform_watcher_)
-                if (const Component* ahead = updaters[i + kWatchedAhead])
-                    if (const std::int32_t key = ahead->object_->watch_key_; key >= 0)
-                        transform_watcher_->fetch_ahead(key);
-        } else {
-            const std::size_t end = std::min(updating, updaters.size());
-            if (i + kComponentsAhead < end)
-                if (const Component* ahead = updaters[i + kComponentsAhead])
+                else
                     touched ^= static_cast<unsigned char>(ahead->enabled_);
-            if (i + kObjectsAhead < end)
-                if (const Component* ahead = updaters[i + kObjectsAhead])
+            }
+        if (i + kObjectsAhead < end)
+            if (const Component* ahead = updaters[i + kObjectsAhead]) {
+                if constexpr (kCanFetchAhead)
+                    fetch_ahead(ahead->object_, Object::kHotBytes);
+                else
                     touched ^= static_cast<unsigned char>(ahead->object_->active_);
-            if (i + kWatchedAhead < end && transform_watcher_)
-                if (const Component* ahead = updaters[i + kWatchedAhead])
-                    if (const std::int32_t key = ahead->object_->watch_key_; key >= 0)
+            }
+        if (i + kWatchedAhead < end && transform_watcher_)
+            if (const Component* ahead = updaters[i + kWatchedAhead])
+                if (const std::int32_t key = ahead->object_->watch_key_; key >= 0) {
+                    if constexpr (kCanFetchAhead)
+                        transform_watcher_->fetch_ahead(key);
+                    else
                         touched ^= transform_watcher_->touch(key);
-        }
+                }
         Component* const c = updaters[i];
         if (!c) continue;
         const Object* o = c->object_;

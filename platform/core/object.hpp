@@ -31,13 +31,11 @@ class TransformWatcher {
     // watcher's entry of that key, in the array it names with watch_slots(). Not virtual, as
     // the update pass asks for every object it updates.
     void fetch_ahead(std::int32_t key) const {
-        if (slots_) __builtin_prefetch(slots_ + static_cast<std::size_t>(key) * slot_bytes_, 1);
+        if (slots_) __builtin_prefetch(entry(key), 1);
     }
     // The same entry's first byte, read.
     unsigned char touch(std::int32_t key) const {
-        return slots_
-                   ? static_cast<unsigned char>(slots_[static_cast<std::size_t>(key) * slot_bytes_])
-                   : 0;
+        return slots_ ? static_cast<unsigned char>(*entry(key)) : 0;
     }
 
   protected:
@@ -50,6 +48,9 @@ class TransformWatcher {
     }
 
   private:
+    const char* entry(std::int32_t key) const {
+        return slots_ + static_cast<std::size_t>(key) * slot_bytes_;
+    }
     const void* kind_;
     const char* slots_ = nullptr;
     std::size_t slot_bytes_ = 0;
