@@ -71,17 +71,6 @@ Quat Object::parented_world_rotation() const { return parent_->world_rotation() 
 
 Vec3 Object::parented_world_scale() const { return parent_->world_scale() * local_scale_; }
 
-void Object::set_world_position(Vec3 p) {
-    // The way of most moves (shots, enemies) apart: with the other one's vector work in the
-    // same function, the compiler splits p through the stack on both ways, which stalls.
-    if (!parent_) {
-        local_position_ = p;
-        moved();
-        return;
-    }
-    set_parented_world_position(p);
-}
-
 void Object::set_parented_world_position(Vec3 p) {
     const Vec3 in_parent =
         rotate(glm::inverse(parent_->world_rotation()), p - parent_->world_position());

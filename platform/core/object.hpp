@@ -140,7 +140,16 @@ class Object {
     Vec3 world_position() const { return parent_ ? parented_world_position() : local_position_; }
     Quat world_rotation() const { return parent_ ? parented_world_rotation() : local_rotation_; }
     Vec3 world_scale() const { return parent_ ? parented_world_scale() : local_scale_; }
-    void set_world_position(Vec3 p);
+    // Most moves (shots, enemies) have no parent: their local position is set in place, here
+    // where the caller sees it. A call that takes a position by value copies it through memory
+    // in WebAssembly, and reads it back whole just after its parts were written, which stalls;
+    // the way with the parent's vector work is a function of its own for the same reason.
+    void set_world_position(Vec3 p) {
+        if (parent_)
+            set_parented_world_position(p);
+        else
+            set_local_position(p);
+    }
     void set_world_rotation(Quat q);
     Vec3 forward() const { return rotate(world_rotation(), kWorldForward); }
     Vec3 up() const { return rotate(world_rotation(), kWorldUp); }

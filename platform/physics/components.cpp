@@ -311,14 +311,7 @@ void ProjectileEffect::on_update() {
         end_at(o.world_position());
         return;
     }
-    // Most shots have no parent: their local position is their world one, set in place. A
-    // call that takes a position by value copies it through memory in WebAssembly, and reads
-    // it back whole just after its parts were written, which stalls.
-    const Vec3 next = o.world_position() + move_vector_ * (speed * dt);
-    if (o.parent())
-        o.set_world_position(next);
-    else
-        o.set_local_position(next);
+    o.set_world_position(o.world_position() + move_vector_ * (speed * dt));
 }
 
 void ProjectileEffect::end_at(Vec3 position) {
