@@ -606,25 +606,19 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
     // (Entries of objects released since the list was last tidied are empty.)
     constexpr std::size_t kComponentsAhead = 16, kObjectsAhead = 8, kWatchedAhead = 4;
     constexpr std::size_t kComponentHotBytes = 64;
-    constexpr std::size_t kComponentBlock = 8;
     const std::size_t updating = updaters.size();
     unsigned char touched = 0;
     for (std::size_t i = 0; i < std::min(updating, updaters.size()); ++i) {
         // Natively each line is asked for ahead; in WebAssembly, which cannot ask, a byte of
         // it is read (an independent load, not one in the current updater's chain).
         const std::size_t end = std::min(updating, updaters.size());
-        if constexpr (kCanFetchAhead) {
-            if (i + kComponentsAhead < end)
-                if (const Component* ahead = updaters[i + kComponentsAhead])
+        if (i + kComponentsAhead < end)
+            if (const Component* ahead = updaters[i + kComponentsAhead]) {
+                if constexpr (kCanFetchAhead)
                     fetch_ahead(ahead, kComponentHotBytes);
-        } else if (i % kComponentBlock == 0) {
-            // The components of a block a block ahead, read together: their loads are
-            // independent of each other and waited on at once.
-            const std::size_t to = std::min(end, i + kComponentsAhead + kComponentBlock);
-            for (std::size_t j = i + kComponentsAhead; j < to; ++j)
-                if (const Component* ahead = updaters[j])
+                else
                     touched ^= static_cast<unsigned char>(ahead->enabled_);
-        }
+            }
         if (i + kObjectsAhead < end)
             if (const Component* ahead = updaters[i + kObjectsAhead]) {
                 if constexpr (kCanFetchAhead)

@@ -55,9 +55,6 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // How many keys ahead refresh() fetches their slots: far enough ahead for the memory to
 // answer while the keys in between are refreshed, near enough to still be cached.
 constexpr std::size_t kFetchAhead = 12;
-// Where it cannot be asked for (WebAssembly), the slots are read by blocks of this many keys,
-// a block ahead.
-constexpr std::size_t kTouchBlock = 8;
 // The insertion sort of nearly sorted keys moves each key at most this often on average (and a
 // short list this often in all) before it gives up for a full sort: linear while keys barely
 // move, never quadratic when they jump.
@@ -481,7 +478,6 @@ void CollisionWorld::refresh(std::uint64_t frame) {
     // one before it in its layer: the only ones the sort has to move.
     span_.fill(0.0f);
     displaced_.clear();
-    [[maybe_unused]] unsigned char touched = 0;
     const std::size_t count = keys_.size();
     const auto was_begin = layer_begin_;
     std::size_t kept = 0;
@@ -507,17 +503,8 @@ void CollisionWorld::refresh(std::uint64_t frame) {
         bool first = true;
         float widest = 0.0f;
         for (std::size_t i = begin; i < end; ++i) {
-            if constexpr (kCanFetchAhead) {
-                if (i + kFetchAhead < count)
-                    __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
-            } else if ((i - begin) % kTouchBlock == 0) {
-                // Where memory cannot be asked for ahead, the slots of the next block of keys
-                // are read together, in a tight loop of independent loads that are waited on
-                // at once, rather than one at a time among the updates.
-                const std::size_t to = std::min(count, i + 2 * kTouchBlock);
-                for (std::size_t j = i + kTouchBlock; j < to; ++j)
-                    touched ^= slots_[keys_[j].slot].query_mark;
-            }
+            if (i + kFetchAhead < count)
+                __builtin_prefetch(&slots_[keys_[i + kFetchAhead].slot], 1);
             const SortKey k = keys_[i];
             Slot& s = slots_[k.slot];
             if (!s.alive()) {
@@ -554,7 +541,6 @@ void CollisionWorld::refresh(std::uint64_t frame) {
                 free_slots_.push_back(static_cast<std::int32_t>(r.second));
         }
     }
-    if constexpr (!kCanFetchAhead) fetched_ahead = touched;
     layer_begin_[LayerTable::kMaxLayers] = static_cast<std::uint32_t>(kept);
     keys_.resize(kept);
     const std::size_t sorted = kept;
