@@ -8,7 +8,9 @@ namespace platform {
 // WebAssembly has no instruction for it: there `__builtin_prefetch` becomes nothing, but the
 // loads that find the address stay, each one a wait on memory if the address is reached
 // through pointers. Code that finds its addresses that way asks only where this is true.
-#if defined(__wasm__)
+// TRINCHERA_NO_FETCH_AHEAD makes a native build read ahead as the WebAssembly one does, so that
+// its way can be timed natively, where timings are steadier.
+#if defined(__wasm__) || defined(TRINCHERA_NO_FETCH_AHEAD)
 inline constexpr bool kCanFetchAhead = false;
 #else
 inline constexpr bool kCanFetchAhead = true;
