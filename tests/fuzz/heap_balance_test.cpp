@@ -19,8 +19,8 @@ std::atomic<long> releases{0};
 
 void* allocate(std::size_t bytes, std::size_t alignment) {
     ++allocations;
-    const std::size_t align = alignment < alignof(std::max_align_t) ? alignof(std::max_align_t)
-                                                                    : alignment;
+    const std::size_t align =
+        alignment < alignof(std::max_align_t) ? alignof(std::max_align_t) : alignment;
     void* p = std::aligned_alloc(align, (bytes + align - 1) / align * align + (bytes ? 0 : align));
     if (!p) throw std::bad_alloc();
     return p;
@@ -75,7 +75,8 @@ TEST(FuzzTargets, AnInputPlayedAgainFreesAllItAllocates) {
     using testing_support::fixtures_dir;
     const std::filesystem::path scenes[] = {
         fixtures_dir() / "player" / "scenes" / "2-level.json",
-        fixtures_dir() / "fuzz" / "regressions" / "scene_file" / "objects-doubling-every-frame.json",
+        fixtures_dir() / "fuzz" / "regressions" / "scene_file" /
+            "objects-doubling-every-frame.json",
     };
     for (const auto& scene : scenes) {
         SCOPED_TRACE(scene.filename().string());
@@ -86,8 +87,8 @@ TEST(FuzzTargets, AnInputPlayedAgainFreesAllItAllocates) {
         for (int again = 0; again < 2; ++again) {
             SCOPED_TRACE(again);
             bool accepted = false;
-            EXPECT_LE(held_after([&] { accepted = fuzz_targets::load_scene(text, holder).accepted; }),
-                      0);
+            EXPECT_LE(
+                held_after([&] { accepted = fuzz_targets::load_scene(text, holder).accepted; }), 0);
             EXPECT_TRUE(accepted);
         }
     }
