@@ -503,6 +503,21 @@ bool Engine::open_url(const std::string& url, const Object* from) {
 
 void Engine::add_system(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
 
+void Engine::reserve_objects(std::size_t count) {
+    objects_.reserve(count);
+    kept_removed_.reserve(count);
+    object_ids_.reserve(count);
+    removed_ids_.reserve(count);
+    unstarted_.reserve(count);
+    updaters_.reserve(count);
+    updater_ids_.reserve(count);
+    followers_.reserve(count);
+    follower_ids_.reserve(count);
+    gui_components_.reserve(count);
+    delayed_.reserve(count);
+    for (const auto& system : systems_) system->reserve_objects(count);
+}
+
 void Engine::remove_system(const System& system) {
     std::erase_if(systems_, [&](const std::unique_ptr<System>& s) { return s.get() == &system; });
 }

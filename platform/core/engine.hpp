@@ -44,6 +44,8 @@ class System {
     virtual void on_object_removed(Object&) {}
     // The screen changed size.
     virtual void on_screen_resized(Engine&) {}
+    // Room made now in the lists it keeps per object, for this many (Engine::reserve_objects).
+    virtual void reserve_objects(std::size_t) {}
 };
 
 // The on-screen controls of a level that a keyboard or gamepad drives, by the names the game's
@@ -129,6 +131,11 @@ class Engine {
     // The most objects a scene may hold when one more is spawned (0, the default: no bound); a
     // spawn past it throws SceneError. For playing untrusted scenes in bounded time.
     void set_max_objects(std::size_t count) { max_objects_ = count; }
+    // Room made now, in every list the engine and its systems keep per object, for this many
+    // objects, so that a scene that never holds more grows none of them in play. A program
+    // that plays many scenes in one engine within a bound (the fuzz target) asks for it; the
+    // game does not, and its lists grow with what it holds.
+    void reserve_objects(std::size_t count);
     // Gone from every query at once; memory released at the end of the frame.
     void remove(Object& object);
     void remove_after(Object& object, float seconds);

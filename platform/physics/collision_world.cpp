@@ -259,6 +259,29 @@ struct StepBox {
 
 // --- slots ------------------------------------------------------------------------------
 
+void CollisionWorld::reserve_objects(std::size_t count) {
+    const bool moved = count > slots_.capacity() && !slots_.empty();
+    make_room(slots_, count);
+    if (moved) watch_slots(slots_.data(), sizeof(Slot));
+    make_room(owners_, count);
+    make_room(keys_, count);
+    make_room(fresh_, count);
+    std::size_t leaves = 1;
+    while (leaves < count) leaves *= 2;
+    make_room(tree_, 2 * leaves);
+    for (auto* list : {&free_slots_, &pending_, &loose_, &candidates_, &stack_})
+        make_room(*list, count);
+    make_room(late_removed_, count);
+    make_room(found_, count);
+    make_room(displaced_, count);
+    make_room(contacts_, count);
+    make_room(previous_, count);
+    make_room(next_previous_, count);
+    make_room(begins_, count);
+    make_room(mover_hits_, count);
+    make_room(obstacles_, count);
+}
+
 std::int32_t CollisionWorld::add_slot(Object& object, Collider* collider, CharacterMover* mover,
                                       int layer, bool trigger) {
     std::int32_t index;

@@ -283,6 +283,10 @@ class CollisionWorld : public System, public TransformWatcher {
     // are made then, where the object is at hand, and the step reads them from its slot.
     void transform_changed(Object& object) override;
     void position_changed(Object& object, const Vec3& position) override;
+    // Room for this many colliders and movers in every list kept per slot or per step, and
+    // for as many contacts, so that a scene within it grows none of them (a slot freed in
+    // one frame is given back at the next refresh, so its free list fills a frame late).
+    void reserve_objects(std::size_t count) override;
 
     // The engine's collision world, found without a search of its systems or a dynamic_cast
     // once it watches the engine's objects (from its first collider on); null when the engine

@@ -226,6 +226,7 @@ class TouchSystem : public System {
   public:
     void on_input(Engine& engine) override;
     void on_screen_resized(Engine& engine) override;
+    void reserve_objects(std::size_t count) override { layers_.reserve(count); }
 
     // Called by TouchControls when it is enabled and disabled.
     void add(TouchControls& controls);

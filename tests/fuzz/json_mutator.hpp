@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "game/registry.hpp"
@@ -429,6 +430,57 @@ inline json* mutated_scene_tree(std::string_view data) {
     return last.ready && last.text == data ? &last.tree : nullptr;
 }
 
+// The trees of the inputs libFuzzer starts its chains of changes from. Each chain starts from
+// an input of the corpus, given as text, and the same few hundred inputs start chain after
+// chain: each is parsed once and a chain changes a copy of its tree. An input that the
+// mutator's previous change made (a byte mutation's, whose tree it does not know) is in the
+// middle of a chain, and is parsed without being kept.
+class ChainStarts {
+  public:
+    json tree(const std::uint8_t* data, std::size_t size) {
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        if (text_hash(text) == last_output_) return json::parse(text, nullptr, false);
+        if (const auto it = trees_.find(text); it != trees_.end()) return it->second;
+        json tree = json::parse(text, nullptr, false);
+        // Bounded: past this many bytes of text kept, all is forgotten and kept afresh.
+        if (bytes_ + size > kKeptBytes) {
+            trees_.clear();
+            bytes_ = 0;
+        }
+        bytes_ += size;
+        trees_.emplace(std::string(text), tree);
+        return tree;
+    }
+    // What the mutator's change gave libFuzzer, so that the next change can tell it apart.
+    void made(const std::uint8_t* data, std::size_t size) {
+        last_output_ = text_hash(std::string_view(reinterpret_cast<const char*>(data), size));
+    }
+    bool keeps(std::string_view text) const { return trees_.find(text) != trees_.end(); }
+    void forget() {
+        trees_.clear();
+        bytes_ = 0;
+    }
+    static std::uint64_t text_hash(std::string_view text) {
+        return std::hash<std::string_view>{}(text);
+    }
+
+  private:
+    static constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, json, Hash, std::equal_to<>> trees_;
+    std::size_t bytes_ = 0;
+    std::uint64_t last_output_ = 0;
+};
+inline ChainStarts& chain_starts() {
+    static ChainStarts starts;
+    return starts;
+}
+
 inline std::size_t write_out(const std::string& text, std::uint8_t* data, std::size_t max_size) {
     if (text.size() > max_size) return 0;
     std::memcpy(data, text.data(), text.size());
@@ -443,7 +495,7 @@ inline std::size_t mutate_scene(std::uint8_t* data, std::size_t size, std::size_
         last.ready && last.text == std::string_view(reinterpret_cast<const char*>(data), size);
     last.ready = false;
     if (!m.chance(5)) {
-        json doc = known ? std::move(last.tree) : json::parse(data, data + size, nullptr, false);
+        json doc = known ? std::move(last.tree) : chain_starts().tree(data, size);
         if (!doc.is_discarded()) {
             for (int tries = 0; tries < 8; ++tries)
                 if (m.mutate_document(doc)) {
@@ -459,7 +511,9 @@ inline std::size_t mutate_scene(std::uint8_t* data, std::size_t size, std::size_
                 }
         }
     }
-    return bytes(data, size, max_size);
+    const std::size_t n = bytes(data, size, max_size);
+    chain_starts().made(data, n);
+    return n;
 }
 
 inline std::size_t mutate_script(std::uint8_t* data, std::size_t size, std::size_t max_size,

@@ -258,3 +258,38 @@ TEST(FuzzMutator, TheTreeItSharesIsTheOneItsTextParsesTo) {
     }
     EXPECT_GT(shared, 1000);
 }
+
+TEST(FuzzMutator, AChainFromAKeptTreeChangesAsFromTheText) {
+    // A corpus input's tree is kept after its first chain: every later chain from it must
+    // start from the very tree its text parses to, and make the same changes for a seed.
+    auto bytes = [](std::uint8_t*, std::size_t size, std::size_t) { return size; };
+    auto& starts = fuzz_targets::chain_starts();
+    int kept = 0;
+    for (const auto& file : files_in({corpus("scene_file"), regressions("scene_file")})) {
+        const std::string input = contents(file);
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(input.data());
+        const nlohmann::json parsed = nlohmann::json::parse(input, nullptr, false);
+        // Text that is not JSON is kept as such (nlohmann's == never holds for it).
+        auto same_parse = [&](const nlohmann::json& tree) {
+            return parsed.is_discarded() ? tree.is_discarded() : same_tree(tree, parsed);
+        };
+        starts.forget();
+        EXPECT_TRUE(same_parse(starts.tree(raw, input.size()))) << file.string();
+        kept += starts.keeps(input);
+        EXPECT_TRUE(same_parse(starts.tree(raw, input.size()))) << file.string();
+        for (unsigned seed = 0; seed < 4; ++seed) {
+            std::string outputs[2];
+            for (int warm = 0; warm < 2; ++warm) {
+                if (!warm) starts.forget();
+                std::vector<std::uint8_t> data(input.begin(), input.end());
+                data.resize(4096 + input.size());
+                fuzz_targets::last_mutated_scene().ready = false;
+                const std::size_t n =
+                    fuzz_targets::mutate_scene(data.data(), input.size(), data.size(), seed, bytes);
+                outputs[warm].assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+            }
+            EXPECT_EQ(outputs[0], outputs[1]) << file.string() << " seed " << seed;
+        }
+    }
+    EXPECT_GT(kept, 100);
+}

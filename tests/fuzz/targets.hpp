@@ -75,6 +75,10 @@ class EngineHolder {
         config.assets_dir = assets_;
         engine_ = platform::start_game(game::trinchera(), game::every_component_type(), config);
         engine_->set_max_objects(kMaxObjectsHeld);
+        // Every input stays within these bounds, so no input grows the engine's lists: an input
+        // that did would allocate more than it frees, and libFuzzer would run it again and scan
+        // the whole heap for leaks.
+        engine_->reserve_objects(kMaxObjectsHeld + kGrowthHeld);
         uses_ = 1;
     }
     // The played scene closed (an empty one opened in its place), its memory given back.
