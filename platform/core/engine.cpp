@@ -107,6 +107,7 @@ void Engine::clear_scene() {
     kept_removed_.clear();
     object_ids_.clear();
     removed_ids_.clear();
+    kept_since_release_ = false;
     unstarted_.clear();
     updaters_.clear();
     updater_ids_.clear();
@@ -407,6 +408,7 @@ void Engine::remove_now(Object& object) {
             for (Object* child : o.children()) self(self, *child);
         };
         keep(keep, object);
+        kept_since_release_ = true;
     }
     if (object.parent_) {
         auto& siblings = *object.parent_->children_;
@@ -592,14 +594,27 @@ void Engine::release_removed() {
     updater_holes_ += empty_removed(updaters_, updater_ids_, removed_ids_);
     if (!followers_.empty())
         follower_holes_ += empty_removed(followers_, follower_ids_, removed_ids_);
-    std::size_t at = 0;
-    for (const ObjectId id : removed_ids_) {
+    // Objects come in id order, so the parent of a kept object may be freed before it is
+    // reached (a child that is referred to removed on its own, then its parent, in one frame):
+    // a kept object forgets a parent that is not kept before anything is freed.
+    const auto find_removed = [this](std::size_t& at, ObjectId id) -> Object* {
         at = seek(object_ids_, at, id);
-        if (at == object_ids_.size() || object_ids_[at] != id || !objects_[at]) continue;
+        if (at == object_ids_.size() || object_ids_[at] != id) return nullptr;
+        return objects_[at].get();
+    };
+    std::size_t at = 0;
+    if (kept_since_release_) {
+        for (const ObjectId id : removed_ids_) {
+            Object* o = find_removed(at, id);
+            if (o && o->kept_ && o->parent_ && !o->parent_->kept_) o->parent_ = nullptr;
+        }
+        kept_since_release_ = false;
+        at = 0;
+    }
+    for (const ObjectId id : removed_ids_) {
+        if (!find_removed(at, id)) continue;
         auto& o = objects_[at];
         if (o->kept_) {
-            // Its parent may be freed now or later, unless it is kept as well.
-            if (o->parent_ && !o->parent_->kept_) o->parent_ = nullptr;
             kept_removed_.push_back(std::move(o));
         } else {
             o.reset();

@@ -260,6 +260,7 @@ class Engine {
     std::vector<ObjectId> object_ids_;
     std::vector<ObjectId> updater_ids_;
     std::vector<ObjectId> removed_ids_;  // removed since the latest release
+    bool kept_since_release_ = false;    // a removed tree was kept since the latest release
     // Released objects leave empty entries in objects_, updaters_ and followers_ (their ids
     // stay beside them), dropped all at once when they have grown to a part of the list, or
     // before they would make a list grow.

@@ -212,6 +212,30 @@ TEST(Lifecycle, AnObjectAFieldRefersToOutlivesItsRemovalUntilTheSceneIsLeft) {
     EXPECT_EQ(child->parent(), target);
 }
 
+TEST(Lifecycle, AKeptObjectRemovedBeforeItsParentInOneFrameOutlivesIt) {
+    // The child a field refers to goes first, on its own, and is kept; its parent, which
+    // nothing refers to, goes later in the same frame and is freed. Both are released at the
+    // frame's end, the parent first (it was made first): the kept child must forget its parent
+    // without reading it. The sanitizer build of the tests catches a read of freed memory here.
+    auto e = make_engine();
+    open_scene_text(*e, R"({"objects":[
+      {"name":"P","children":[{"name":"C"}]},
+      {"name":"A","components":[{"type":"LifecycleProbe","tag":"a","target":"C"}]}]})");
+    Object* parent = e->find_object("P");
+    ASSERT_NE(parent, nullptr);
+    Object* child = e->find_object("A")->get_component<LifecycleProbe>()->target;
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->parent(), parent);
+    e->remove(*child);
+    e->remove(*parent);
+    e->step_frame();
+    e->step_frame();
+    EXPECT_EQ(e->find_object("P"), nullptr);
+    EXPECT_EQ(e->objects().size(), 1u);
+    EXPECT_TRUE(child->removed());
+    EXPECT_EQ(child->parent(), nullptr);
+}
+
 TEST(Lifecycle, RemovalAfterADelayFollowsTheEngineClock) {
     // 0.25 s frames: a removal after 1 s happens at the end of the fourth frame after start.
     auto e = make_engine({}, 0.25f);
