@@ -17,11 +17,10 @@
 namespace platform {
 
 // Large pages where the system gives them on request (Linux); plain memory elsewhere.
-constexpr std::size_t kBigBytes = std::size_t{4} << 20;
-
 void* allocate_big(std::size_t bytes, std::size_t alignment) {
     void* p = ::operator new(bytes, std::align_val_t(alignment));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kBigBytes = std::size_t{4} << 20;
     if (bytes >= kBigBytes) {
         // The whole pages inside the block: the system backs with large pages the parts of
         // them it can.
