@@ -43,13 +43,14 @@ std::size_t skip_value(std::string_view text, std::size_t i) {
     return i;
 }
 
-// The text of a key, given as its string with the quotes.
-std::string key_text(std::string_view token) {
-    if (token.size() < 2) return {};
+// Whether a key, given as its string with the quotes, is `name` (decoded only when it holds
+// an escape: the walk passes many keys).
+bool key_is(std::string_view token, std::string_view name) {
+    if (token.size() < 2) return name.empty();
     if (token.find('\\') == std::string_view::npos)
-        return std::string(token.substr(1, token.size() - 2));
+        return token.substr(1, token.size() - 2) == name;
     const auto decoded = nlohmann::json::parse(token, nullptr, false);
-    return decoded.is_string() ? decoded.get<std::string>() : std::string();
+    return decoded.is_string() ? decoded.get_ref<const std::string&>() == name : name.empty();
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ std::optional<std::size_t> offset_of(std::string_view text, const std::vector<St
             std::size_t i = skip_space(text, at + 1);
             while (i < text.size() && text[i] == '"') {
                 const std::size_t key_end = skip_string(text, i);
-                const bool match = key_text(text.substr(i, key_end - i)) == *name;
+                const bool match = key_is(text.substr(i, key_end - i), *name);
                 const std::size_t colon = skip_space(text, key_end);
                 if (colon >= text.size() || text[colon] != ':') return std::nullopt;
                 const std::size_t value = skip_space(text, colon + 1);
@@ -155,17 +156,25 @@ std::optional<std::size_t> offset_of(std::string_view text, const std::vector<St
 
 namespace {
 
-bool find_path(const nlohmann::json& node, const nlohmann::json* value, std::vector<Step>& path) {
+// A step found on the way down: the key (in the tree) of an object's member, or an index.
+struct Found {
+    const std::string* key;
+    std::size_t index;
+};
+
+// The walk goes through every value before `value`: the keys are copied only for the path
+// found, not for each member passed.
+bool find_path(const nlohmann::json& node, const nlohmann::json* value, std::vector<Found>& path) {
     if (&node == value) return true;
     if (node.is_object()) {
         for (auto it = node.begin(); it != node.end(); ++it) {
-            path.emplace_back(it.key());
+            path.push_back(Found{&it.key(), 0});
             if (find_path(*it, value, path)) return true;
             path.pop_back();
         }
     } else if (node.is_array()) {
         for (std::size_t i = 0; i < node.size(); ++i) {
-            path.emplace_back(i);
+            path.push_back(Found{nullptr, i});
             if (find_path(node[i], value, path)) return true;
             path.pop_back();
         }
@@ -176,9 +185,17 @@ bool find_path(const nlohmann::json& node, const nlohmann::json* value, std::vec
 }  // namespace
 
 std::optional<std::vector<Step>> path_to(const nlohmann::json& root, const nlohmann::json& value) {
+    std::vector<Found> found;
+    if (!find_path(root, &value, found)) return std::nullopt;
     std::vector<Step> path;
-    if (find_path(root, &value, path)) return path;
-    return std::nullopt;
+    path.reserve(found.size());
+    for (const Found& f : found) {
+        if (f.key)
+            path.emplace_back(*f.key);
+        else
+            path.emplace_back(f.index);
+    }
+    return path;
 }
 
 }  // namespace platform::json_text

@@ -1,5 +1,7 @@
 #include "platform/core/load_error.hpp"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -13,8 +15,10 @@ std::size_t sequence_length(unsigned char lead) {
     return 0;
 }
 
+// Appends to `out`; with `quotes`, the quotes go around what this appends.
 void append_escaped(std::string& out, std::string_view text, std::size_t limit, bool quotes) {
     static const char hex[] = "0123456789abcdef";
+    const auto start = static_cast<std::ptrdiff_t>(out.size());
     std::size_t i = 0;
     while (i < text.size() && i < limit) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -50,22 +54,31 @@ void append_escaped(std::string& out, std::string_view text, std::size_t limit, 
     if (i < text.size()) {
         if (quotes) out += '"';
         out += "... (" + std::to_string(text.size()) + " bytes)";
-        if (quotes) out.insert(out.begin(), '"');
+        if (quotes) out.insert(out.begin() + start, '"');
         return;
     }
     if (quotes) {
-        out.insert(out.begin(), '"');
+        out.insert(out.begin() + start, '"');
         out += '"';
     }
 }
 
 // Text that is safe already (a JSON dump, a message) cut after `limit` bytes, on a whole
 // character, with its full length said.
-std::string cut(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return std::string(text);
+void append_cut(std::string& out, std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        out += text;
+        return;
+    }
     std::size_t end = limit;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
-    return std::string(text.substr(0, end)) + "... (" + std::to_string(text.size()) + " bytes)";
+    out += text.substr(0, end);
+    out += "... (" + std::to_string(text.size()) + " bytes)";
+}
+std::string cut(std::string_view text, std::size_t limit) {
+    std::string out;
+    append_cut(out, text, limit);
+    return out;
 }
 
 }  // namespace
@@ -89,19 +102,46 @@ std::string shown(const nlohmann::json& value, std::size_t limit) {
     return cut(text, limit);
 }
 
-std::string SceneFault::message(std::string_view reason) const {
-    std::string out = escaped(file, 300);
-    if (!position.empty()) out += ":" + position;
-    std::string place = object;
-    if (!component.empty())
-        place += (place.empty() ? "" : ", ") + ("component " + escaped(component, 80));
-    if (!field.empty()) place += (place.empty() ? "" : ", ") + ("field " + quote(field));
-    if (!place.empty()) out += ": " + place;
-    out += ": ";
+std::string fault_message(std::string_view file, std::string_view object,
+                          std::string_view component, std::string_view field,
+                          std::string_view position, std::string_view reason) {
     // Reasons quote their own pieces; this only keeps a careless one from growing without bound.
     constexpr std::size_t max_reason = 2000;
-    out += cut(reason, max_reason);
+    // Made in one piece: a fuzzer's inputs are mostly refused, each with a message.
+    std::string out;
+    out.reserve(std::min<std::size_t>(file.size(), 300) + position.size() + object.size() +
+                std::min<std::size_t>(component.size(), 80) +
+                std::min<std::size_t>(field.size(), 80) + std::min(reason.size(), max_reason) + 64);
+    append_escaped(out, file, 300, false);
+    if (!position.empty()) {
+        out += ':';
+        out += position;
+    }
+    // The place: the object, the component and the field that are given, after ": ", joined
+    // by ", ".
+    const std::size_t before_place = out.size();
+    auto next_piece = [&] { out += out.size() == before_place ? ": " : ", "; };
+    if (!object.empty()) {
+        next_piece();
+        out += object;
+    }
+    if (!component.empty()) {
+        next_piece();
+        out += "component ";
+        append_escaped(out, component, 80, false);
+    }
+    if (!field.empty()) {
+        next_piece();
+        out += "field ";
+        append_escaped(out, field, 80, true);
+    }
+    out += ": ";
+    append_cut(out, reason, max_reason);
     return out;
+}
+
+std::string SceneFault::message(std::string_view reason) const {
+    return fault_message(file, object, component, field, position, reason);
 }
 
 }  // namespace platform

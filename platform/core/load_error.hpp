@@ -37,6 +37,10 @@ struct SceneFault {
     std::string position;   // "<line>:<column>" in the file, where known (may be empty)
     std::string message(std::string_view reason) const;
 };
+// The same message from its pieces, where the caller has them already.
+std::string fault_message(std::string_view file, std::string_view object,
+                          std::string_view component, std::string_view field,
+                          std::string_view position, std::string_view reason);
 
 // A fault found while a component is built or checked (its fields assigned, its check() run):
 // the component knows what is wrong, the engine adds the file and the object.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/core/json_text.hpp"
 
@@ -59,6 +60,32 @@ std::string read_text_file(const fs::path& file) {
     return ss.str();
 }
 
+namespace {
+
+// The reader's tree builder with the parser's fault kept instead of thrown: most refused
+// files a fuzzer (or a player's typo) gives are not JSON, and a throw and its unwinding
+// cost more than the parse. The tree it builds is the one json::parse builds.
+class TreeOrFault : public nlohmann::detail::json_sax_dom_parser<json> {
+  public:
+    explicit TreeOrFault(json& tree) : json_sax_dom_parser(tree, false) {}
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        what = e.what();
+        if constexpr (std::is_base_of_v<json::parse_error, Exception>) {
+            syntax = true;
+            byte = e.byte;
+        }
+        failed = true;
+        return false;
+    }
+    bool failed = false;
+    bool syntax = false;  // a parse error (with its offset), not a number out of range
+    std::size_t byte = 0;
+    std::string what;
+};
+
+}  // namespace
+
 json parse_json_text(std::string_view text, const std::string& file) {
     const std::string source = escaped(file, 300);
     if (text.size() > SceneLimits::max_file_bytes)
@@ -67,26 +94,27 @@ json parse_json_text(std::string_view text, const std::string& file) {
         throw SceneError(source + ":" + json_text::line_and_column(text, *at) +
                          ": nested deeper than " + std::to_string(SceneLimits::max_nesting) +
                          " levels");
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
+    json tree;
+    TreeOrFault reader(tree);
+    json::sax_parse(text.data(), text.data() + text.size(), &reader);
+    if (!reader.failed) return tree;
+    std::string what = std::move(reader.what);
+    if (reader.syntax) {
         // Turn the byte offset into a line and column (both from 1).
-        const std::size_t offset = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        std::string what = e.what();
+        const std::size_t offset =
+            std::min<std::size_t>(reader.byte == 0 ? 0 : reader.byte - 1, text.size());
         // nlohmann prefixes "[json.exception.parse_error.101] parse error at line 1, column 2: ".
         if (auto p = what.find(": "); p != std::string::npos && what.find("parse error") < p)
             what = what.substr(p + 2);
         throw SceneError(source + ":" + json_text::line_and_column(text, offset) +
                          ": invalid JSON: " + what);
-    } catch (const json::exception& e) {
-        // A number too large for a double ("1e999") comes without an offset: find it.
-        if (const auto at = json_text::huge_number(text))
-            throw SceneError(source + ":" + json_text::line_and_column(text, *at) +
-                             ": invalid JSON: a number too large for a double");
-        std::string what = e.what();
-        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        throw SceneError(source + ": invalid JSON: " + what);
     }
+    // A number too large for a double ("1e999") comes without an offset: find it.
+    if (const auto at = json_text::huge_number(text))
+        throw SceneError(source + ":" + json_text::line_and_column(text, *at) +
+                         ": invalid JSON: a number too large for a double");
+    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    throw SceneError(source + ": invalid JSON: " + what);
 }
 
 namespace {
@@ -122,7 +150,7 @@ class FileParser {
     // The same with the line and column found already (empty when not known).
     [[noreturn]] void fail_at(const std::string& where, const std::string& what,
                               std::string position) const {
-        throw SceneError(SceneFault{source_, where, {}, {}, std::move(position)}.message(what));
+        throw SceneError(fault_message(source_, where, {}, {}, position, what));
     }
 
     const std::shared_ptr<const std::string>& text() const { return shared_text_; }

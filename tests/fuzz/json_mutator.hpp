@@ -208,8 +208,10 @@ class JsonMutator {
     }
 
     // One structural change to a scene or template file; false when none applied.
-    bool mutate_document(json& doc) {
-        Parts& parts = parts_of(doc);
+    bool mutate_document(json& doc) { return change_document(doc, parts_of(doc)); }
+    // The same with `parts` collected from `doc` already: a change that does not apply leaves
+    // the document as it was, so its parts serve the next try too.
+    bool change_document(json& doc, Parts& parts) {
         auto& nodes = parts.nodes;
         auto& objects = parts.objects;
         auto& arrays = parts.arrays;
@@ -427,7 +429,24 @@ inline void as_parsed(json& j) {
 // The tree of `data` if the mutator made it last, else null.
 inline json* mutated_scene_tree(std::string_view data) {
     MutatedScene& last = last_mutated_scene();
-    return last.ready && last.text == data ? &last.tree : nullptr;
+    return last.ready && !last.tree.is_discarded() && last.text == data ? &last.tree : nullptr;
+}
+
+// Told by the scene target that the input it ran, parsed there, is not JSON: libFuzzer's next
+// change starts from those bytes, and the mutator then goes to the byte mutator without
+// parsing them again (most byte mutations' outputs are not JSON). The text's memory is kept
+// from one input to the next, so this allocates nothing once it has held the largest input.
+inline void not_json_scene(std::string_view data) {
+    MutatedScene& last = last_mutated_scene();
+    last.text.assign(data);
+    last.tree = json(json::value_t::discarded);
+    last.ready = true;
+}
+
+// `doc.dump()` appended to `out` (whose memory is reused from one change to the next).
+inline void dump_into(const json& doc, std::string& out) {
+    nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), ' ');
+    writer.dump(doc, false, false, 0);
 }
 
 // The trees of the inputs libFuzzer starts its chains of changes from. Each chain starts from
@@ -468,9 +487,7 @@ class ChainStarts {
     static constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
+        std::size_t operator()(std::string_view s) const { return text_hash(s); }
     };
     std::unordered_map<std::string, json, Hash, std::equal_to<>> trees_;
     std::size_t bytes_ = 0;
@@ -497,12 +514,13 @@ inline std::size_t mutate_scene(std::uint8_t* data, std::size_t size, std::size_
     if (!m.chance(5)) {
         json doc = known ? std::move(last.tree) : chain_starts().tree(data, size);
         if (!doc.is_discarded()) {
+            JsonMutator::Parts& parts = JsonMutator::parts_of(doc);
             for (int tries = 0; tries < 8; ++tries)
-                if (m.mutate_document(doc)) {
-                    std::string text = doc.dump();
-                    if (const std::size_t n = write_out(text, data, max_size)) {
+                if (m.change_document(doc, parts)) {
+                    last.text.clear();
+                    dump_into(doc, last.text);
+                    if (const std::size_t n = write_out(last.text, data, max_size)) {
                         as_parsed(doc);
-                        last.text = std::move(text);
                         last.tree = std::move(doc);
                         last.ready = true;
                         return n;

@@ -293,3 +293,60 @@ TEST(FuzzMutator, AChainFromAKeptTreeChangesAsFromTheText) {
     }
     EXPECT_GT(kept, 100);
 }
+
+TEST(FuzzMutator, AnInputTheTargetFoundNotJsonIsRefusedAlikeAgainAndChangedAsBytes) {
+    // The target tells the mutator which input was not JSON, so that the next change goes to
+    // the byte mutator without parsing it again. Run again, such an input must meet the very
+    // refusal it met first (never a tree standing for it); an input refused by the limits
+    // before parsing (nesting too deep) is JSON all the same, and is still changed as JSON.
+    std::string deep = R"({"objects":[{"name":"A","position":)";
+    for (int i = 0; i < 70; ++i) deep += '[';
+    for (int i = 0; i < 70; ++i) deep += ']';
+    deep += "}]}";
+    const struct {
+        const char* name;
+        std::string text;
+        bool json;
+    } cases[] = {
+        {"cut short", R"({"objects":[{"name":"A","components":[{"type":)", false},
+        {"a stray comma", R"({"objects":[{"name":"A",}]})", false},
+        {"a number no double holds", R"({"objects":[{"name":"A","position":[1e400,0,0]}]})", false},
+        {"not a scene", "hello", false},
+        {"nested too deep", deep, true},
+    };
+    fuzz_targets::EngineHolder holder(assets_dir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        for (int run = 0; run < 2; ++run) {
+            const auto outcome = fuzz_targets::load_scene(c.text, holder, {},
+                                                          fuzz_targets::mutated_scene_tree(c.text),
+                                                          fuzz_targets::not_json_scene);
+            ASSERT_FALSE(outcome.accepted);
+            errors.push_back(outcome.error);
+            EXPECT_EQ(fuzz_targets::mutated_scene_tree(c.text), nullptr);
+        }
+        EXPECT_EQ(errors[0], errors[1]);
+        EXPECT_EQ(errors[0], fuzz_targets::load_scene(c.text, assets_dir()).error);
+        // The changes that go to the mutator's own JSON changes (four in five seeds).
+        int byte_changes = 0, tried = 0;
+        for (unsigned seed = 0; seed < 20; ++seed) {
+            if (fuzz_targets::JsonMutator(seed).chance(5)) continue;
+            ++tried;
+            // As libFuzzer does: the target ran the bytes just before the change.
+            fuzz_targets::load_scene(c.text, holder, {}, fuzz_targets::mutated_scene_tree(c.text),
+                                     fuzz_targets::not_json_scene);
+            std::vector<std::uint8_t> data(c.text.begin(), c.text.end());
+            data.resize(c.text.size() + 4096);
+            bool bytes_called = false;
+            auto bytes = [&](std::uint8_t*, std::size_t size, std::size_t) {
+                bytes_called = true;
+                return size;
+            };
+            fuzz_targets::mutate_scene(data.data(), c.text.size(), data.size(), seed, bytes);
+            byte_changes += bytes_called;
+        }
+        ASSERT_GT(tried, 0);
+        EXPECT_EQ(byte_changes, c.json ? 0 : tried);
+    }
+}

@@ -17,8 +17,10 @@ fuzz_targets::EngineHolder& holder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    // An input the mutator just made comes with its tree: it is not parsed a second time.
-    fuzz_targets::load_scene(text, holder(), {}, fuzz_targets::mutated_scene_tree(text));
+    // An input the mutator just made comes with its tree: it is not parsed a second time. One
+    // that is not JSON is not parsed again by the mutator's next change.
+    fuzz_targets::load_scene(text, holder(), {}, fuzz_targets::mutated_scene_tree(text),
+                             fuzz_targets::not_json_scene);
     return 0;
 }
 

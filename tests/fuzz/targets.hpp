@@ -116,14 +116,26 @@ inline bool is_template_file(const nlohmann::json& root) {
     return root.is_object() && root.contains("templates") && !root.contains("objects");
 }
 
+// Whether the text passes the checks that come before parsing.
+inline bool within_parse_limits(std::string_view text) {
+    return text.size() <= platform::SceneLimits::max_file_bytes &&
+           !platform::json_text::too_deep(text, platform::SceneLimits::max_nesting);
+}
+
+// Told when an input within the parse limits is not JSON (its parse refused it).
+using NotJsonWatcher = std::function<void(std::string_view)>;
+
 // `parsed` (the tree the text parses to, when the caller has it already) if the text passes
 // the checks that come before parsing; else the text parsed as the loader parses it, into `own`.
 inline nlohmann::json& parsed_scene(std::string_view text, nlohmann::json* parsed,
-                                    nlohmann::json& own) {
-    if (parsed && text.size() <= platform::SceneLimits::max_file_bytes &&
-        !platform::json_text::too_deep(text, platform::SceneLimits::max_nesting))
-        return *parsed;
-    own = platform::parse_json_text(text, "fuzz scene");
+                                    nlohmann::json& own, const NotJsonWatcher& not_json = {}) {
+    if (parsed && within_parse_limits(text)) return *parsed;
+    try {
+        own = platform::parse_json_text(text, "fuzz scene");
+    } catch (const platform::SceneError&) {
+        if (not_json && within_parse_limits(text)) not_json(text);
+        throw;
+    }
     return own;
 }
 
@@ -144,9 +156,10 @@ struct GiveBack {
 // The scene loader with every platform and game component, over the shipped assets (their
 // templates resolve, asset paths are checked against them). A scene that loads is played.
 // `parsed`: the tree `text` parses to, if the caller has it (the mutator's own); it is read,
-// and left as it was.
+// and left as it was. `not_json` is told when the text, parsed here, is not JSON.
 inline Outcome load_scene(std::string_view text, EngineHolder& holder,
-                          const FrameWatcher& watch = {}, nlohmann::json* parsed = nullptr) {
+                          const FrameWatcher& watch = {}, nlohmann::json* parsed = nullptr,
+                          const NotJsonWatcher& not_json = {}) {
     const ForgetInput forget{holder};
     platform::Engine& engine = holder.engine();
     engine.set_max_objects(kMaxObjectsHeld);
@@ -155,7 +168,7 @@ inline Outcome load_scene(std::string_view text, EngineHolder& holder,
         // Parsed once: what the file holds decides how it is read.
         auto shared_text = std::make_shared<const std::string>(text);
         nlohmann::json own;
-        nlohmann::json& root = parsed_scene(*shared_text, parsed, own);
+        nlohmann::json& root = parsed_scene(*shared_text, parsed, own, not_json);
         if (is_template_file(root)) {
             platform::TemplateLibrary library;
             std::vector<platform::TemplateLibrary::ParsedFile> files;
