@@ -207,10 +207,9 @@ class JsonMutator {
         return parts;
     }
 
-    // One structural change to a scene or template file; false when none applied.
-    bool mutate_document(json& doc) { return change_document(doc, parts_of(doc)); }
-    // The same with `parts` collected from `doc` already: a change that does not apply leaves
-    // the document as it was, so its parts serve the next try too.
+    // One structural change to a scene or template file, `parts` collected from it by
+    // `parts_of`; false when none applied. A change that does not apply leaves the document as
+    // it was, so its parts serve the next try too.
     bool change_document(json& doc, Parts& parts) {
         auto& nodes = parts.nodes;
         auto& objects = parts.objects;
