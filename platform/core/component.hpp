@@ -70,6 +70,10 @@ class Component {
     bool created_ = false;
     bool enabled_ = false;
     bool started_ = false;
+    // Enabled, started, and its object not removed and active with all its parents: whether
+    // the update pass calls on_update. The engine keeps it so wherever any of those changes,
+    // so the pass reads this component alone before the call, not its object and parents.
+    bool runs_ = false;
 };
 
 }  // namespace platform

@@ -384,6 +384,27 @@ void Engine::set_active(Object& object, bool active) {
         object.active_ = true;
         if (object.active_in_hierarchy()) enable_tree(object);
     }
+    // The hooks above may have turned the tree on or off again on their way: what it holds
+    // is worked out from what they left. Under an inactive parent nothing in it runs, before
+    // as after.
+    if (!object.parent_ || object.parent_->active_in_hierarchy()) refresh_runs(object);
+}
+
+bool Engine::runs_now(const Component& c) {
+    const Object& o = *c.object_;
+    return c.enabled_ && c.started_ && !o.removed_ && o.active_in_hierarchy();
+}
+
+void Engine::refresh_runs(Object& object) {
+    for (const auto& c : object.components()) c->runs_ = runs_now(*c);
+    for (Object* child : object.children()) refresh_runs(*child);
+}
+
+bool Engine::updaters_agree() const {
+    for (const auto* list : {&updaters_, &followers_})
+        for (const Component* c : *list)
+            if (c && c->runs_ != runs_now(*c)) return false;
+    return true;
 }
 
 void Engine::remove(Object& object) {
@@ -393,6 +414,7 @@ void Engine::remove(Object& object) {
 
 bool Engine::mark_removed(Object& object) {
     object.removed_ = true;
+    for (const auto& c : object.components()) c->runs_ = false;
     removed_ids_.push_back(object.id());
     bool referenced = object.referenced_;
     for (auto& s : systems_) s->on_object_removed(object);
@@ -665,9 +687,7 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
                         touched ^= transform_watcher_->touch(key);
                 }
         Component* const c = updaters[i];
-        if (!c) continue;
-        const Object* o = c->object_;
-        if (c->enabled_ && c->started_ && !o->removed_ && o->active_in_hierarchy()) c->on_update();
+        if (c && c->runs_) c->on_update();
     }
     if constexpr (!kCanFetchAhead) fetched_ahead = touched;
 }
@@ -711,6 +731,7 @@ void Engine::step_frame() {
             const Object* o = c->object_;
             if (!o->removed_ && !c->started_ && c->enabled_ && o->active_in_hierarchy()) {
                 c->started_ = true;
+                c->runs_ = true;
                 c->on_start();
             }
             if (!c->started_ && !o->removed_) unstarted_[kept++] = c;

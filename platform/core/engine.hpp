@@ -149,6 +149,9 @@ class Engine {
     bool forget_names();
     Object* find_object(ObjectId id) const;
     Object* find_object(std::string_view name) const;
+    // Whether the update pass would call each component of its lists now, by what it keeps
+    // for it, as its component and object flags and its parents say (for the engine's tests).
+    bool updaters_agree() const;
     template <class T>
     std::vector<T*> find_components() const {
         std::vector<T*> out;
@@ -227,6 +230,10 @@ class Engine {
     static std::vector<std::unique_ptr<Component>> new_components(const ObjectBlueprint& blueprint,
                                                                   Object& o);
     void set_active(Object& object, bool active);
+    // Works runs_ out afresh for the components of `object` and of all its descendants.
+    static void refresh_runs(Object& object);
+    // What runs_ stands for, worked out from the flags of the component and its objects.
+    static bool runs_now(const Component& c);
     void enable_tree(Object& object);
     void disable_tree(Object& object);
     void remove_now(Object& object);

@@ -491,3 +491,95 @@ TEST(AppServices, OnlyWebAddressesAreOpened) {
     EXPECT_EQ(opened,
               (std::vector<std::string>{"https://example.org/privacy", "HTTP://example.org"}));
 }
+
+namespace {
+
+// Turns objects on and off, removes and spawns them from its hooks, chosen by a fixed
+// sequence of numbers. In its update, where the pass goes on from, it asks the engine before
+// and after whether what it keeps for the pass still agrees with the flags of every listed
+// component and its objects. (Within the other hooks the engine is amid a change.)
+class Meddler : public platform::Component {
+  public:
+    static void describe(platform::FieldList<Meddler>&) {}
+    void on_update() override { meddle(true); }
+    void on_enable() override { meddle(false); }
+    void on_disable() override { meddle(false); }
+    void on_start() override { meddle(false); }
+
+    static inline unsigned state = 1;
+    static inline int depth = 0;
+    static inline std::size_t checks = 0, disagreements = 0;
+    static inline const platform::Template* tree = nullptr;
+
+  private:
+    static unsigned next() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fffu;
+    }
+    void check() const {
+        ++checks;
+        if (!engine().updaters_agree()) ++disagreements;
+    }
+    void meddle(bool updating) {
+        if (updating) check();
+        // Hooks called from hooks meddle a little further, not without end.
+        if (depth >= 3 || (!updating && next() % 3 != 0)) return;
+        ++depth;
+        const std::vector<Object*> live = engine().objects();
+        const unsigned what = next() % 8;
+        if (!live.empty()) {
+            Object& target = *live[next() % live.size()];
+            if (what < 5)
+                target.set_active(!target.active_self());
+            else if (what == 5)
+                engine().remove(target);
+        }
+        if (what >= 6 && updating && live.size() < 60 && tree)
+            engine().spawn(*tree, platform::Vec3(0.0f));
+        --depth;
+        if (updating) check();
+    }
+};
+
+}  // namespace
+
+TEST(Lifecycle, WhatTheUpdatePassKeepsAgreesWithTheFlagsThroughEveryChange) {
+    static const bool registered = [] {
+        registry().add<Meddler>("LifecycleTestMeddler");
+        return true;
+    }();
+    (void)registered;
+    // Parents with updating children, a child off from the start, followers among them: turned
+    // off and on, removed and spawned during the pass and from the hooks that it sets off.
+    auto e = make_engine();
+    open_scene_text(*e, R"({"templates":[
+        {"name":"Tree","components":[{"type":"LifecycleTestMeddler"},{"type":"LifecycleProbe","tag":"t"}],
+         "children":[
+           {"name":"Branch","components":[{"type":"LifecycleTestMeddler"}],
+            "children":[{"name":"Leaf","components":[{"type":"FollowProbe","tag":"l"},
+                                                     {"type":"LifecycleTestMeddler"}]}]},
+           {"name":"Bud","active":false,"components":[{"type":"LifecycleTestMeddler"}]}]}],
+      "objects":[]})");
+    Meddler::tree = e->find_template("Tree");
+    Meddler::state = 7;
+    for (int i = 0; i < 8; ++i) e->spawn(*Meddler::tree, platform::Vec3(float(i), 0, 0));
+    Meddler::checks = Meddler::disagreements = 0;
+    std::size_t updates = 0, disables = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        const std::size_t mark = probe_calls().size();
+        e->step_frame();
+        ASSERT_TRUE(e->updaters_agree()) << "after frame " << frame;
+        ASSERT_EQ(Meddler::disagreements, 0u) << "in frame " << frame;
+        for (const auto& call : calls_since(mark)) {
+            updates += call.find(":update") != std::string::npos;
+            disables += call.find(":disable") != std::string::npos;
+        }
+        if (e->object_count() == 0)
+            for (int i = 0; i < 4; ++i) e->spawn(*Meddler::tree, platform::Vec3(0.0f));
+    }
+    // The run went through many changes and many updates, so the checks above meant something.
+    EXPECT_GT(Meddler::checks, 500u);
+    EXPECT_GT(updates, 100u);
+    EXPECT_GT(disables, 100u);
+    Meddler::tree = nullptr;
+}
