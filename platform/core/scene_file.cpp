@@ -62,12 +62,12 @@ std::string read_text_file(const fs::path& file) {
 
 namespace {
 
-// The reader's tree builder with the parser's fault kept instead of thrown: most refused
-// files a fuzzer (or a player's typo) gives are not JSON, and a throw and its unwinding
-// cost more than the parse. The tree it builds is the one json::parse builds.
-class TreeOrFault : public nlohmann::detail::json_sax_dom_parser<json> {
+// The parser's fault, kept instead of thrown: most refused files a fuzzer (or a player's typo)
+// gives are not JSON, and a throw and its unwinding cost more than the parse.
+template <class Reader>
+class FaultKept : public Reader {
   public:
-    explicit TreeOrFault(json& tree) : json_sax_dom_parser(tree, false) {}
+    using Reader::Reader;
     template <class Exception>
     bool parse_error(std::size_t, const std::string&, const Exception& e) {
         what = e.what();
@@ -83,26 +83,21 @@ class TreeOrFault : public nlohmann::detail::json_sax_dom_parser<json> {
     std::size_t byte = 0;
     std::string what;
 };
+// The reader's tree builder (the tree is the one json::parse builds) and the same parser
+// building nothing: its events are the same, so it finds the same fault at the same place,
+// without the allocations of a tree that a refused file would throw away.
+using TreeOrFault = FaultKept<nlohmann::detail::json_sax_dom_parser<json>>;
+using FaultOnly = FaultKept<nlohmann::detail::json_sax_acceptor<json>>;
 
-}  // namespace
-
-json parse_json_text(std::string_view text, const std::string& file) {
+// The refusal of a text whose parse failed with `fault`.
+template <class Reader>
+[[noreturn]] void refuse_parse(std::string_view text, const std::string& file, Reader& fault) {
     const std::string source = escaped(file, 300);
-    if (text.size() > SceneLimits::max_file_bytes)
-        throw SceneError(source + ": " + too_large(text.size()));
-    if (const auto at = json_text::too_deep(text, SceneLimits::max_nesting))
-        throw SceneError(source + ":" + json_text::line_and_column(text, *at) +
-                         ": nested deeper than " + std::to_string(SceneLimits::max_nesting) +
-                         " levels");
-    json tree;
-    TreeOrFault reader(tree);
-    json::sax_parse(text.data(), text.data() + text.size(), &reader);
-    if (!reader.failed) return tree;
-    std::string what = std::move(reader.what);
-    if (reader.syntax) {
+    std::string what = std::move(fault.what);
+    if (fault.syntax) {
         // Turn the byte offset into a line and column (both from 1).
         const std::size_t offset =
-            std::min<std::size_t>(reader.byte == 0 ? 0 : reader.byte - 1, text.size());
+            std::min<std::size_t>(fault.byte == 0 ? 0 : fault.byte - 1, text.size());
         // nlohmann prefixes "[json.exception.parse_error.101] parse error at line 1, column 2: ".
         if (auto p = what.find(": "); p != std::string::npos && what.find("parse error") < p)
             what = what.substr(p + 2);
@@ -115,6 +110,26 @@ json parse_json_text(std::string_view text, const std::string& file) {
                          ": invalid JSON: a number too large for a double");
     if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
     throw SceneError(source + ": invalid JSON: " + what);
+}
+
+}  // namespace
+
+json parse_json_text(std::string_view text, const std::string& file) {
+    if (text.size() > SceneLimits::max_file_bytes)
+        throw SceneError(escaped(file, 300) + ": " + too_large(text.size()));
+    if (const auto at = json_text::too_deep(text, SceneLimits::max_nesting))
+        throw SceneError(escaped(file, 300) + ":" + json_text::line_and_column(text, *at) +
+                         ": nested deeper than " + std::to_string(SceneLimits::max_nesting) +
+                         " levels");
+    // Checked first without a tree; only a text that is JSON is built into one.
+    FaultOnly check;
+    json::sax_parse(text.data(), text.data() + text.size(), &check);
+    if (check.failed) refuse_parse(text, file, check);
+    json tree;
+    TreeOrFault reader(tree, false);
+    json::sax_parse(text.data(), text.data() + text.size(), &reader);
+    if (reader.failed) refuse_parse(text, file, reader);
+    return tree;
 }
 
 namespace {
@@ -202,6 +217,8 @@ class FileParser {
         if (blueprint.id.empty()) blueprint.id = blueprint.name;
         if (auto it = j.find("components"); it != j.end()) {
             if (!it->is_array()) fail(here, "\"components\" must be a list", &*it);
+            // Room made at once for a usual object's few (a list of thousands grows as before).
+            blueprint.components.reserve(std::min<std::size_t>(it->size(), 16));
             for (std::size_t i = 0; i < it->size(); ++i)
                 blueprint.components.push_back(parse_component((*it)[i], here, scope));
         }

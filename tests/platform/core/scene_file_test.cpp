@@ -229,3 +229,59 @@ TEST(SceneFile, ABrokenSceneFileFailsTheProgramWithItsName) {
         std::string::npos)
         << r.err;
 }
+
+// A text that is not JSON is refused with the parser's own account of the fault, at its line
+// and column, whatever kind of fault it is; one that is JSON comes back as the tree json::parse
+// builds. (The messages are those the reader has always given for these texts.)
+TEST(SceneFile, TextThatIsNotJsonIsRefusedWithTheParsersFaultAndItsPlace) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cut short", R"({"objects": [)",
+         "test scene:1:14: invalid JSON: syntax error while parsing value - unexpected end of "
+         "input; expected '[', '{', or a literal"},
+        {"empty", "",
+         "test scene:1:1: invalid JSON: syntax error while parsing value - unexpected end of "
+         "input; expected '[', '{', or a literal"},
+        {"a comma before the closing brace", "{\"objects\": [],\n \"title\": \"x\", }",
+         "test scene:2:16: invalid JSON: syntax error while parsing object key - unexpected '}'; "
+         "expected string literal"},
+        {"more after the document", R"({"objects": []} x)",
+         "test scene:1:17: invalid JSON: syntax error while parsing value - invalid literal; last "
+         "read: '\"objects\": []} x'; expected end of input"},
+        {"a literal misspelt", "{\"objects\": [\n  tru\n]}",
+         "test scene:2:6: invalid JSON: syntax error while parsing value - invalid literal; last "
+         "read: '\"objects\": [<U+000A>  tru<U+000A>'"},
+        {"a number no double holds", R"({"objects": [{"position": [1e400, 0, 0]}]})",
+         "test scene:1:28: invalid JSON: a number too large for a double"},
+        {"an escape that does not exist", R"({"title": "\q", "objects": []})",
+         "test scene:1:13: invalid JSON: syntax error while parsing value - invalid string: "
+         "forbidden character after backslash; last read: '\"\\q'"},
+        {"a tab inside a text", "{\"title\": \"a\tb\", \"objects\": []}",
+         "test scene:1:13: invalid JSON: syntax error while parsing value - invalid string: "
+         "control character U+0009 (HT) must be escaped to \\u0009 or \\t; last read: "
+         "'\"a<U+0009>'"},
+        {"a comma missing between two objects",
+         "{\"objects\": [{\"name\": \"A\"}\n  {\"name\": \"B\"}]}",
+         "test scene:2:3: invalid JSON: syntax error while parsing array - unexpected '{'; "
+         "expected ']'"},
+        {"an exponent without digits", R"({"objects": [], "title": 12.5e})",
+         "test scene:1:31: invalid JSON: syntax error while parsing value - invalid number; "
+         "expected '+', '-', or digit after exponent; last read: '12.5e}'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            platform::parse_json_text(c.text, "test scene");
+            ADD_FAILURE() << "accepted";
+        } catch (const platform::SceneError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    const std::string text =
+        R"({"title": "x", "objects": [{"name": "A", "position": [1, -2, 0.5]}]})";
+    EXPECT_EQ(platform::parse_json_text(text, "test scene"), nlohmann::json::parse(text));
+}
