@@ -15,6 +15,13 @@ std::vector<std::string> calls_since(std::size_t from) {
     return {all.begin() + static_cast<long>(from), all.end()};
 }
 
+// A test's own component type, put into the registry the first time a test asks for it.
+template <class T>
+void register_once(const char* type) {
+    static const bool registered = (registry().add<T>(type), true);
+    (void)registered;
+}
+
 const char* kTwoProbes = R"({"objects":[
   {"name":"A","components":[{"type":"LifecycleProbe","tag":"a"}]},
   {"name":"B","components":[{"type":"LifecycleProbe","tag":"b"}]}
@@ -333,11 +340,7 @@ class Switcher : public platform::Component {
 }  // namespace
 
 TEST(Lifecycle, UpdatesFollowObjectAndComponentOrderAndSkipWhatAnEarlierUpdateTurnedOff) {
-    static const bool registered = [] {
-        registry().add<Switcher>("LifecycleTestSwitcher");
-        return true;
-    }();
-    (void)registered;
+    register_once<Switcher>("LifecycleTestSwitcher");
     auto e = make_engine();
     // Components without an update of their own (FieldProbe) stand between those with one;
     // B turns C off before C's turn; E's first component removes its object, so its second
@@ -544,11 +547,7 @@ class Meddler : public platform::Component {
 }  // namespace
 
 TEST(Lifecycle, WhatTheUpdatePassKeepsAgreesWithTheFlagsThroughEveryChange) {
-    static const bool registered = [] {
-        registry().add<Meddler>("LifecycleTestMeddler");
-        return true;
-    }();
-    (void)registered;
+    register_once<Meddler>("LifecycleTestMeddler");
     // Parents with updating children, a child off from the start, followers among them: turned
     // off and on, removed and spawned during the pass and from the hooks that it sets off.
     auto e = make_engine();
