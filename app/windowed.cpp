@@ -120,7 +120,7 @@ int run_windowed(const Options& options, platform::Engine& engine, headless::Pla
             log.file = std::make_unique<platform::RotatingLogFile>(file);
             if (!log.file->is_open())
                 throw std::runtime_error("cannot write the log file " +
-                                         platform::escaped(file.string(), 300));
+                                         platform::file_shown(file.string()));
             engine.log().set_sink(&log.file->stream());
         }
     }

@@ -14,7 +14,7 @@ namespace {
 std::string read_privacy_url(const std::filesystem::path& file) {
     const nlohmann::json root =
         platform::parse_json_text(platform::read_text_file(file), file.string());
-    const std::string source = platform::escaped(file.string(), 300);
+    const std::string source = platform::file_shown(file.string());
     if (!root.is_object())
         throw platform::SceneError(source + ": the settings must be a JSON object");
     for (const auto& [key, value] : root.items())

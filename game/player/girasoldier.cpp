@@ -110,7 +110,7 @@ void girasoldier::check_shot_templates() const {
         if (!flies)
             throw platform::FieldFault("girasoldier", w.shot_field,
                                        "shot template " + platform::quote(t.name()) + " (" +
-                                           platform::escaped(t.source(), 300) +
+                                           platform::file_shown(t.source()) +
                                            ") has no ProjectileEffect, so its shots could not fly");
     }
 }

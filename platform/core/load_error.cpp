@@ -95,6 +95,8 @@ std::string escaped(std::string_view text, std::size_t limit) {
     return out;
 }
 
+std::string file_shown(std::string_view file) { return escaped(file, kFileNameShown); }
+
 std::string shown(const nlohmann::json& value, std::size_t limit) {
     // dump() escapes the control characters inside texts; ensure_ascii is off, so bytes that
     // are not UTF-8 are replaced rather than thrown on.
@@ -109,10 +111,10 @@ std::string fault_message(std::string_view file, std::string_view object,
     constexpr std::size_t max_reason = 2000;
     // Made in one piece: a fuzzer's inputs are mostly refused, each with a message.
     std::string out;
-    out.reserve(std::min<std::size_t>(file.size(), 300) + position.size() + object.size() +
+    out.reserve(std::min(file.size(), kFileNameShown) + position.size() + object.size() +
                 std::min<std::size_t>(component.size(), 80) +
                 std::min<std::size_t>(field.size(), 80) + std::min(reason.size(), max_reason) + 64);
-    append_escaped(out, file, 300, false);
+    append_escaped(out, file, kFileNameShown, false);
     if (!position.empty()) {
         out += ':';
         out += position;

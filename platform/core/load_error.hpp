@@ -16,6 +16,10 @@ std::string quote(std::string_view text, std::size_t limit = 80);
 // characters and bytes that are not UTF-8 escaped (\n, \x1b...), so that nothing read from
 // outside can break a line or forge another; cut like quote(). Backslashes stay as they are.
 std::string escaped(std::string_view text, std::size_t limit = 1000);
+// How many bytes of a file's name a message shows.
+inline constexpr std::size_t kFileNameShown = 300;
+// A file's name as a message or the log shows it: escaped() and cut at kFileNameShown bytes.
+std::string file_shown(std::string_view file);
 // A JSON value as shown in a message (its text, cut like quote()).
 std::string shown(const nlohmann::json& value, std::size_t limit = 80);
 

@@ -45,7 +45,7 @@ bool steps_to(const ObjectBlueprint& from, const ObjectBlueprint* target,
 }  // namespace
 
 std::string read_text_file(const fs::path& file) {
-    const std::string name = escaped(file.string(), 300);
+    const std::string name = file_shown(file.string());
     std::error_code ec;
     if (fs::is_directory(file, ec)) throw SceneError(name + ": is a folder, not a file");
     if (!fs::exists(file, ec)) throw SceneError(name + ": no such file");
@@ -92,7 +92,7 @@ using FaultOnly = FaultKept<nlohmann::detail::json_sax_acceptor<json>>;
 // The refusal of a text whose parse failed with `fault`.
 template <class Reader>
 [[noreturn]] void refuse_parse(std::string_view text, const std::string& file, Reader& fault) {
-    const std::string source = escaped(file, 300);
+    const std::string source = file_shown(file);
     std::string what = std::move(fault.what);
     if (fault.syntax) {
         // Turn the byte offset into a line and column (both from 1).
@@ -116,9 +116,9 @@ template <class Reader>
 
 json parse_json_text(std::string_view text, const std::string& file) {
     if (text.size() > SceneLimits::max_file_bytes)
-        throw SceneError(escaped(file, 300) + ": " + too_large(text.size()));
+        throw SceneError(file_shown(file) + ": " + too_large(text.size()));
     if (const auto at = json_text::too_deep(text, SceneLimits::max_nesting))
-        throw SceneError(escaped(file, 300) + ":" + json_text::line_and_column(text, *at) +
+        throw SceneError(file_shown(file) + ":" + json_text::line_and_column(text, *at) +
                          ": nested deeper than " + std::to_string(SceneLimits::max_nesting) +
                          " levels");
     // Checked first without a tree; only a text that is JSON is built into one.
@@ -375,7 +375,7 @@ class FileParser {
         if (!fs::is_regular_file(full, ec))
             fail(where(),
                  "asset " + quote(text) + " not found in " +
-                     escaped(context_.assets_root.string(), 300),
+                     file_shown(context_.assets_root.string()),
                  &v);
         // A link inside assets/ may still point outside it.
         if (!canonical_assets_root_)
@@ -629,8 +629,8 @@ std::unique_ptr<SceneBlueprint> parse_scene_file(const fs::path& file, const Loa
 void TemplateLibrary::add(std::unique_ptr<Template> t) {
     const std::string name = t->name();
     if (auto it = templates_.find(name); it != templates_.end())
-        throw SceneError(escaped(t->source(), 300) + ": template " + quote(name) +
-                         " is already defined in " + escaped(it->second->source(), 300));
+        throw SceneError(file_shown(t->source()) + ": template " + quote(name) +
+                         " is already defined in " + file_shown(it->second->source()));
     templates_.emplace(name, std::move(t));
 }
 

@@ -32,7 +32,7 @@ int resolve_layer(const Component& c, const char* type, const char* field,
         throw FieldFault(type, field,
                          "unknown layer " + quote(name) +
                              ": this assets folder has no layer table (" +
-                             escaped(table.source(), 300) + ")");
+                             file_shown(table.source()) + ")");
     if (index < 0)
         throw FieldFault(type, field,
                          "unknown layer " + quote(name) + " (layers: " + table.names_text() + ")");
@@ -48,10 +48,10 @@ const Default& table_default(const Component& c, const char* type, const char* f
     if (table.names().empty())
         throw FieldFault(type, field,
                          "no layer given, and this assets folder has no layer table (" +
-                             escaped(table.source(), 300) + ")");
+                             file_shown(table.source()) + ")");
     throw FieldFault(type, field,
                      std::string("no layer given, and the layer table (") +
-                         escaped(table.source(), 300) + ") has no default for it (\"defaults\": {" +
+                         file_shown(table.source()) + ") has no default for it (\"defaults\": {" +
                          quote(type) + ": {" + quote(field) + ": ...}})");
 }
 
@@ -340,7 +340,7 @@ void install_physics_system(Engine& engine) {
         return;
     }
     if (!fs::is_regular_file(file, ec))
-        throw SceneError(escaped(file.string(), 300) +
+        throw SceneError(file_shown(file.string()) +
                          ": the layer table is missing; the settings folder needs physics.json "
                          "({\"layers\": [...], \"touch\": {...}})");
     const std::string source = file.string();

@@ -27,7 +27,7 @@ LayerTable LayerTable::missing(std::string source) {
 
 LayerTable LayerTable::parse(const json& table, const std::string& source) {
     const Fail fail = [&](const std::string& what) -> void {
-        throw SceneError(escaped(source, 300) + ": " + what);
+        throw SceneError(file_shown(source) + ": " + what);
     };
     if (!table.is_object())
         fail("the layer table must be a JSON object with \"layers\" and \"touch\"");

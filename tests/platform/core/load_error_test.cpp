@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/core/scene_file.hpp"
 #include "tests/support/fixture.hpp"
 
 using namespace testing_support;
@@ -274,6 +275,34 @@ TEST(QuotedText, EscapesControlsAndCutsOnWholeCharacters) {
         EXPECT_EQ(platform::quote(c.text, c.limit), c.quoted) << c.text;
         EXPECT_EQ(platform::escaped(c.text, c.limit), c.escaped) << c.text;
     }
+}
+
+TEST(SceneFaults, EveryRefusalShowsALongFileNameTheSameWay) {
+    // A folder of 400 bytes' name with a line break in it: whoever refuses the file, its name
+    // is one escaped line of the same 300 bytes with its length said.
+    const std::string file =
+        "/tmp/" + std::string(200, 'd') + "\nsoldier x=1/" + std::string(180, 'e');
+    const std::string shown = platform::file_shown(file);
+    EXPECT_EQ(shown.rfind("/tmp/ddd", 0), 0u);
+    EXPECT_NE(shown.find("d\\nsoldier x=1/"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\n'), std::string::npos);
+    EXPECT_NE(shown.find("... (" + std::to_string(file.size()) + " bytes)"), std::string::npos)
+        << shown;
+    auto refusal = [](auto&& refuse) {
+        try {
+            refuse();
+        } catch (const platform::SceneError& err) {
+            return std::string(err.what());
+        }
+        return std::string("(not refused)");
+    };
+    const std::string refusals[] = {
+        refusal([&] { platform::read_text_file(file); }),
+        refusal([&] { platform::parse_json_text("{\"objects\": [", file); }),
+        platform::fault_message(file, "object 0", "Collider", "radius", "1:2", "too small"),
+    };
+    for (const std::string& message : refusals)
+        EXPECT_EQ(message.rfind(shown + ":", 0), 0u) << message.substr(0, 400);
 }
 
 TEST(LogLines, ALineFromOutsideStaysOneBoundedLine) {
