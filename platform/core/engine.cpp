@@ -676,7 +676,7 @@ void Engine::run_updates(const std::vector<Component*>& updaters) {
                 if constexpr (kCanFetchAhead)
                     fetch_ahead(ahead->object_, Object::kHotBytes);
                 else
-                    touched ^= static_cast<unsigned char>(ahead->object_->active_);
+                    touched ^= static_cast<unsigned char>(ahead->object_->watch_key_);
             }
         if (i + kWatchedAhead < end && transform_watcher_)
             if (const Component* ahead = updaters[i + kWatchedAhead])

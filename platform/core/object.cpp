@@ -12,7 +12,8 @@ Object::Object(Engine& engine, ObjectId id, std::string name)
 
 Object::Object(Engine& engine, ObjectId id, std::uint32_t name)
     : engine_(&engine), id_(id), name_(name) {
-    static_assert(offsetof(Object, id_) + sizeof(ObjectId) <= kHotBytes);
+    static_assert(offsetof(Object, watch_key_) + sizeof(watch_key_) <= kHotBytes);
+    static_assert(sizeof(void*) != 8 || offsetof(Object, kept_) < 64);
 }
 
 // The components go first, before the children list, as they always have.

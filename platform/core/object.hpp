@@ -189,22 +189,24 @@ class Object {
     }
     void tell_watcher();
     void tell_watcher_moved();
-    // What every frame reads (the update pass, the collision step) comes first, in the
-    // first kHotBytes bytes, so that it can be fetched ahead.
+    // What a mover reads and writes every frame comes first, in the first kHotBytes bytes,
+    // so that it can be fetched ahead and mostly lies on one cache line: whether the object
+    // has a parent, its engine (scripts ask for it), its position and the key its watcher
+    // keeps. The rest of the transform and the flags follow on the same 64 bytes.
     Object* parent_ = nullptr;
-    ComponentList components_;
-    void adopt_components(std::vector<std::unique_ptr<Component>>& list) {
-        components_.adopt(list);
-    }
     Engine* engine_;
     Vec3 local_position_{0.0f};
+    std::int32_t watch_key_ = -1;  // read by every transform setter
     Quat local_rotation_ = identity_rotation();
     Vec3 local_scale_{1.0f};
     bool active_ = true;
     bool removed_ = false;
-    bool referenced_ = false;      // a field of another object points at it
-    bool kept_ = false;            // removed, but kept in memory until the scene is left
-    std::int32_t watch_key_ = -1;  // read by every transform setter
+    bool referenced_ = false;  // a field of another object points at it
+    bool kept_ = false;        // removed, but kept in memory until the scene is left
+    ComponentList components_;
+    void adopt_components(std::vector<std::unique_ptr<Component>>& list) {
+        components_.adopt(list);
+    }
     ObjectId id_;
     std::uint32_t name_;  // the engine keeps one copy of every name; this is its number
     // Most objects have no children: the list is made with the first one.
@@ -212,14 +214,14 @@ class Object {
     static const std::vector<Object*>& no_children();
 
   public:
-    static constexpr std::size_t kHotBytes = 76;
+    static constexpr std::size_t kHotBytes = 32;
 };
 
 inline Engine& Component::engine() const { return object_->engine(); }
 
-// The parent, the components, the engine, the transform, the flags, the watch key and the id
-// fit in the first kHotBytes; with the name and the children an object is 88 bytes (64-bit
-// builds).
+// The parent, the engine, the position and the watch key fit in the first kHotBytes; the rest
+// of the transform and the flags in the first 64; with the components, the id, the name and
+// the children an object is 88 bytes (64-bit builds).
 static_assert(sizeof(ComponentList) == sizeof(void*));
 static_assert(sizeof(void*) != 8 || sizeof(Object) == 88);
 
