@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/registry.hpp"
+#include "platform/core/pool.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/setup/game.hpp"
 #include "platform/setup/setup.hpp"
@@ -162,14 +163,16 @@ LevelCounts count(const platform::Engine& engine) {
 }
 
 // What the program holds from the allocator: the arena's blocks in use and the large blocks
-// it maps on their own (the big arrays of a large level).
+// it maps on their own (the big arrays of a large level), and the regions the objects' and
+// components' pool maps itself.
 std::size_t heap_bytes() {
+    const std::size_t pool_mapped = platform::pool::held().mapped;
 #ifdef __EMSCRIPTEN__
     const struct mallinfo info = mallinfo();
-    return static_cast<std::size_t>(info.uordblks);
+    return static_cast<std::size_t>(info.uordblks) + pool_mapped;
 #else
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + pool_mapped;
 #endif
 }
 

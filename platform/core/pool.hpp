@@ -13,4 +13,19 @@ namespace platform::pool {
 void* allocate(std::size_t size);
 void release(void* p, std::size_t size) noexcept;
 
+// Once the pool holds a few megabytes (a level far larger than the game's own), its blocks are
+// cut from regions of one large page each that the pool maps itself where the system backs
+// them with large pages (Linux), so that a frame's reads scattered over hundreds of thousands
+// of pieces do not each miss the address translation cache too.
+inline constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
+inline constexpr std::size_t kRegionsAfter = std::size_t{2} << 20;
+// What the pool has taken so far: bytes in all, how many regions, and the bytes of those it
+// mapped itself (which the C allocator's own figures do not count). All 0 in sanitizer builds.
+struct Held {
+    std::size_t bytes = 0;
+    std::size_t regions = 0;
+    std::size_t mapped = 0;
+};
+Held held();
+
 }  // namespace platform::pool
